@@ -1,0 +1,62 @@
+#include "core/error/error_macros.h"
+
+#include "core/os/thread_safe.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+static ErrorHandlerList *error_handler_list = nullptr;
+
+void add_error_handler(ErrorHandlerList *p_handler) {
+	// Never listed twice: adding again moves the record to the head.
+	remove_error_handler(p_handler);
+	_global_lock();
+	p_handler->next = error_handler_list;
+	error_handler_list = p_handler;
+	_global_unlock();
+}
+
+void remove_error_handler(const ErrorHandlerList *p_handler) {
+	_global_lock();
+	ErrorHandlerList *prev = nullptr;
+	ErrorHandlerList *l = error_handler_list;
+	while (l) {
+		if (l == p_handler) {
+			if (prev) {
+				prev->next = l->next;
+			} else {
+				error_handler_list = l->next;
+			}
+			break;
+		}
+		prev = l;
+		l = l->next;
+	}
+	_global_unlock();
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	const char *shown = (p_message && *p_message) ? p_message : p_error;
+	fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", shown, p_function, p_file, p_line);
+
+	_global_lock();
+	for (ErrorHandlerList *l = error_handler_list; l; l = l->next) {
+		l->errfunc(l->userdata, p_function, p_file, p_line, p_error, p_message, p_editor_notify, p_type);
+	}
+	_global_unlock();
+}
+
+void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, bool p_editor_notify, ErrorHandlerType p_type) {
+	_err_print_error(p_function, p_file, p_line, p_error, "", p_editor_notify, p_type);
+}
+
+void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message, bool p_editor_notify, bool p_fatal) {
+	char text[512];
+	snprintf(text, sizeof(text), "%sIndex %s = %" PRId64 " is out of bounds (%s = %" PRId64 ").",
+			p_fatal ? "FATAL: " : "", p_index_str, p_index, p_size_str, p_size);
+	_err_print_error(p_function, p_file, p_line, text, p_message, p_editor_notify, ERR_HANDLER_ERROR);
+}
+
+void _err_flush_stdout() {
+	fflush(stdout);
+}
