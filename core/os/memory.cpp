@@ -1,0 +1,77 @@
+#include "core/os/memory.h"
+
+#include <cstdlib>
+
+void *operator new(size_t p_size, const char *p_description) {
+	return Memory::alloc_static(p_size, false);
+}
+
+void *operator new(size_t p_size, void *(*p_allocfunc)(size_t p_size)) {
+	return p_allocfunc(p_size);
+}
+
+// Only called by the compiler when a constructor throws, which engine code never does.
+void operator delete(void *p_mem, const char *p_description) {
+	Memory::free_static(p_mem, false);
+}
+
+void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size)) {
+	Memory::free_static(p_mem, false);
+}
+
+void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
+	void *mem = malloc(p_bytes + (p_pad_align ? DATA_OFFSET : 0));
+	ERR_FAIL_NULL_V(mem, nullptr);
+	if (p_pad_align) {
+		uint8_t *s8 = (uint8_t *)mem;
+		*(uint64_t *)(s8 + SIZE_OFFSET) = p_bytes;
+		return s8 + DATA_OFFSET;
+	}
+	return mem;
+}
+
+void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
+	if (p_memory == nullptr) {
+		return alloc_static(p_bytes, p_pad_align);
+	}
+	uint8_t *mem = (uint8_t *)p_memory;
+	if (p_pad_align) {
+		mem -= DATA_OFFSET;
+		if (p_bytes == 0) {
+			free(mem);
+			return nullptr;
+		}
+		*(uint64_t *)(mem + SIZE_OFFSET) = p_bytes;
+		mem = (uint8_t *)realloc(mem, p_bytes + DATA_OFFSET);
+		ERR_FAIL_NULL_V(mem, nullptr);
+		*(uint64_t *)(mem + SIZE_OFFSET) = p_bytes;
+		return mem + DATA_OFFSET;
+	}
+	mem = (uint8_t *)realloc(mem, p_bytes);
+	ERR_FAIL_COND_V(mem == nullptr && p_bytes > 0, nullptr);
+	return mem;
+}
+
+void Memory::free_static(void *p_ptr, bool p_pad_align) {
+	ERR_FAIL_NULL(p_ptr);
+	uint8_t *mem = (uint8_t *)p_ptr;
+	if (p_pad_align) {
+		mem -= DATA_OFFSET;
+	}
+	free(mem);
+}
+
+void *Memory::alloc_aligned_static(size_t p_bytes, size_t p_alignment) {
+	void *p1 = malloc(p_bytes + p_alignment - 1 + sizeof(uint32_t));
+	if (p1 == nullptr) {
+		return nullptr;
+	}
+	void *p2 = (void *)(((uintptr_t)p1 + sizeof(uint32_t) + p_alignment - 1) & ~((p_alignment)-1));
+	*((uint32_t *)p2 - 1) = (uint32_t)((uintptr_t)p2 - (uintptr_t)p1);
+	return p2;
+}
+
+void Memory::free_aligned_static(void *p_memory) {
+	uint32_t offset = *((uint32_t *)p_memory - 1);
+	free((uint8_t *)p_memory - offset);
+}
