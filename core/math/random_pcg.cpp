@@ -1,5 +1,8 @@
 #include "core/math/random_pcg.h"
 
+#include "core/error/error_macros.h"
+#include "core/templates/vector.h"
+
 #include <chrono>
 
 // Constant-initialized: usable from any static initializer.
@@ -35,4 +38,30 @@ int RandomPCG::random(int p_from, int p_to) {
 	const int64_t high = p_from < p_to ? p_to : p_from;
 	const uint32_t span = uint32_t(uint64_t(high - low) + 1);
 	return int32_t(uint32_t(low) + pcg32_boundedrand_r(&pcg, span));
+}
+
+int64_t RandomPCG::rand_weighted(const Vector<float> &p_weights) {
+	ERR_FAIL_COND_V_MSG(p_weights.is_empty(), -1, "Weights array is empty.");
+	const int64_t weights_size = p_weights.size();
+	const float *weights = p_weights.ptr();
+	float weights_sum = 0.0;
+	for (int64_t i = 0; i < weights_size; ++i) {
+		weights_sum += weights[i];
+	}
+
+	float remaining_distance = weights_sum * randf();
+	for (int64_t i = 0; i < weights_size; ++i) {
+		remaining_distance -= weights[i];
+		if (remaining_distance < 0) {
+			return i;
+		}
+	}
+
+	// Rounding can leave a little distance over: the last positive weight takes it.
+	for (int64_t i = weights_size - 1; i >= 0; --i) {
+		if (weights[i] > 0) {
+			return i;
+		}
+	}
+	return -1;
 }

@@ -7,6 +7,9 @@
 
 #include "thirdparty/pcg/pcg.h"
 
+template <typename T>
+class Vector;
+
 class RandomPCG {
 	pcg32_random_t pcg;
 	uint64_t seed_value;
@@ -63,6 +66,10 @@ public:
 	_FORCE_INLINE_ float random(float p_from, float p_to) { return (p_to - p_from) * randf() + p_from; }
 	// An integer in the closed range between the bounds, given in either order.
 	int random(int p_from, int p_to);
+
+	// An index drawn with probability proportional to its weight. A zero weight is never drawn; -1 when
+	// no weight is positive. An empty list is reported.
+	int64_t rand_weighted(const Vector<float> &p_weights);
 };
 
 namespace Math {

@@ -1,5 +1,8 @@
 #include "core/math/random_pcg.h"
 
+#include "core/templates/vector.h"
+#include "tests/report_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -199,4 +202,42 @@ TEST(RandomPCG, RandomizeDependsOnTheCurrentState) {
 	b.randomize();
 	EXPECT_NE(a.get_seed(), b.get_seed());
 	EXPECT_NE(a.rand(), b.rand());
+}
+
+TEST(RandomPCG, WeightedPicksNeverChooseZeroWeights) {
+	RandomPCG rng(3);
+	const Vector<float> zeros = { 0, 0, 0 };
+	const Vector<float> middle = { 0, 5, 0 };
+	for (int i = 0; i < 100; i++) {
+		EXPECT_EQ(rng.rand_weighted(zeros), -1);
+		EXPECT_EQ(rng.rand_weighted(middle), 1);
+	}
+
+	// Drawn in proportion to the weights.
+	const Vector<float> weights = { 1, 3 };
+	int counts[2] = {};
+	for (int i = 0; i < 40000; i++) {
+		const int64_t r = rng.rand_weighted(weights);
+		ASSERT_TRUE(r == 0 || r == 1);
+		counts[r]++;
+	}
+	EXPECT_NEAR(counts[1] / 40000.0, 0.75, 0.02);
+
+	// The walk over a fixed draw: weights (1, 3) with the draw's first randf.
+	RandomPCG a(11);
+	RandomPCG b(11);
+	const float remaining = 4.0f * b.randf();
+	EXPECT_EQ(a.rand_weighted(weights), remaining - 1.0f < 0 ? 0 : 1);
+}
+
+TEST(RandomPCG, WeightedPickOfNothingReportsAndDrawsNothing) {
+	RandomPCG rng;
+	const uint64_t state = rng.get_state();
+	ReportCapture capture;
+	EXPECT_EQ(rng.rand_weighted(Vector<float>()), -1);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "rand_weighted");
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_weights.is_empty()\" is true. Returning: -1");
+	EXPECT_EQ(capture.reports[0].message, "Weights array is empty.");
+	EXPECT_EQ(rng.get_state(), state);
 }
