@@ -23,3 +23,12 @@ typedef float real_t;
 #define Math_TAU 6.2831853071795864769252867666
 #define Math_INF INFINITY
 #define Math_NAN NAN
+
+// The smaller and the larger of two values as the math types define them: "a if a < b else b" and
+// "a if a > b else b". With a NaN operand they return the second one, unlike std::min and std::max.
+#ifndef MIN
+#define MIN(m_a, m_b) (((m_a) < (m_b)) ? (m_a) : (m_b))
+#endif
+#ifndef MAX
+#define MAX(m_a, m_b) (((m_a) > (m_b)) ? (m_a) : (m_b))
+#endif
