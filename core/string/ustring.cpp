@@ -1,0 +1,841 @@
+#include "core/string/ustring.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+// Storage, encodings, concatenation, plain ordering and hashing of String and its byte-string
+// companions. Every decoder and encoder makes two passes: the first counts exactly (and prints
+// the diagnostics), the second writes into a buffer allocated once.
+
+static constexpr char32_t _USTR_ENC_SURROGATE_FIRST = 0xd800;
+static constexpr char32_t _USTR_ENC_SURROGATE_LAST = 0xdfff;
+static constexpr char32_t _USTR_ENC_LEAD_LAST = 0xdbff;
+static constexpr char32_t _USTR_ENC_MAX = 0x10ffff;
+
+_FORCE_INLINE_ static bool _ustr_enc_is_surrogate(char32_t p_char) {
+	return p_char >= _USTR_ENC_SURROGATE_FIRST && p_char <= _USTR_ENC_SURROGATE_LAST;
+}
+
+_FORCE_INLINE_ static bool _ustr_enc_is_lead_surrogate(char32_t p_char) {
+	return p_char >= _USTR_ENC_SURROGATE_FIRST && p_char <= _USTR_ENC_LEAD_LAST;
+}
+
+_FORCE_INLINE_ static bool _ustr_enc_is_trail_surrogate(char32_t p_char) {
+	return p_char > _USTR_ENC_LEAD_LAST && p_char <= _USTR_ENC_SURROGATE_LAST;
+}
+
+/*************************************************************************/
+/* Char16String                                                          */
+/*************************************************************************/
+
+int64_t Char16String::length() const {
+	const int64_t s = size();
+	return s ? s - 1 : 0;
+}
+
+const char16_t *Char16String::get_data() const {
+	return size() ? ptr() : &_null;
+}
+
+/*************************************************************************/
+/* CharString                                                            */
+/*************************************************************************/
+
+int64_t CharString::length() const {
+	const int64_t s = size();
+	return s ? s - 1 : 0;
+}
+
+const char *CharString::get_data() const {
+	return size() ? ptr() : &_null;
+}
+
+CharString &CharString::operator+=(char p_char) {
+	const int64_t lhs_len = length();
+	if (resize(lhs_len + 2) != OK) {
+		return *this;
+	}
+	char *dst = ptrw();
+	dst[lhs_len] = p_char;
+	dst[lhs_len + 1] = 0;
+	return *this;
+}
+
+CharString &CharString::operator=(const char *p_cstr) {
+	copy_from(p_cstr);
+	return *this;
+}
+
+void CharString::copy_from(const char *p_cstr) {
+	if (!p_cstr || p_cstr[0] == 0) {
+		resize(0);
+		return;
+	}
+	if (unlikely(_cowdata._holds_address(p_cstr))) {
+		// The text lies in this buffer, which the resize below may move.
+		CharString copy;
+		copy.copy_from(p_cstr);
+		*this = copy;
+		return;
+	}
+	const size_t len = strlen(p_cstr);
+	Error err = resize((int64_t)len + 1);
+	ERR_FAIL_COND_MSG(err != OK, "Failed to copy C-string.");
+	memcpy(ptrw(), p_cstr, len + 1);
+}
+
+/*************************************************************************/
+/* String: diagnostics                                                   */
+/*************************************************************************/
+
+String String::_unicode_message(const char *p_format, ...) {
+	char text[128];
+	va_list args;
+	va_start(args, p_format);
+	vsnprintf(text, sizeof(text), p_format, args);
+	va_end(args);
+	return String(text);
+}
+
+void String::print_unicode_error(const String &p_message, bool p_replaced) const {
+	static const char32_t critical_prefix[] = U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): ";
+	String text = p_replaced ? String(critical_prefix) : String("Unicode parsing error: ");
+	text += p_message;
+	// Error printing: the text and a line break on the error output.
+	CharString line = text.utf8();
+	fprintf(stderr, "%s\n", line.get_data());
+}
+
+/*************************************************************************/
+/* String: construction from encodings                                   */
+/*************************************************************************/
+
+void String::_store_validated(int64_t p_index, char32_t p_char) {
+	char32_t *dst = _cowdata.ptrw();
+	if (unlikely(_ustr_enc_is_surrogate(p_char))) {
+		print_unicode_error(_unicode_message("Unpaired surrogate (%x)", (uint32_t)p_char));
+		dst[p_index] = _replacement_char;
+	} else if (unlikely(p_char > _USTR_ENC_MAX)) {
+		print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", (uint32_t)p_char));
+		dst[p_index] = _replacement_char;
+	} else {
+		dst[p_index] = p_char;
+	}
+}
+
+void String::parse_latin1(const StrRange<char> &p_cstr) {
+	if (p_cstr.len == 0 || !p_cstr.c_str) {
+		resize(0);
+		return;
+	}
+	if (resize((int64_t)p_cstr.len + 1) != OK) {
+		return;
+	}
+	char32_t *dst = ptrw();
+	const uint8_t *src = (const uint8_t *)p_cstr.c_str;
+	for (size_t i = 0; i < p_cstr.len; i++) {
+		dst[i] = src[i];
+	}
+	dst[p_cstr.len] = 0;
+}
+
+void String::parse_utf32(const StrRange<char32_t> &p_cstr) {
+	if (p_cstr.len == 0 || !p_cstr.c_str) {
+		resize(0);
+		return;
+	}
+	copy_from_unchecked(p_cstr.c_str, (int64_t)p_cstr.len);
+}
+
+void String::copy_from_unchecked(const char32_t *p_char, int64_t p_length) {
+	// A count of 0 gives the empty String, which owns no buffer.
+	if (p_length <= 0) {
+		resize(0);
+		return;
+	}
+	if (unlikely(_cowdata._holds_address(p_char))) {
+		// The text lies in this buffer, which the resize below may move.
+		String result;
+		result.copy_from_unchecked(p_char, p_length);
+		*this = result;
+		return;
+	}
+	if (resize(p_length + 1) != OK) {
+		return;
+	}
+	char32_t *dst = ptrw();
+	for (int64_t i = 0; i < p_length; i++) {
+		const char32_t c = p_char[i];
+		if (unlikely(_ustr_enc_is_surrogate(c) || c > _USTR_ENC_MAX)) {
+			_store_validated(i, c);
+		} else {
+			dst[i] = c;
+		}
+	}
+	dst[p_length] = 0;
+}
+
+String::String(const char *p_str) {
+	parse_latin1(StrRange<char>::from_c_str(p_str));
+}
+
+String::String(const char32_t *p_str) {
+	parse_utf32(StrRange<char32_t>::from_c_str(p_str));
+}
+
+String String::chr(char32_t p_char) {
+	String ret;
+	if (p_char == 0) {
+		return ret;
+	}
+	ret.copy_from_unchecked(&p_char, 1);
+	return ret;
+}
+
+String String::utf8(const char *p_utf8, int64_t p_len) {
+	String ret;
+	ret.parse_utf8(p_utf8, p_len, false);
+	return ret;
+}
+
+String String::utf16(const char16_t *p_utf16, int64_t p_len) {
+	String ret;
+	ret.parse_utf16(p_utf16, p_len, true);
+	return ret;
+}
+
+Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
+	if (!p_utf8) {
+		return ERR_INVALID_DATA;
+	}
+
+	// A byte order mark is dropped.
+	if (p_len < 0 || p_len >= 3) {
+		const uint8_t *b = (const uint8_t *)p_utf8;
+		if (b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf) {
+			p_utf8 += 3;
+			if (p_len >= 0) {
+				p_len -= 3;
+			}
+		}
+	}
+
+	if (p_len == 0) {
+		resize(0);
+		return OK;
+	}
+
+	bool decode_error = false; // Overlong forms: decoded, but reported as a parse error.
+	bool decode_failed = false; // Sequences that cannot be decoded.
+
+	// First pass: count characters and the bytes the second pass walks, and report.
+	int64_t str_size = 0;
+	int64_t cstr_size = 0;
+	{
+		const uint8_t *ptrtmp = (const uint8_t *)p_utf8;
+		const uint8_t *ptrtmp_limit = p_len >= 0 ? ptrtmp + p_len : nullptr;
+		int skip = 0;
+		uint8_t c_start = 0;
+		while (ptrtmp != ptrtmp_limit && *ptrtmp) {
+			const uint8_t c = *ptrtmp;
+			if (skip) {
+				if ((skip == 2 && c_start == 0xe0 && c < 0xa0) || (skip == 3 && c_start == 0xf0 && c < 0x90) || (skip == 4 && c_start == 0xf8 && c < 0x88) || (skip == 5 && c_start == 0xfc && c < 0x84)) {
+					print_unicode_error(_unicode_message("Overlong encoding (%x %x ...)", c_start, c));
+					decode_error = true;
+				}
+				if (c >= 0x80 && c <= 0xbf) {
+					skip--;
+				} else {
+					print_unicode_error(_unicode_message("Invalid UTF-8 continuation byte (%x ... %x ...)", c_start, c), true);
+					decode_failed = true;
+					skip = 0;
+				}
+				cstr_size++;
+			} else if (p_strip_cr && c == '\r') {
+				// Skipped: counted neither as a character nor as a byte.
+			} else {
+				if (c < 0x80) {
+					skip = 0;
+				} else if ((c & 0xe0) == 0xc0) {
+					skip = 1;
+					if (c == 0xc0 || c == 0xc1) {
+						print_unicode_error(_unicode_message("Overlong encoding (%x ...)", c));
+						decode_error = true;
+					}
+				} else if ((c & 0xf0) == 0xe0) {
+					skip = 2;
+				} else if ((c & 0xf8) == 0xf0) {
+					skip = 3;
+				} else if ((c & 0xfc) == 0xf8) {
+					skip = 4;
+				} else if ((c & 0xfe) == 0xfc) {
+					skip = 5;
+				} else {
+					print_unicode_error(_unicode_message("Invalid UTF-8 leading byte (%x)", c), true);
+					decode_failed = true;
+					skip = 0;
+				}
+				c_start = c;
+				str_size++;
+				cstr_size++;
+			}
+			ptrtmp++;
+		}
+		if (skip) {
+			print_unicode_error(_unicode_message("Missing %d UTF-8 continuation byte(s)", skip), true);
+			decode_failed = true;
+		}
+	}
+
+	if (str_size == 0) {
+		resize(0);
+		return OK;
+	}
+
+	// Second pass: decode into a buffer of the counted size.
+	if (resize(str_size + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
+	char32_t *dst = ptrw();
+	char32_t *const dst_end = dst + str_size;
+	*dst_end = 0;
+
+	const uint8_t *src = (const uint8_t *)p_utf8;
+	int skip = 0;
+	uint32_t unichar = 0;
+	while (cstr_size) {
+		const uint8_t c = *src;
+		if (skip == 0) {
+			if (p_strip_cr && c == '\r') {
+				src++;
+				continue;
+			}
+			if (c < 0x80) {
+				*dst++ = c;
+			} else if ((c & 0xe0) == 0xc0) {
+				unichar = c & 0x1f;
+				skip = 1;
+			} else if ((c & 0xf0) == 0xe0) {
+				unichar = c & 0x0f;
+				skip = 2;
+			} else if ((c & 0xf8) == 0xf0) {
+				unichar = c & 0x07;
+				skip = 3;
+			} else if ((c & 0xfc) == 0xf8) {
+				unichar = c & 0x03;
+				skip = 4;
+			} else if ((c & 0xfe) == 0xfc) {
+				unichar = c & 0x01;
+				skip = 5;
+			} else {
+				*dst++ = _replacement_char;
+			}
+		} else if (c >= 0x80 && c <= 0xbf) {
+			unichar = (unichar << 6) | (c & 0x3f);
+			skip--;
+			if (skip == 0) {
+				if (unichar == 0) {
+					print_unicode_error("NUL character", true);
+					decode_failed = true;
+					*dst++ = _replacement_char;
+				} else if (_ustr_enc_is_surrogate(unichar)) {
+					print_unicode_error(_unicode_message("Unpaired surrogate (%x)", unichar), true);
+					decode_failed = true;
+					*dst++ = _replacement_char;
+				} else if (unichar > _USTR_ENC_MAX) {
+					print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", unichar), true);
+					decode_failed = true;
+					*dst++ = _replacement_char;
+				} else {
+					*dst++ = unichar;
+				}
+			}
+		} else {
+			// The broken sequence becomes one replacement; this byte goes with it.
+			*dst++ = _replacement_char;
+			skip = 0;
+		}
+		cstr_size--;
+		src++;
+	}
+	if (skip) {
+		*dst++ = _replacement_char;
+	}
+	DEV_ASSERT(dst == dst_end);
+
+	if (decode_failed) {
+		return ERR_INVALID_DATA;
+	}
+	return decode_error ? ERR_PARSE_ERROR : OK;
+}
+
+Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_endian_default) {
+	if (!p_utf16) {
+		return ERR_INVALID_DATA;
+	}
+	if (p_len == 0) {
+		resize(0);
+		return OK;
+	}
+
+	bool byteswap = !p_little_endian_default;
+	if (p_utf16[0] == 0xfeff) {
+		byteswap = false;
+		p_utf16++;
+		p_len = p_len > 0 ? p_len - 1 : p_len;
+	} else if (p_utf16[0] == 0xfffe) {
+		byteswap = true;
+		p_utf16++;
+		p_len = p_len > 0 ? p_len - 1 : p_len;
+	}
+	if (p_len == 0) {
+		resize(0);
+		return OK;
+	}
+
+	bool decode_error = false;
+
+	// First pass: count characters (a completed pair is one) and report lone surrogates.
+	int64_t str_size = 0;
+	int64_t units = 0;
+	{
+		const char16_t *ptrtmp = p_utf16;
+		const char16_t *ptrtmp_limit = p_len >= 0 ? p_utf16 + p_len : nullptr;
+		char16_t prev = 0;
+		bool lead_pending = false;
+		while (ptrtmp != ptrtmp_limit && *ptrtmp) {
+			const char16_t c = byteswap ? __builtin_bswap16(*ptrtmp) : *ptrtmp;
+			if (_ustr_enc_is_trail_surrogate(c)) {
+				if (lead_pending) {
+					lead_pending = false;
+					str_size--; // The pair is one character.
+				} else {
+					print_unicode_error(_unicode_message("Unpaired trail surrogate (%x [lead?] %x)", prev, c));
+					decode_error = true;
+				}
+			} else if (_ustr_enc_is_lead_surrogate(c)) {
+				if (lead_pending) {
+					print_unicode_error(_unicode_message("Unpaired lead surrogate (%x [trail?] %x)", prev, c));
+					decode_error = true;
+				}
+				lead_pending = true;
+			} else {
+				lead_pending = false;
+			}
+			str_size++;
+			units++;
+			prev = c;
+			ptrtmp++;
+		}
+		if (lead_pending) {
+			print_unicode_error(_unicode_message("Unpaired lead surrogate (%x [eol])", prev));
+			decode_error = true;
+		}
+	}
+
+	if (str_size == 0) {
+		resize(0);
+		return OK;
+	}
+
+	// Second pass: pairs become one code point, lone surrogates stay as they are.
+	if (resize(str_size + 1) != OK) {
+		return ERR_OUT_OF_MEMORY;
+	}
+	char32_t *dst = ptrw();
+	char32_t *const dst_end = dst + str_size;
+	*dst_end = 0;
+
+	char32_t lead = 0;
+	for (int64_t i = 0; i < units; i++) {
+		const char16_t c = byteswap ? __builtin_bswap16(p_utf16[i]) : p_utf16[i];
+		if (_ustr_enc_is_trail_surrogate(c)) {
+			if (lead) {
+				*dst++ = (lead - 0xd800) * 0x400 + (c - 0xdc00) + 0x10000;
+				lead = 0;
+			} else {
+				*dst++ = c;
+			}
+		} else if (_ustr_enc_is_lead_surrogate(c)) {
+			if (lead) {
+				*dst++ = lead;
+			}
+			lead = c;
+		} else {
+			if (lead) {
+				*dst++ = lead;
+				lead = 0;
+			}
+			*dst++ = c;
+		}
+	}
+	if (lead) {
+		*dst++ = lead;
+	}
+	DEV_ASSERT(dst == dst_end);
+
+	return decode_error ? ERR_PARSE_ERROR : OK;
+}
+
+/*************************************************************************/
+/* String: conversion out                                                */
+/*************************************************************************/
+
+CharString String::utf8() const {
+	const int64_t l = length();
+	if (!l) {
+		return CharString();
+	}
+
+	const char32_t *d = ptr();
+	int64_t fl = 0;
+	for (int64_t i = 0; i < l; i++) {
+		const uint32_t c = d[i];
+		if (c <= 0x7f) {
+			fl += 1;
+		} else if (c <= 0x7ff) {
+			fl += 2;
+		} else if (c <= 0xffff) {
+			fl += 3;
+		} else if (c <= 0x001fffff) {
+			fl += 4;
+		} else if (c <= 0x03ffffff) {
+			fl += 5;
+			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", c));
+		} else if (c <= 0x7fffffff) {
+			fl += 6;
+			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", c));
+		} else {
+			fl += 3;
+			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
+		}
+	}
+
+	CharString utf8s;
+	if (fl == 0 || utf8s.resize(fl + 1) != OK) {
+		return utf8s;
+	}
+	uint8_t *cdst = (uint8_t *)utf8s.ptrw();
+
+#define UNIRANGE(m_c, m_shift) (uint8_t)(0x80 | (((m_c) >> (m_shift)) & 0x3f))
+	for (int64_t i = 0; i < l; i++) {
+		const uint32_t c = d[i];
+		if (c <= 0x7f) {
+			*cdst++ = (uint8_t)c;
+		} else if (c <= 0x7ff) {
+			*cdst++ = (uint8_t)(0xc0 | (c >> 6));
+			*cdst++ = UNIRANGE(c, 0);
+		} else if (c <= 0xffff) {
+			*cdst++ = (uint8_t)(0xe0 | (c >> 12));
+			*cdst++ = UNIRANGE(c, 6);
+			*cdst++ = UNIRANGE(c, 0);
+		} else if (c <= 0x001fffff) {
+			*cdst++ = (uint8_t)(0xf0 | (c >> 18));
+			*cdst++ = UNIRANGE(c, 12);
+			*cdst++ = UNIRANGE(c, 6);
+			*cdst++ = UNIRANGE(c, 0);
+		} else if (c <= 0x03ffffff) {
+			*cdst++ = (uint8_t)(0xf8 | (c >> 24));
+			*cdst++ = UNIRANGE(c, 18);
+			*cdst++ = UNIRANGE(c, 12);
+			*cdst++ = UNIRANGE(c, 6);
+			*cdst++ = UNIRANGE(c, 0);
+		} else if (c <= 0x7fffffff) {
+			*cdst++ = (uint8_t)(0xfc | (c >> 30));
+			*cdst++ = UNIRANGE(c, 24);
+			*cdst++ = UNIRANGE(c, 18);
+			*cdst++ = UNIRANGE(c, 12);
+			*cdst++ = UNIRANGE(c, 6);
+			*cdst++ = UNIRANGE(c, 0);
+		} else {
+			print_unicode_error(_unicode_message("Non scalar value (%x)", c), true);
+			*cdst++ = 0xef;
+			*cdst++ = 0xbf;
+			*cdst++ = 0xbd;
+		}
+	}
+#undef UNIRANGE
+	*cdst = 0;
+	return utf8s;
+}
+
+Char16String String::utf16() const {
+	const int64_t l = length();
+	if (!l) {
+		return Char16String();
+	}
+
+	const char32_t *d = ptr();
+	int64_t fl = 0;
+	for (int64_t i = 0; i < l; i++) {
+		const uint32_t c = d[i];
+		if (c <= 0xffff) {
+			fl += 1;
+			if (_ustr_enc_is_surrogate(c)) {
+				print_unicode_error(_unicode_message("Unpaired surrogate (%x)", c));
+			}
+		} else if (c <= _USTR_ENC_MAX) {
+			fl += 2;
+		} else {
+			fl += 1;
+			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
+		}
+	}
+
+	Char16String utf16s;
+	if (fl == 0 || utf16s.resize(fl + 1) != OK) {
+		return utf16s;
+	}
+	char16_t *cdst = utf16s.ptrw();
+	for (int64_t i = 0; i < l; i++) {
+		const uint32_t c = d[i];
+		if (c <= 0xffff) {
+			*cdst++ = (char16_t)c;
+		} else if (c <= _USTR_ENC_MAX) {
+			*cdst++ = (char16_t)((c >> 10) + 0xd7c0);
+			*cdst++ = (char16_t)((c & 0x3ff) | 0xdc00);
+		} else {
+			*cdst++ = (char16_t)_replacement_char;
+		}
+	}
+	*cdst = 0;
+	return utf16s;
+}
+
+CharString String::ascii(bool p_allow_latin1) const {
+	if (!length()) {
+		return CharString();
+	}
+	// Same element count as this String, terminator included.
+	CharString cs;
+	if (cs.resize(size()) != OK) {
+		return cs;
+	}
+	const char32_t *src = ptr();
+	char *dst = cs.ptrw();
+	for (int64_t i = 0; i < size(); i++) {
+		const char32_t c = src[i];
+		if (c < 0x80 || (p_allow_latin1 && c <= 0xff)) {
+			dst[i] = (char)c;
+		} else {
+			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", (uint32_t)c));
+			dst[i] = 0x20;
+		}
+	}
+	return cs;
+}
+
+/*************************************************************************/
+/* String: concatenation                                                 */
+/*************************************************************************/
+
+String &String::operator+=(const String &p_str) {
+	const int64_t rhs_len = p_str.length();
+	if (rhs_len == 0) {
+		return *this;
+	}
+	const int64_t lhs_len = length();
+	if (lhs_len == 0) {
+		*this = p_str;
+		return *this;
+	}
+	// p_str may be this String: keep its buffer alive and read it through the copy.
+	const String rhs = p_str;
+	if (resize(lhs_len + rhs_len + 1) != OK) {
+		return *this;
+	}
+	memcpy(ptrw() + lhs_len, rhs.ptr(), (size_t)(rhs_len + 1) * sizeof(char32_t));
+	return *this;
+}
+
+String &String::operator+=(char32_t p_char) {
+	if (p_char == 0) {
+		print_unicode_error("NUL character", true);
+		return *this;
+	}
+	const int64_t lhs_len = length();
+	if (resize(lhs_len + 2) != OK) {
+		return *this;
+	}
+	_store_validated(lhs_len, p_char);
+	ptrw()[lhs_len + 1] = 0;
+	return *this;
+}
+
+String &String::operator+=(const char *p_str) {
+	if (!p_str || p_str[0] == 0) {
+		return *this;
+	}
+	const int64_t lhs_len = length();
+	const size_t rhs_len = strlen(p_str);
+	if (resize(lhs_len + (int64_t)rhs_len + 1) != OK) {
+		return *this;
+	}
+	char32_t *dst = ptrw() + lhs_len;
+	const uint8_t *src = (const uint8_t *)p_str;
+	for (size_t i = 0; i <= rhs_len; i++) {
+		dst[i] = src[i];
+	}
+	return *this;
+}
+
+String &String::operator+=(const wchar_t *p_str) {
+	if (!p_str || p_str[0] == 0) {
+		return *this;
+	}
+	const size_t len = _strlen(p_str);
+	String tmp;
+	if (tmp.resize((int64_t)len + 1) != OK) {
+		return *this;
+	}
+	for (size_t i = 0; i < len; i++) {
+		tmp._store_validated((int64_t)i, (char32_t)p_str[i]);
+	}
+	tmp.ptrw()[len] = 0;
+	return *this += tmp;
+}
+
+String &String::operator+=(const char32_t *p_str) {
+	return *this += String(p_str);
+}
+
+String String::operator+(const String &p_str) const {
+	String res = *this;
+	res += p_str;
+	return res;
+}
+
+String String::operator+(char32_t p_char) const {
+	String res = *this;
+	res += p_char;
+	return res;
+}
+
+String operator+(const char *p_chr, const String &p_str) {
+	String tmp = p_chr;
+	tmp += p_str;
+	return tmp;
+}
+
+/*************************************************************************/
+/* String: equality, order and hash                                      */
+/*************************************************************************/
+
+bool String::operator==(const String &p_str) const {
+	const int64_t len = length();
+	if (len != p_str.length()) {
+		return false;
+	}
+	if (len == 0) {
+		return true;
+	}
+	return memcmp(ptr(), p_str.ptr(), (size_t)len * sizeof(char32_t)) == 0;
+}
+
+bool String::operator!=(const String &p_str) const {
+	return !(*this == p_str);
+}
+
+bool String::operator==(const char *p_str) const {
+	const int64_t len = p_str ? (int64_t)strlen(p_str) : 0;
+	if (length() != len) {
+		return false;
+	}
+	if (len == 0) {
+		return true;
+	}
+	const char32_t *l = ptr();
+	for (int64_t i = 0; i < len; i++) {
+		// The byte is widened with its sign, so only ASCII can match.
+		if ((char32_t)p_str[i] != l[i]) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool String::operator!=(const char *p_str) const {
+	return !(*this == p_str);
+}
+
+bool operator==(const char *p_chr, const String &p_str) {
+	return p_str == p_chr;
+}
+
+bool operator!=(const char *p_chr, const String &p_str) {
+	return !(p_str == p_chr);
+}
+
+bool String::operator<(const char32_t *p_str) const {
+	if (is_empty()) {
+		return p_str && p_str[0] != 0;
+	}
+	if (!p_str || p_str[0] == 0) {
+		return false;
+	}
+	const char32_t *this_str = get_data();
+	while (true) {
+		if (*p_str == 0 && *this_str == 0) {
+			return false; // Equal.
+		} else if (*this_str == 0) {
+			return true; // This ended first.
+		} else if (*p_str == 0) {
+			return false;
+		} else if (*this_str != *p_str) {
+			return *this_str < *p_str;
+		}
+		this_str++;
+		p_str++;
+	}
+}
+
+bool String::operator<(const String &p_str) const {
+	return operator<(p_str.get_data());
+}
+
+bool String::operator<=(const String &p_str) const {
+	return !(p_str < *this);
+}
+
+bool String::operator>(const String &p_str) const {
+	return p_str < *this;
+}
+
+bool String::operator>=(const String &p_str) const {
+	return !(*this < p_str);
+}
+
+uint32_t String::hash() const {
+	// djb2: h * 33 + c over the code points up to the terminator.
+	const char32_t *chr = get_data();
+	uint32_t hashv = 5381;
+	uint32_t c;
+	while ((c = *chr++)) {
+		hashv = ((hashv << 5) + hashv) + c;
+	}
+	return hashv;
+}
+
+uint64_t String::hash64() const {
+	const char32_t *chr = get_data();
+	uint64_t hashv = 5381;
+	uint64_t c;
+	while ((c = *chr++)) {
+		hashv = ((hashv << 5) + hashv) + c;
+	}
+	return hashv;
+}
+
+uint32_t String::hash(const char *p_cstr) {
+	// Bytes as unsigned values, so a Latin-1 text hashes like the String built from it.
+	uint32_t hashv = 5381;
+	if (!p_cstr) {
+		return hashv;
+	}
+	const uint8_t *chr = (const uint8_t *)p_cstr;
+	uint32_t c;
+	while ((c = *chr++)) {
+		hashv = ((hashv << 5) + hashv) + c;
+	}
+	return hashv;
+}

@@ -1,0 +1,397 @@
+#pragma once
+
+// The engine's text type: a copy-on-write array of 32-bit code points with a terminating zero,
+// and its two byte-string companions, CharString (UTF-8, ASCII or Latin-1 bytes) and
+// Char16String (UTF-16 units in machine order).
+//
+// This header declares the storage, the encodings, concatenation, plain ordering and hashing
+// (ustring.cpp). The other groups of String operations live in their own sources; their
+// declarations go under the marked sections below.
+
+#include "core/templates/cowdata.h"
+#include "core/templates/vector.h"
+#include "core/typedefs.h"
+
+#include <cstddef>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "UTF-16 machine order is taken as little-endian");
+static_assert(sizeof(wchar_t) == 4, "wchar_t texts are taken as UTF-32");
+
+// Length of a zero-terminated text of any element type.
+template <typename T>
+constexpr size_t _strlen(const T *p_str) {
+	size_t len = 0;
+	while (p_str[len] != 0) {
+		len++;
+	}
+	return len;
+}
+
+// A text given by its first element and its element count; no terminator is needed.
+template <typename Element>
+struct StrRange {
+	const Element *c_str = nullptr;
+	size_t len = 0;
+
+	constexpr StrRange() {}
+	constexpr StrRange(const Element *p_c_str, size_t p_len) :
+			c_str(p_c_str), len(p_len) {}
+
+	static constexpr StrRange from_c_str(const Element *p_c_str) {
+		return StrRange(p_c_str, p_c_str ? _strlen(p_c_str) : 0);
+	}
+};
+
+// Element access through operator[] on a non-const text: reading gives the element (the
+// terminator's 0 at index length()), writing goes through the buffer's copy on write.
+template <typename T>
+class CharProxy {
+	friend class Char16String;
+	friend class CharString;
+	friend class String;
+
+	const int64_t _index;
+	CowData<T> &_cowdata;
+	static constexpr T _null = 0;
+
+	_FORCE_INLINE_ CharProxy(const int64_t &p_index, CowData<T> &p_cowdata) :
+			_index(p_index), _cowdata(p_cowdata) {}
+
+public:
+	_FORCE_INLINE_ CharProxy(const CharProxy<T> &p_other) :
+			_index(p_other._index), _cowdata(p_other._cowdata) {}
+
+	_FORCE_INLINE_ operator T() const {
+		if (unlikely(_index == _cowdata.size())) {
+			return _null;
+		}
+		return _cowdata.get(_index);
+	}
+
+	_FORCE_INLINE_ const T *operator&() const { return _cowdata.ptr() + _index; }
+
+	_FORCE_INLINE_ void operator=(const T &p_other) const { _cowdata.set(_index, p_other); }
+	_FORCE_INLINE_ void operator=(const CharProxy<T> &p_other) const { _cowdata.set(_index, p_other.operator T()); }
+};
+
+// UTF-16 units in machine order, zero-terminated like String.
+class Char16String {
+	CowData<char16_t> _cowdata;
+	static constexpr char16_t _null = 0;
+
+public:
+	_FORCE_INLINE_ char16_t *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const char16_t *ptr() const { return _cowdata.ptr(); }
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+
+	_FORCE_INLINE_ char16_t get(int64_t p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(int64_t p_index, const char16_t &p_elem) { _cowdata.set(p_index, p_elem); }
+	_FORCE_INLINE_ const char16_t &operator[](int64_t p_index) const {
+		if (unlikely(p_index == _cowdata.size())) {
+			return _null;
+		}
+		return _cowdata.get(p_index);
+	}
+	_FORCE_INLINE_ CharProxy<char16_t> operator[](int64_t p_index) { return CharProxy<char16_t>(p_index, _cowdata); }
+
+	int64_t length() const;
+	const char16_t *get_data() const;
+};
+
+// Bytes (UTF-8, ASCII or Latin-1), zero-terminated like String.
+class CharString {
+	CowData<char> _cowdata;
+	static constexpr char _null = 0;
+
+public:
+	_FORCE_INLINE_ char *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const char *ptr() const { return _cowdata.ptr(); }
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+
+	_FORCE_INLINE_ char get(int64_t p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(int64_t p_index, const char &p_elem) { _cowdata.set(p_index, p_elem); }
+	_FORCE_INLINE_ const char &operator[](int64_t p_index) const {
+		if (unlikely(p_index == _cowdata.size())) {
+			return _null;
+		}
+		return _cowdata.get(p_index);
+	}
+	_FORCE_INLINE_ CharProxy<char> operator[](int64_t p_index) { return CharProxy<char>(p_index, _cowdata); }
+
+	int64_t length() const;
+	const char *get_data() const;
+
+	CharString &operator+=(char p_char);
+	CharString &operator=(const char *p_cstr);
+	void copy_from(const char *p_cstr);
+
+	_FORCE_INLINE_ CharString() {}
+	_FORCE_INLINE_ CharString(const char *p_cstr) { copy_from(p_cstr); }
+};
+
+class String {
+	CowData<char32_t> _cowdata;
+	static constexpr char32_t _null = 0;
+	static constexpr char32_t _replacement_char = 0xfffd;
+
+	// Stores p_char, or U+FFFD with its message when it is a surrogate or beyond U+10FFFF.
+	void _store_validated(int64_t p_index, char32_t p_char);
+	static String _unicode_message(const char *p_format, ...) __attribute__((format(printf, 1, 2)));
+
+public:
+	// ---- Storage ----
+
+	_FORCE_INLINE_ char32_t *ptrw() { return _cowdata.ptrw(); }
+	_FORCE_INLINE_ const char32_t *ptr() const { return _cowdata.ptr(); }
+	// Element count, terminator included (0 for the empty String).
+	_FORCE_INLINE_ int64_t size() const { return _cowdata.size(); }
+	_FORCE_INLINE_ Error resize(int64_t p_size) { return _cowdata.resize(p_size); }
+
+	_FORCE_INLINE_ char32_t get(int64_t p_index) const { return _cowdata.get(p_index); }
+	_FORCE_INLINE_ void set(int64_t p_index, const char32_t &p_elem) { _cowdata.set(p_index, p_elem); }
+	_FORCE_INLINE_ const char32_t &operator[](int64_t p_index) const {
+		if (unlikely(p_index == _cowdata.size())) {
+			return _null;
+		}
+		return _cowdata.get(p_index);
+	}
+	_FORCE_INLINE_ CharProxy<char32_t> operator[](int64_t p_index) { return CharProxy<char32_t>(p_index, _cowdata); }
+
+	_FORCE_INLINE_ int64_t length() const {
+		const int64_t s = size();
+		return s ? s - 1 : 0;
+	}
+	_FORCE_INLINE_ bool is_empty() const { return length() == 0; }
+
+	// Never null: the empty String gives a static empty text.
+	_FORCE_INLINE_ const char32_t *get_data() const { return size() ? ptr() : &_null; }
+
+	// ---- Construction from encodings ----
+
+	void parse_latin1(const StrRange<char> &p_cstr);
+	void parse_utf32(const StrRange<char32_t> &p_cstr);
+	void copy_from_unchecked(const char32_t *p_char, int64_t p_length);
+
+	// A negative length reads up to the first zero.
+	Error parse_utf8(const char *p_utf8, int64_t p_len = -1, bool p_strip_cr = false);
+	Error parse_utf16(const char16_t *p_utf16, int64_t p_len = -1, bool p_little_endian_default = true);
+
+	static String utf8(const char *p_utf8, int64_t p_len = -1);
+	static String utf16(const char16_t *p_utf16, int64_t p_len = -1);
+	static String chr(char32_t p_char);
+
+	// ---- Conversion out ----
+
+	CharString utf8() const;
+	Char16String utf16() const;
+	CharString ascii(bool p_allow_latin1 = false) const;
+
+	// Prints a decoding or encoding diagnostic; p_replaced marks a message whose character was
+	// replaced with U+FFFD. The caller goes on.
+	void print_unicode_error(const String &p_message, bool p_replaced = false) const;
+
+	// ---- Concatenation ----
+
+	String &operator+=(const String &p_str);
+	String &operator+=(char32_t p_char);
+	String &operator+=(const char *p_str);
+	String &operator+=(const wchar_t *p_str);
+	String &operator+=(const char32_t *p_str);
+
+	String operator+(const String &p_str) const;
+	String operator+(char32_t p_char) const;
+
+	// ---- Equality, order and hash ----
+
+	bool operator==(const String &p_str) const;
+	bool operator!=(const String &p_str) const;
+	// C-string comparison works on ASCII: bytes are widened with their sign.
+	bool operator==(const char *p_str) const;
+	bool operator!=(const char *p_str) const;
+
+	bool operator<(const char32_t *p_str) const;
+	bool operator<(const String &p_str) const;
+	bool operator<=(const String &p_str) const;
+	bool operator>(const String &p_str) const;
+	bool operator>=(const String &p_str) const;
+
+	uint32_t hash() const;
+	uint64_t hash64() const;
+	static uint32_t hash(const char *p_cstr);
+
+	// ---- Case mapping and orderings (ustring_case.cpp) ----
+	// (declarations added by the case-mapping work)
+	//
+	//
+	//
+	//
+
+	// ---- Searching, slicing and matching (ustring_search.cpp) ----
+	// (declarations added by the searching work)
+	//
+	//
+	//
+	//
+
+	// ---- Splitting, slices and joining (ustring_split.cpp) ----
+	// (declarations added by the splitting work)
+	//
+	//
+	//
+	//
+
+	// ---- Numbers, hexadecimal and digests (ustring_number.cpp) ----
+	// (declarations added by the numbers work)
+	//
+	//
+	//
+	//
+
+	// ---- Identifier case styles (ustring_case_style.cpp) ----
+	// (declarations added by the identifier-style work)
+	//
+	//
+	//
+	//
+
+	// ---- URL parsing (ustring_url.cpp) ----
+	// (declarations added by the URL work)
+	//
+	//
+	//
+	//
+
+	// ---- Editing (ustring_edit.cpp) ----
+	// (declarations added by the editing work)
+	//
+	//
+	//
+	//
+
+	// ---- Escapes and encodings (ustring_escape.cpp) ----
+	// (declarations added by the escapes work)
+	//
+	//
+	//
+	//
+
+	// ---- Paths (ustring_path.cpp) ----
+	// (declarations added by the path work)
+	//
+	//
+	//
+	//
+
+	// ---- Formatting (ustring_format.cpp) ----
+	// (declarations added by the formatting work)
+	//
+	//
+	//
+	//
+
+	// ---- Validation and sanitising (ustring_validate.cpp) ----
+	// (declarations added by the validation work)
+	//
+	//
+	//
+	//
+
+	// ---- Construction ----
+
+	_FORCE_INLINE_ String() {}
+	_FORCE_INLINE_ String(const String &p_str) = default;
+	_FORCE_INLINE_ String(String &&p_str) = default;
+	_FORCE_INLINE_ String &operator=(const String &p_str) = default;
+	_FORCE_INLINE_ String &operator=(String &&p_str) = default;
+
+	// Latin-1: each byte up to the first zero is one code point.
+	String(const char *p_str);
+	// Validated UTF-32 up to the first zero.
+	String(const char32_t *p_str);
+};
+
+// Free operators with the C string first.
+bool operator==(const char *p_chr, const String &p_str);
+bool operator!=(const char *p_chr, const String &p_str);
+String operator+(const char *p_chr, const String &p_str);
+
+typedef Vector<String> PackedStringArray;
+
+// ---- Case mapping and orderings: free functions ----
+// (free declarations added by the case-mapping work)
+//
+//
+//
+//
+
+// ---- Searching, slicing and matching: free functions ----
+// (free declarations added by the searching work)
+//
+//
+//
+//
+
+// ---- Splitting, slices and joining: free functions ----
+// (free declarations added by the splitting work)
+//
+//
+//
+//
+
+// ---- Numbers, hexadecimal and digests: free functions ----
+// (free declarations added by the numbers work)
+//
+//
+//
+//
+
+// ---- Identifier case styles: free functions ----
+// (free declarations added by the identifier-style work)
+//
+//
+//
+//
+
+// ---- URL parsing: free functions ----
+// (free declarations added by the URL work)
+//
+//
+//
+//
+
+// ---- Editing: free functions ----
+// (free declarations added by the editing work)
+//
+//
+//
+//
+
+// ---- Escapes and encodings: free functions ----
+// (free declarations added by the escapes work)
+//
+//
+//
+//
+
+// ---- Paths: free functions ----
+// (free declarations added by the path work)
+//
+//
+//
+//
+
+// ---- Formatting: free functions ----
+// (free declarations added by the formatting work)
+//
+//
+//
+//
+
+// ---- Validation and sanitising: free functions ----
+// (free declarations added by the validation work)
+//
+//
+//
+//
