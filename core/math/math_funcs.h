@@ -285,6 +285,11 @@ _FORCE_INLINE_ double snapped(double p_value, double p_step) {
 	return p_value;
 }
 
+// Integer snapping through the double rule above; a result outside the 32-bit range becomes INT32_MIN.
+_FORCE_INLINE_ int32_t snapped_int32(int32_t p_value, int32_t p_step) {
+	return float_to_int32(snapped((double)p_value, (double)p_step));
+}
+
 // Position of the first non-zero decimal digit of a step (0.25 gives 1, 0.05 gives 2; integral steps 0).
 int step_decimals(double p_step);
 // The decimals a number field shows for a step: 16 for steps below 1e-13 (negative ones included).
