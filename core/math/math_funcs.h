@@ -290,6 +290,34 @@ _FORCE_INLINE_ int32_t snapped_int32(int32_t p_value, int32_t p_step) {
 	return float_to_int32(snapped((double)p_value, (double)p_step));
 }
 
+// Index scans of the four-component vectors, in component order: the minimum takes ties over (the last
+// equal component wins), the maximum does not (the first wins). A NaN never takes over.
+template <typename T>
+_FORCE_INLINE_ int min_index_scan(const T *p_values, int p_count) {
+	int index = 0;
+	T value = p_values[0];
+	for (int i = 1; i < p_count; i++) {
+		if (p_values[i] <= value) {
+			index = i;
+			value = p_values[i];
+		}
+	}
+	return index;
+}
+
+template <typename T>
+_FORCE_INLINE_ int max_index_scan(const T *p_values, int p_count) {
+	int index = 0;
+	T value = p_values[0];
+	for (int i = 1; i < p_count; i++) {
+		if (p_values[i] > value) {
+			index = i;
+			value = p_values[i];
+		}
+	}
+	return index;
+}
+
 // Position of the first non-zero decimal digit of a step (0.25 gives 1, 0.05 gives 2; integral steps 0).
 int step_decimals(double p_step);
 // The decimals a number field shows for a step: 16 for steps below 1e-13 (negative ones included).
