@@ -1,0 +1,447 @@
+#pragma once
+
+// `HashMap`: the general hash map.
+//
+// Open addressing with Robin Hood probing over a prime number of slots. Each slot holds a stored
+// 32-bit hash (0 marks an empty slot, so a key that hashes to 0 is stored as 1) and a pointer to its
+// element. Elements are allocated one by one and chained in insertion order, so iteration follows
+// the order in which keys were first inserted, and growing the table moves only the pointers: the
+// address of a key or value stays valid until its entry is erased.
+//
+// Not thread-safe: writers need the owner's lock.
+
+#include "core/error/error_macros.h"
+#include "core/os/memory.h"
+#include "core/templates/hashfuncs.h"
+#include "core/templates/pair.h"
+
+#include <type_traits>
+
+template <typename TKey, typename TValue>
+struct HashMapElement {
+	HashMapElement *next = nullptr;
+	HashMapElement *prev = nullptr;
+	KeyValue<TKey, TValue> data;
+
+	HashMapElement() = default;
+	template <typename V>
+	HashMapElement(const TKey &p_key, V &&p_value) :
+			data(p_key, std::forward<V>(p_value)) {}
+};
+
+template <typename TKey, typename TValue,
+		typename Hasher = HashMapHasherDefault,
+		typename Comparator = HashMapComparatorDefault<TKey>,
+		typename Allocator = DefaultTypedAllocator>
+class HashMap {
+public:
+	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
+	static constexpr float MAX_OCCUPANCY = 0.75;
+	static constexpr uint32_t EMPTY_HASH = 0;
+
+	using Element = HashMapElement<TKey, TValue>;
+
+private:
+	[[no_unique_address]] Allocator element_alloc;
+	Element **elements = nullptr;
+	uint32_t *hashes = nullptr;
+	Element *head_element = nullptr;
+	Element *tail_element = nullptr;
+
+	uint32_t capacity_index = 0;
+	uint32_t num_elements = 0;
+
+	// Finds the slot of a key whose stored hash is already known. The tables must exist.
+	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+		const uint32_t capacity = hash_table_size_primes[capacity_index];
+		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
+		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
+		uint32_t distance = 0;
+
+		while (true) {
+			const uint32_t stored = hashes[pos];
+			if (stored == EMPTY_HASH) {
+				return false;
+			}
+			// An equal hash is tested first; it implies the resident's probe length equals the distance.
+			if (stored == p_hash && Comparator::compare(elements[pos]->data.key, p_key)) {
+				r_pos = pos;
+				return true;
+			}
+			if (distance > HashTableSlots::probe_length(pos, stored, capacity, capacity_inv)) {
+				return false;
+			}
+			pos = HashTableSlots::next(pos, capacity);
+			distance++;
+		}
+	}
+
+	_FORCE_INLINE_ bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+		if (elements == nullptr || num_elements == 0) {
+			return false; // Nothing allocated or nothing stored.
+		}
+		return _lookup_pos_with_hash(p_key, hash_table_stored_hash<Hasher>(p_key), r_pos);
+	}
+
+	void _insert_with_hash(uint32_t p_hash, Element *p_value) {
+		const uint32_t capacity = hash_table_size_primes[capacity_index];
+		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
+		uint32_t hash = p_hash;
+		Element *value = p_value;
+		uint32_t distance = 0;
+		uint32_t pos = fastmod(hash, capacity_inv, capacity);
+
+		while (true) {
+			if (hashes[pos] == EMPTY_HASH) {
+				elements[pos] = value;
+				hashes[pos] = hash;
+				num_elements++;
+				return;
+			}
+			// The entry that is closer to its home gives way to the one that is further from it.
+			const uint32_t existing_probe_len = HashTableSlots::probe_length(pos, hashes[pos], capacity, capacity_inv);
+			if (existing_probe_len < distance) {
+				SWAP(hash, hashes[pos]);
+				SWAP(value, elements[pos]);
+				distance = existing_probe_len;
+			}
+			pos = HashTableSlots::next(pos, capacity);
+			distance++;
+		}
+	}
+
+	void _allocate_tables() {
+		const uint32_t capacity = hash_table_size_primes[capacity_index];
+		elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
+		hashes = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
+		CRASH_COND_MSG(elements == nullptr || hashes == nullptr, "Out of memory.");
+		memset(elements, 0, sizeof(Element *) * capacity);
+		memset(hashes, 0, sizeof(uint32_t) * capacity);
+	}
+
+	void _resize_and_rehash(uint32_t p_new_capacity_index) {
+		const uint32_t old_capacity = hash_table_size_primes[capacity_index];
+		capacity_index = p_new_capacity_index > MIN_CAPACITY_INDEX ? p_new_capacity_index : MIN_CAPACITY_INDEX;
+
+		Element **old_elements = elements;
+		uint32_t *old_hashes = hashes;
+		num_elements = 0;
+		_allocate_tables();
+
+		// Stored hashes are reused: growth never hashes a key again, and the insertion order is untouched.
+		for (uint32_t i = 0; i < old_capacity; i++) {
+			if (old_hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			_insert_with_hash(old_hashes[i], old_elements[i]);
+		}
+
+		Memory::free_static(old_elements);
+		Memory::free_static(old_hashes);
+	}
+
+	template <typename V>
+	Element *_insert(const TKey &p_key, V &&p_value, bool p_front_insert = false) {
+		if (unlikely(elements == nullptr)) {
+			_allocate_tables();
+		}
+
+		const uint32_t hash = hash_table_stored_hash<Hasher>(p_key);
+		uint32_t pos = 0;
+		if (_lookup_pos_with_hash(p_key, hash, pos)) {
+			// An existing entry keeps its place in the order.
+			elements[pos]->data.value = std::forward<V>(p_value);
+			return elements[pos];
+		}
+
+		if (num_elements + 1 > MAX_OCCUPANCY * hash_table_size_primes[capacity_index]) {
+			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
+			_resize_and_rehash(capacity_index + 1);
+		}
+
+		Element *elem = element_alloc.template new_allocation<Element>(p_key, std::forward<V>(p_value));
+		CRASH_COND_MSG(elem == nullptr, "Out of memory.");
+
+		if (tail_element == nullptr) {
+			head_element = elem;
+			tail_element = elem;
+		} else if (p_front_insert) {
+			head_element->prev = elem;
+			elem->next = head_element;
+			head_element = elem;
+		} else {
+			tail_element->next = elem;
+			elem->prev = tail_element;
+			tail_element = elem;
+		}
+
+		_insert_with_hash(hash, elem);
+		return elem;
+	}
+
+	void _free_tables() {
+		if (elements != nullptr) {
+			Memory::free_static(elements);
+			Memory::free_static(hashes);
+			elements = nullptr;
+			hashes = nullptr;
+		}
+	}
+
+	void _take_from(HashMap &p_other) {
+		elements = p_other.elements;
+		hashes = p_other.hashes;
+		head_element = p_other.head_element;
+		tail_element = p_other.tail_element;
+		capacity_index = p_other.capacity_index;
+		num_elements = p_other.num_elements;
+
+		p_other.elements = nullptr;
+		p_other.hashes = nullptr;
+		p_other.head_element = nullptr;
+		p_other.tail_element = nullptr;
+		p_other.capacity_index = MIN_CAPACITY_INDEX;
+		p_other.num_elements = 0;
+	}
+
+	void _copy_from(const HashMap &p_other) {
+		reserve(hash_table_size_primes[p_other.capacity_index]);
+		for (const Element *E = p_other.head_element; E; E = E->next) {
+			_insert(E->data.key, E->data.value);
+		}
+	}
+
+public:
+	_FORCE_INLINE_ uint32_t get_capacity() const { return hash_table_size_primes[capacity_index]; }
+	_FORCE_INLINE_ uint32_t size() const { return num_elements; }
+	_FORCE_INLINE_ bool is_empty() const { return num_elements == 0; }
+
+	// Removes every entry; the tables and the capacity stay for the next insertions.
+	void clear() {
+		if (elements == nullptr || num_elements == 0) {
+			return;
+		}
+		const uint32_t capacity = hash_table_size_primes[capacity_index];
+		for (uint32_t i = 0; i < capacity; i++) {
+			if (hashes[i] == EMPTY_HASH) {
+				continue;
+			}
+			hashes[i] = EMPTY_HASH;
+			element_alloc.delete_allocation(elements[i]);
+			elements[i] = nullptr;
+		}
+		tail_element = nullptr;
+		head_element = nullptr;
+		num_elements = 0;
+	}
+
+	const TValue *getptr(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return &elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	TValue *getptr(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return &elements[pos]->data.value;
+		}
+		return nullptr;
+	}
+
+	_FORCE_INLINE_ bool has(const TKey &p_key) const {
+		uint32_t pos = 0;
+		return _lookup_pos(p_key, pos);
+	}
+
+	bool erase(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_pos(p_key, pos)) {
+			return false;
+		}
+
+		// Backward shift: the entries after the hole move one slot back until one is at home, so
+		// no tombstones are left and probe lengths stay short.
+		const uint32_t capacity = hash_table_size_primes[capacity_index];
+		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
+		uint32_t next_pos = HashTableSlots::next(pos, capacity);
+		while (hashes[next_pos] != EMPTY_HASH && HashTableSlots::probe_length(next_pos, hashes[next_pos], capacity, capacity_inv) != 0) {
+			SWAP(hashes[next_pos], hashes[pos]);
+			SWAP(elements[next_pos], elements[pos]);
+			pos = next_pos;
+			next_pos = HashTableSlots::next(pos, capacity);
+		}
+		hashes[pos] = EMPTY_HASH;
+
+		Element *elem = elements[pos];
+		if (head_element == elem) {
+			head_element = elem->next;
+		}
+		if (tail_element == elem) {
+			tail_element = elem->prev;
+		}
+		if (elem->prev) {
+			elem->prev->next = elem->next;
+		}
+		if (elem->next) {
+			elem->next->prev = elem->prev;
+		}
+		element_alloc.delete_allocation(elem);
+		elements[pos] = nullptr;
+		num_elements--;
+		return true;
+	}
+
+	// Grows the table to at least p_new_capacity slots; it never shrinks.
+	void reserve(uint32_t p_new_capacity) {
+		uint32_t new_index = capacity_index;
+		while (hash_table_size_primes[new_index] < p_new_capacity) {
+			ERR_FAIL_COND(new_index + 1 == (uint32_t)HASH_TABLE_SIZE_MAX);
+			new_index++;
+		}
+		if (new_index == capacity_index) {
+			return;
+		}
+		if (elements == nullptr) {
+			capacity_index = new_index;
+			return; // The tables are made at the first insertion.
+		}
+		_resize_and_rehash(new_index);
+	}
+
+	/* Iteration, in insertion order. */
+
+	template <bool IS_CONST>
+	struct IteratorBase {
+		using E = std::conditional_t<IS_CONST, const Element, Element>;
+		using KV = std::conditional_t<IS_CONST, const KeyValue<TKey, TValue>, KeyValue<TKey, TValue>>;
+
+		_FORCE_INLINE_ KV &operator*() const { return element->data; }
+		_FORCE_INLINE_ KV *operator->() const { return &element->data; }
+		_FORCE_INLINE_ IteratorBase &operator++() {
+			if (element) {
+				element = element->next;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ IteratorBase &operator--() {
+			if (element) {
+				element = element->prev;
+			}
+			return *this;
+		}
+		_FORCE_INLINE_ bool operator==(const IteratorBase &p_other) const { return element == p_other.element; }
+		_FORCE_INLINE_ bool operator!=(const IteratorBase &p_other) const { return element != p_other.element; }
+		_FORCE_INLINE_ explicit operator bool() const { return element != nullptr; }
+		_FORCE_INLINE_ operator IteratorBase<true>() const
+			requires(!IS_CONST)
+		{
+			return IteratorBase<true>(element);
+		}
+
+		_FORCE_INLINE_ IteratorBase(E *p_element) :
+				element(p_element) {}
+		_FORCE_INLINE_ IteratorBase() {}
+
+	private:
+		E *element = nullptr;
+	};
+
+	using Iterator = IteratorBase<false>;
+	using ConstIterator = IteratorBase<true>;
+
+	_FORCE_INLINE_ Iterator begin() { return Iterator(head_element); }
+	_FORCE_INLINE_ Iterator end() { return Iterator(nullptr); }
+	_FORCE_INLINE_ Iterator last() { return Iterator(tail_element); }
+	_FORCE_INLINE_ ConstIterator begin() const { return ConstIterator(head_element); }
+	_FORCE_INLINE_ ConstIterator end() const { return ConstIterator(nullptr); }
+	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator(tail_element); }
+
+	_FORCE_INLINE_ Iterator find(const TKey &p_key) {
+		uint32_t pos = 0;
+		if (!_lookup_pos(p_key, pos)) {
+			return end();
+		}
+		return Iterator(elements[pos]);
+	}
+
+	_FORCE_INLINE_ ConstIterator find(const TKey &p_key) const {
+		uint32_t pos = 0;
+		if (!_lookup_pos(p_key, pos)) {
+			return end();
+		}
+		return ConstIterator(elements[pos]);
+	}
+
+	/* Indexing. */
+
+	// The key must be present: reading an absent key is a caller error and stops the process.
+	const TValue &operator[](const TKey &p_key) const {
+		uint32_t pos = 0;
+		const bool exists = _lookup_pos(p_key, pos);
+		CRASH_COND(!exists);
+		return elements[pos]->data.value;
+	}
+
+	// Inserts a default value at the end of the order when the key is absent.
+	TValue &operator[](const TKey &p_key) {
+		uint32_t pos = 0;
+		if (_lookup_pos(p_key, pos)) {
+			return elements[pos]->data.value;
+		}
+		Element *elem = _insert(p_key, TValue());
+		// At the capacity limit no value exists to hand back; `_insert` has reported why.
+		CRASH_COND(elem == nullptr);
+		return elem->data.value;
+	}
+
+	/* Insertion. */
+
+	// Inserts or overwrites; returns the entry, or an end iterator when the table is at its limit.
+	Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
+		return Iterator(_insert(p_key, p_value, p_front_insert));
+	}
+
+	Iterator insert(const TKey &p_key, TValue &&p_value, bool p_front_insert = false) {
+		return Iterator(_insert(p_key, std::move(p_value), p_front_insert));
+	}
+
+	/* Construction. */
+
+	HashMap(const HashMap &p_other) { _copy_from(p_other); }
+
+	HashMap(HashMap &&p_other) { _take_from(p_other); }
+
+	void operator=(const HashMap &p_other) {
+		if (this == &p_other) {
+			return;
+		}
+		clear();
+		_copy_from(p_other);
+	}
+
+	void operator=(HashMap &&p_other) {
+		if (this == &p_other) {
+			return;
+		}
+		clear();
+		_free_tables();
+		_take_from(p_other);
+	}
+
+	explicit HashMap(uint32_t p_initial_capacity) {
+		capacity_index = 0;
+		reserve(p_initial_capacity);
+	}
+
+	HashMap() {
+		capacity_index = MIN_CAPACITY_INDEX;
+	}
+
+	~HashMap() {
+		clear();
+		_free_tables();
+	}
+};

@@ -1,0 +1,93 @@
+#include "core/templates/list.h"
+
+#include "tests/core/templates/templates_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+template <typename T>
+static std::vector<T> list_test_values(const List<T> &p_list) {
+	std::vector<T> forward;
+	for (const T &v : p_list) {
+		forward.push_back(v);
+	}
+	// The backward links must mirror the forward ones.
+	std::vector<T> backward;
+	for (const typename List<T>::Element *e = p_list.back(); e; e = e->prev()) {
+		backward.insert(backward.begin(), e->get());
+	}
+	EXPECT_EQ(forward, backward);
+	EXPECT_EQ(int(forward.size()), p_list.size());
+	return forward;
+}
+
+TEST(List, HeaderExistsOnlyWhileThereAreElements) {
+	List<int> list;
+	EXPECT_EQ(list.size(), 0);
+	EXPECT_EQ(list.front(), nullptr);
+	EXPECT_EQ(list.back(), nullptr);
+	list.clear(); // Nothing to do.
+	List<int>::Element *e = list.push_front(1);
+	EXPECT_EQ(list.front(), e);
+	EXPECT_EQ(list.back(), e);
+	EXPECT_TRUE(list.erase(e));
+	EXPECT_EQ(list.size(), 0);
+	EXPECT_TRUE(list.is_empty());
+	EXPECT_FALSE(list.erase(list.front()));
+}
+
+TEST(List, ErasingFirstLastAndMiddleKeepsBothDirections) {
+	List<std::string> list;
+	std::vector<List<std::string>::Element *> elements;
+	for (const char *s : { "a", "b", "c", "d", "e" }) {
+		elements.push_back(list.push_back(s));
+	}
+	list.push_front("z");
+	EXPECT_EQ(list_test_values(list), std::vector<std::string>({ "z", "a", "b", "c", "d", "e" }));
+	EXPECT_TRUE(list.erase(list.front()));
+	EXPECT_TRUE(list.erase(elements[4]));
+	EXPECT_TRUE(list.erase(elements[2]));
+	EXPECT_EQ(list_test_values(list), std::vector<std::string>({ "a", "b", "d" }));
+	EXPECT_EQ(list.get(2), "d");
+}
+
+TEST(List, ErasingAnElementOfAnotherListIsRefused) {
+	List<int> one, other;
+	one.push_back(1);
+	List<int>::Element *foreign = other.push_back(2);
+	TemplatesReportRecorder recorder;
+	EXPECT_FALSE(one.erase(foreign));
+	ASSERT_EQ(recorder.reports.size(), 1u);
+	EXPECT_EQ(recorder.reports[0].function, "erase");
+	EXPECT_EQ(recorder.reports[0].error, "Condition \"p_I->data != this\" is true. Returning: false");
+	EXPECT_EQ(list_test_values(one), std::vector<int>({ 1 }));
+	EXPECT_EQ(list_test_values(other), std::vector<int>({ 2 }));
+	EXPECT_FALSE(one.erase(nullptr));
+}
+
+TEST(List, CopiesAndAssignmentsKeepOrder) {
+	List<std::string> list;
+	for (const char *s : { "x", "y", "z" }) {
+		list.push_back(s);
+	}
+	List<std::string> copy(list);
+	EXPECT_EQ(list_test_values(copy), list_test_values(list));
+	List<std::string> assigned;
+	assigned.push_back("old");
+	assigned = list;
+	EXPECT_EQ(list_test_values(assigned), std::vector<std::string>({ "x", "y", "z" }));
+	assigned = assigned;
+	EXPECT_EQ(assigned.size(), 3);
+	copy.front()->get() = "changed";
+	EXPECT_EQ(list.front()->get(), "x");
+}
+
+TEST(ListDeathTest, GetOutOfRangeIsFatal) {
+	List<int> list;
+	list.push_back(5);
+	EXPECT_EQ(list.get(0), 5);
+	EXPECT_DEATH((void)list.get(1), "FATAL: Index p_index = 1 is out of bounds \\(size\\(\\) = 1\\)\\.");
+	EXPECT_DEATH((void)list.get(-1), "FATAL: Index p_index = -1 is out of bounds");
+}
