@@ -15,6 +15,9 @@
 #include <concepts>
 #include <type_traits>
 
+struct Vector2i;
+struct Vector3;
+
 // Seed of the murmur3 step chain used for compound keys (vectors and the like).
 static constexpr uint32_t HASH_MURMUR3_SEED = 0x7F07C65;
 
@@ -172,6 +175,24 @@ struct HashMapHasherDefault {
 	static _FORCE_INLINE_ uint32_t hash(const T &p_value) {
 		return p_value.hash();
 	}
+
+	// Vector keys: a murmur3 chain over the components from the shared seed, then the finalizer.
+	template <typename T>
+		requires std::same_as<T, Vector2i>
+	static _FORCE_INLINE_ uint32_t hash(const T &p_vector) {
+		uint32_t h = hash_murmur3_one_32(uint32_t(p_vector.x));
+		h = hash_murmur3_one_32(uint32_t(p_vector.y), h);
+		return hash_fmix32(h);
+	}
+
+	template <typename T>
+		requires std::same_as<T, Vector3>
+	static _FORCE_INLINE_ uint32_t hash(const T &p_vector) {
+		uint32_t h = hash_murmur3_one_float(p_vector.x);
+		h = hash_murmur3_one_float(p_vector.y, h);
+		h = hash_murmur3_one_float(p_vector.z, h);
+		return hash_fmix32(h);
+	}
 };
 
 // Key equality for the hash containers: the key type's own ==. Types whose keys are equal by another
@@ -180,5 +201,19 @@ template <typename T>
 struct HashMapComparatorDefault {
 	static _FORCE_INLINE_ bool compare(const T &p_lhs, const T &p_rhs) {
 		return p_lhs == p_rhs;
+	}
+};
+
+// Float components of keys are the same when equal or both NaN, so a NaN key can be found again.
+_FORCE_INLINE_ bool hash_floats_same(float p_lhs, float p_rhs) {
+	return p_lhs == p_rhs || (std::isnan(p_lhs) && std::isnan(p_rhs));
+}
+
+template <>
+struct HashMapComparatorDefault<Vector3> {
+	// A template only so that Vector3 need not be complete here.
+	template <typename V = Vector3>
+	static _FORCE_INLINE_ bool compare(const V &p_lhs, const V &p_rhs) {
+		return hash_floats_same(p_lhs.x, p_rhs.x) && hash_floats_same(p_lhs.y, p_rhs.y) && hash_floats_same(p_lhs.z, p_rhs.z);
 	}
 };

@@ -9,6 +9,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
+#include "core/templates/sort_array.h"
 
 #include <type_traits>
 
@@ -72,6 +73,13 @@ private:
 	};
 
 	_Data *_data = nullptr;
+
+	// Orders element pointers by their values.
+	template <typename C>
+	struct AuxiliaryComparator {
+		C compare;
+		_FORCE_INLINE_ bool operator()(const Element *p_a, const Element *p_b) const { return compare(p_a->value, p_b->value); }
+	};
 
 	void _ensure_data() {
 		if (!_data) {
@@ -171,6 +179,42 @@ public:
 			I = I->next_ptr;
 		}
 		return I->value;
+	}
+
+	/* Sorting: the elements are reordered, the values stay where they are. */
+
+	void sort() { sort_custom<_DefaultComparator<T>>(); }
+
+	// Sorts pointers to the elements in a temporary array, then relinks the elements in that order.
+	// The sort never leaves the array, whatever the comparator answers; with Validate it also
+	// reports a comparator that is not a consistent order.
+	template <typename C, bool Validate = false, typename... Args>
+	void sort_custom(Args &&...p_args) {
+		const int s = size();
+		if (s < 2) {
+			return;
+		}
+
+		Element **aux_buffer = memnew_arr(Element *, s);
+		if (aux_buffer == nullptr) {
+			return; // The array allocation has reported the failure.
+		}
+		int idx = 0;
+		for (Element *E = front(); E; E = E->next_ptr) {
+			aux_buffer[idx++] = E;
+		}
+
+		SortArray<Element *, AuxiliaryComparator<C>, Validate> sorter { AuxiliaryComparator<C> { C { std::forward<Args>(p_args)... } } };
+		sorter.sort(aux_buffer, s);
+
+		_data->first = aux_buffer[0];
+		_data->last = aux_buffer[s - 1];
+		for (int i = 0; i < s; i++) {
+			aux_buffer[i]->prev_ptr = i > 0 ? aux_buffer[i - 1] : nullptr;
+			aux_buffer[i]->next_ptr = i + 1 < s ? aux_buffer[i + 1] : nullptr;
+		}
+
+		memdelete_arr(aux_buffer);
 	}
 
 	/* Iteration. */

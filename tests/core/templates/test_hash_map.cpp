@@ -1,9 +1,14 @@
 #include "core/templates/hash_map.h"
 
+#include "core/math/vector2i.h"
+#include "core/math/vector3.h"
+#include "core/string/ustring.h"
+
 #include "tests/core/templates/templates_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -319,4 +324,45 @@ TEST(HashMapDeathTest, ReadingAMissingKeyThroughConstIndexingIsFatal) {
 	const HashMap<int, int> &const_map = map;
 	EXPECT_EQ(const_map[1], 2);
 	EXPECT_DEATH((void)const_map[3], "FATAL: Condition \"!exists\" is true\\.");
+}
+
+TEST(HashMap, StringKeysUseTheTextHashAndKeepTheZeroHashFindable) {
+	// djb2 of U+F00D "32)" wraps to exactly 0.
+	const String zero_hash_key = String::chr(0xF00D) + "32)";
+	ASSERT_EQ(zero_hash_key.hash(), 0u);
+	EXPECT_EQ(HashMapHasherDefault::hash(String("a")), String("a").hash());
+
+	HashMap<String, int> map;
+	map[zero_hash_key] = 1;
+	for (int i = 0; i < 100; i++) {
+		map[String("key") + String::chr(U'a' + i % 26) + String::chr(U'0' + i / 26)] = i + 10;
+	}
+	EXPECT_EQ(map[zero_hash_key], 1);
+	EXPECT_EQ(map[String("keya0")], 10);
+	EXPECT_TRUE(map.erase(zero_hash_key));
+	EXPECT_FALSE(map.has(zero_hash_key));
+	EXPECT_EQ(map.size(), 100u);
+}
+
+TEST(HashMap, VectorKeysTreatBothZerosAndAllNaNsAsOneKey) {
+	HashMap<Vector3, int> map;
+	const float nan = std::nanf("");
+	map[Vector3(0.0f, 1.0f, nan)] = 5;
+	EXPECT_EQ(map.size(), 1u);
+	ASSERT_NE(map.getptr(Vector3(-0.0f, 1.0f, -std::nanf("7"))), nullptr);
+	EXPECT_EQ(*map.getptr(Vector3(-0.0f, 1.0f, -std::nanf("7"))), 5);
+	EXPECT_EQ(map.getptr(Vector3(0.0f, -1.0f, nan)), nullptr);
+	map[Vector3(-0.0f, 1.0f, nan)] = 6; // The same key again.
+	EXPECT_EQ(map.size(), 1u);
+
+	HashMap<Vector2i, int> grid;
+	for (int x = -20; x < 20; x++) {
+		for (int y = -20; y < 20; y++) {
+			grid.insert(Vector2i(x, y), x * 100 + y);
+		}
+	}
+	EXPECT_EQ(grid.size(), 1600u);
+	EXPECT_EQ(grid[Vector2i(-7, 13)], -687);
+	// The chain is ordered: swapping components gives another hash.
+	EXPECT_NE(HashMapHasherDefault::hash(Vector2i(1, 2)), HashMapHasherDefault::hash(Vector2i(2, 1)));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,4 +91,79 @@ TEST(ListDeathTest, GetOutOfRangeIsFatal) {
 	EXPECT_EQ(list.get(0), 5);
 	EXPECT_DEATH((void)list.get(1), "FATAL: Index p_index = 1 is out of bounds \\(size\\(\\) = 1\\)\\.");
 	EXPECT_DEATH((void)list.get(-1), "FATAL: Index p_index = -1 is out of bounds");
+}
+
+// Claims every pair is ordered both ways: a scan trusting it would run off the array.
+struct ListTestAlwaysLess {
+	bool operator()(int, int) const { return true; }
+};
+
+// Orders by the value's remainder only, with a caller-chosen modulus.
+struct ListTestByRemainder {
+	int modulus = 1;
+	bool operator()(int p_a, int p_b) const { return p_a % modulus < p_b % modulus; }
+};
+
+TEST(List, SortOrdersShortAndLongListsByRelinking) {
+	for (int n : { 0, 1, 2, 5, 16, 17, 18, 100, 1000 }) {
+		List<int> list;
+		std::vector<List<int>::Element *> elements;
+		for (int i = 0; i < n; i++) {
+			elements.push_back(list.push_back((i * 7919) % 1009));
+		}
+		list.sort();
+		std::vector<int> values = list_test_values(list);
+		std::vector<int> expected = values;
+		std::sort(expected.begin(), expected.end());
+		ASSERT_EQ(values, expected) << n;
+		// Elements moved, values did not: each element still holds its own value.
+		for (int i = 0; i < n; i++) {
+			ASSERT_EQ(elements[i]->get(), (i * 7919) % 1009);
+		}
+	}
+
+	List<std::string> words;
+	for (const char *s : { "pear", "apple", "fig", "", "apples" }) {
+		words.push_back(s);
+	}
+	words.sort();
+	EXPECT_EQ(list_test_values(words), std::vector<std::string>({ "", "apple", "apples", "fig", "pear" }));
+}
+
+TEST(List, SortWithAComparatorThatTakesState) {
+	List<int> list;
+	for (int i = 0; i < 40; i++) {
+		list.push_back(i);
+	}
+	list.sort_custom<ListTestByRemainder>(4);
+	int previous = -1;
+	for (int v : list) {
+		ASSERT_LE(previous, v % 4);
+		previous = v % 4;
+	}
+}
+
+TEST(List, SortWithAnInconsistentComparatorStaysInBounds) {
+	for (int n : { 3, 16, 17, 64, 500 }) {
+		List<int> list;
+		for (int i = 0; i < n; i++) {
+			list.push_back(i);
+		}
+		list.sort_custom<ListTestAlwaysLess>();
+		// Any order may come out, but every element is still there exactly once.
+		std::vector<int> values = list_test_values(list);
+		std::sort(values.begin(), values.end());
+		for (int i = 0; i < n; i++) {
+			ASSERT_EQ(values[i], i) << n;
+		}
+	}
+
+	List<int> list;
+	for (int i = 0; i < 64; i++) {
+		list.push_back(i);
+	}
+	TemplatesReportRecorder recorder;
+	list.sort_custom<ListTestAlwaysLess, true>();
+	EXPECT_TRUE(recorder.saw("bad comparison function; sorting will be broken"));
+	EXPECT_EQ(list.size(), 64);
 }
