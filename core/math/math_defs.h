@@ -32,3 +32,17 @@ typedef float real_t;
 #ifndef MAX
 #define MAX(m_a, m_b) (((m_a) > (m_b)) ? (m_a) : (m_b))
 #endif
+
+// Sides of a rectangle, in the order left, top, right, bottom.
+enum Side {
+	SIDE_LEFT,
+	SIDE_TOP,
+	SIDE_RIGHT,
+	SIDE_BOTTOM,
+};
+
+// Winding of three points, which decides the side a plane through them faces.
+enum ClockDirection {
+	CLOCKWISE,
+	COUNTERCLOCKWISE,
+};
