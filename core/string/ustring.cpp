@@ -24,6 +24,59 @@ _FORCE_INLINE_ static bool _ustr_enc_is_trail_surrogate(char32_t p_char) {
 	return p_char > _USTR_ENC_LEAD_LAST && p_char <= _USTR_ENC_SURROGATE_LAST;
 }
 
+// Runs of eight ASCII bytes are the common case of UTF-8 text; both passes of the decoder take
+// them at once. A run qualifies when no byte has the high bit set, none is zero (the text ends
+// there) and, when carriage returns are stripped, none is one.
+_FORCE_INLINE_ static bool _ustr_enc_is_plain_ascii_run(const uint8_t *p_bytes, bool p_strip_cr) {
+	uint64_t word;
+	memcpy(&word, p_bytes, sizeof(word));
+	constexpr uint64_t ONES = 0x0101010101010101ull;
+	constexpr uint64_t HIGHS = 0x8080808080808080ull;
+	if (word & HIGHS) {
+		return false;
+	}
+	if ((word - ONES) & ~word & HIGHS) {
+		return false; // A zero byte.
+	}
+	if (p_strip_cr) {
+		const uint64_t cr = word ^ (ONES * '\r');
+		if ((cr - ONES) & ~cr & HIGHS) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The length (2 to 4) of a complete multi-byte sequence at p_src that the byte-by-byte walk of
+// the decoder would take without a message: a lead byte, then its continuation bytes, and not an
+// overlong form. 0 when the byte-by-byte walk must look at it. The bytes are read in order and a
+// zero byte is no continuation byte, so a zero-terminated text is never read past its end.
+_FORCE_INLINE_ static int _ustr_enc_plain_sequence(const uint8_t *p_src, int64_t p_available) {
+	const uint8_t c = p_src[0];
+	int len;
+	uint8_t min_second = 0x80;
+	if (c >= 0xc2 && c <= 0xdf) {
+		len = 2;
+	} else if ((c & 0xf0) == 0xe0) {
+		len = 3;
+		min_second = c == 0xe0 ? 0xa0 : 0x80;
+	} else if ((c & 0xf8) == 0xf0) {
+		len = 4;
+		min_second = c == 0xf0 ? 0x90 : 0x80;
+	} else {
+		return 0;
+	}
+	if (p_available < len || p_src[1] < min_second || p_src[1] > 0xbf) {
+		return 0;
+	}
+	for (int i = 2; i < len; i++) {
+		if ((p_src[i] & 0xc0) != 0x80) {
+			return 0;
+		}
+	}
+	return len;
+}
+
 /*************************************************************************/
 /* Char16String                                                          */
 /*************************************************************************/
@@ -238,6 +291,24 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 		uint8_t c_start = 0;
 		while (ptrtmp != ptrtmp_limit && *ptrtmp) {
 			const uint8_t c = *ptrtmp;
+			if (skip == 0) {
+				if (c < 0x80) {
+					if (ptrtmp_limit && ptrtmp_limit - ptrtmp >= 8 && _ustr_enc_is_plain_ascii_run(ptrtmp, p_strip_cr)) {
+						str_size += 8;
+						cstr_size += 8;
+						ptrtmp += 8;
+						continue;
+					}
+				} else if (c >= 0xc2) {
+					const int n = _ustr_enc_plain_sequence(ptrtmp, ptrtmp_limit ? ptrtmp_limit - ptrtmp : INT64_MAX);
+					if (n) {
+						str_size++;
+						cstr_size += n;
+						ptrtmp += n;
+						continue;
+					}
+				}
+			}
 			if (skip) {
 				if ((skip == 2 && c_start == 0xe0 && c < 0xa0) || (skip == 3 && c_start == 0xf0 && c < 0x90) || (skip == 4 && c_start == 0xf8 && c < 0x88) || (skip == 5 && c_start == 0xfc && c < 0x84)) {
 					print_unicode_error(_unicode_message("Overlong encoding (%x %x ...)", c_start, c));
@@ -305,6 +376,35 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 	uint32_t unichar = 0;
 	while (cstr_size) {
 		const uint8_t c = *src;
+		if (skip == 0 && c < 0x80 && cstr_size >= 8 && _ustr_enc_is_plain_ascii_run(src, p_strip_cr)) {
+			for (int i = 0; i < 8; i++) {
+				dst[i] = src[i];
+			}
+			dst += 8;
+			src += 8;
+			cstr_size -= 8;
+			continue;
+		}
+		if (skip == 0 && c >= 0xc2) {
+			const int n = _ustr_enc_plain_sequence(src, cstr_size);
+			if (n) {
+				uint32_t value;
+				if (n == 2) {
+					value = ((c & 0x1fu) << 6) | (src[1] & 0x3fu);
+				} else if (n == 3) {
+					value = ((c & 0x0fu) << 12) | ((src[1] & 0x3fu) << 6) | (src[2] & 0x3fu);
+				} else {
+					value = ((c & 0x07u) << 18) | ((src[1] & 0x3fu) << 12) | ((src[2] & 0x3fu) << 6) | (src[3] & 0x3fu);
+				}
+				// Surrogates and values beyond U+10FFFF take the walk below, which reports them.
+				if (!_ustr_enc_is_surrogate(value) && value <= _USTR_ENC_MAX) {
+					*dst++ = value;
+					src += n;
+					cstr_size -= n;
+					continue;
+				}
+			}
+		}
 		if (skip == 0) {
 			if (p_strip_cr && c == '\r') {
 				src++;
@@ -491,14 +591,9 @@ CharString String::utf8() const {
 	int64_t fl = 0;
 	for (int64_t i = 0; i < l; i++) {
 		const uint32_t c = d[i];
-		if (c <= 0x7f) {
-			fl += 1;
-		} else if (c <= 0x7ff) {
-			fl += 2;
-		} else if (c <= 0xffff) {
-			fl += 3;
-		} else if (c <= 0x001fffff) {
-			fl += 4;
+		if (likely(c <= 0x001fffff)) {
+			// Up to four bytes, counted without branches.
+			fl += 1 + (c > 0x7f) + (c > 0x7ff) + (c > 0xffff);
 		} else if (c <= 0x03ffffff) {
 			fl += 5;
 			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", c));

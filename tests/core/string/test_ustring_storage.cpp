@@ -131,6 +131,55 @@ TEST(StringStorage, ParseUtf8DecodesAndDiagnoses) {
 	}
 }
 
+// Long texts go through the decoder's run-at-once paths; they must agree with the byte-by-byte
+// rules at every boundary (runs cut by a carriage return, a zero byte or a multi-byte sequence).
+TEST(StringStorage, ParseUtf8OfLongTextsMatchesPerCharacterDecoding) {
+	struct Piece {
+		const char *utf8;
+		std::u32string code_points;
+	} pieces[] = {
+		{ "plain ascii words ", U"plain ascii words " },
+		{ "caf\xC3\xA9", U"caf\u00E9" },
+		{ "\xE6\x97\xA5\xE6\x9C\xAC", U"\u65E5\u672C" },
+		{ "\xF0\x9F\x98\x80", U"\U0001F600" },
+		{ "line\r\n", U"line\r\n" },
+		{ "\xEF\xBF\xBF", U"\uFFFF" },
+		{ "\xF4\x8F\xBF\xBF", U"\U0010FFFF" },
+	};
+	std::string text;
+	std::u32string expected;
+	std::u32string expected_stripped;
+	uint32_t state = 3;
+	for (int i = 0; i < 300; i++) {
+		state = state * 1103515245u + 12345u;
+		const Piece &piece = pieces[(state >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+		text += piece.utf8;
+		expected += piece.code_points;
+		for (char32_t c : piece.code_points) {
+			if (c != '\r') {
+				expected_stripped += c;
+			}
+		}
+	}
+	for (bool zero_terminated : { false, true }) {
+		String s;
+		EXPECT_EQ(s.parse_utf8(text.c_str(), zero_terminated ? -1 : (int64_t)text.size()), OK);
+		EXPECT_EQ(code_points(s), expected);
+		EXPECT_EQ(s.parse_utf8(text.c_str(), zero_terminated ? -1 : (int64_t)text.size(), true), OK);
+		EXPECT_EQ(code_points(s), expected_stripped);
+	}
+	EXPECT_EQ(std::string(String::utf8(text.c_str()).utf8().get_data()), text);
+
+	// A zero byte inside what would be a run of eight ends the text there.
+	const std::string with_zero("abcdefghij\0klmnopqrstuvwxyz", 27);
+	EXPECT_EQ(code_points(String::utf8(with_zero.data(), (int64_t)with_zero.size())), U"abcdefghij");
+	// An encoded surrogate after a run still takes the reporting path.
+	String s;
+	std::vector<std::string> lines = diagnostics_of([&] { EXPECT_EQ(s.parse_utf8("abcdefgh\xED\xA0\x80xyz"), ERR_INVALID_DATA); });
+	EXPECT_EQ(code_points(s), U"abcdefgh\uFFFDxyz");
+	EXPECT_EQ(lines.size(), 1u);
+}
+
 TEST(StringStorage, ParseUtf8OfNullKeepsTheString) {
 	String s = "kept";
 	EXPECT_EQ(s.parse_utf8(nullptr, 4), ERR_INVALID_DATA);
