@@ -1,11 +1,17 @@
 #include "core/math/color.h"
 
 #include "core/math/oklab.h"
+#include "core/string/ustring.h"
+#include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -353,4 +359,285 @@ TEST(Color, LuminanceAndTransferCurves) {
 	EXPECT_GT(Color(2, 0, 0).linear_to_srgb().r, 1.0f);
 	expect_color_near(Color(0.2f, 0.5f, 0.9f, 0.4f).srgb_to_linear().linear_to_srgb(), Color(0.2f, 0.5f, 0.9f, 0.4f), 1e-5f, "transfer round trip");
 	EXPECT_NEAR(Color(0.5f, 0, 0).srgb_to_linear().r, 0.2140411f, 1e-6f);
+}
+
+// ---- Text: HTML codes and named colours ----
+
+TEST(ColorNames, ConcurrentFirstLookupsAgree) {
+	// Several threads race to make the first lookup, which builds the shared index; each must see
+	// the complete index. (Defined before every other test that looks a name up, so that the build really is contended.)
+	constexpr int THREADS = 8;
+	std::atomic<int> failures = 0;
+	std::atomic<bool> go = false;
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([&]() {
+			while (!go.load()) {
+			}
+			for (int i = 0; i < Color::get_named_color_count(); i++) {
+				if (Color::find_named_color(Color::get_named_color_name(i)) != i) {
+					failures++;
+				}
+			}
+		});
+	}
+	go = true;
+	for (std::thread &t : threads) {
+		t.join();
+	}
+	EXPECT_EQ(failures.load(), 0);
+}
+
+namespace {
+
+std::string to_std(const String &p_text) {
+	const CharString utf8 = p_text.utf8();
+	return utf8.length() ? std::string(utf8.get_data()) : std::string();
+}
+
+// A code whose given character is U+0130, a letter whose code point has the low byte of '0'.
+String with_dotted_capital_i(const char *p_before, const char *p_after) {
+	return String(p_before) + String::chr(0x130) + String(p_after);
+}
+
+} // namespace
+
+TEST(ColorText, ToHtmlClampsEachChannel) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	struct Case {
+		Color color;
+		bool alpha;
+		const char *expected;
+	} cases[] = {
+		{ Color(1, 0.5f, 0.25f, 0.75f), true, "ff8040bf" },
+		{ Color(1, 0.5f, 0.25f, 0.75f), false, "ff8040" },
+		{ Color(1.2f, -0.1f, 0.5f, 1), true, "ff0080ff" },
+		{ Color(nan, inf, -inf, 1e30f), true, "00ff00ff" },
+		{ Color(0.0f, 0.0f, 0.0f, 0.0f), true, "00000000" },
+		{ Color::hex(0x0a1b2c3d), true, "0a1b2c3d" },
+	};
+	for (const Case &k : cases) {
+		EXPECT_EQ(to_std(k.color.to_html(k.alpha)), k.expected);
+	}
+	EXPECT_EQ(to_std(Color(1, 0, 0, 1).to_html()), "ff0000ff");
+}
+
+TEST(ColorText, HtmlReadsEveryLengthWithAndWithoutHash) {
+	struct Case {
+		const char *code;
+		Color expected;
+	} cases[] = {
+		{ "#F80", Color(1, 0.53333336f, 0, 1) },
+		{ "F80", Color(1, 0.53333336f, 0, 1) },
+		{ "f80c", Color(1, 0.53333336f, 0, 0.8f) },
+		{ "#f80c", Color(1, 0.53333336f, 0, 0.8f) },
+		{ "#ff8000", Color::hex(0xFF8000FF) },
+		{ "ff8000", Color::hex(0xFF8000FF) },
+		{ "ff8000cc", Color::hex(0xFF8000CC) },
+		{ "#FF8000CC", Color::hex(0xFF8000CC) },
+		{ "#FfA", Color(1, 1, 10.0f / 15.0f, 1) },
+		{ "#0aB1c2D3", Color::hex(0x0AB1C2D3) },
+	};
+	ReportCapture capture;
+	for (const Case &k : cases) {
+		EXPECT_TRUE(Color::html_is_valid(k.code)) << k.code;
+		EXPECT_EQ(Color::html(k.code), k.expected) << k.code;
+		EXPECT_EQ(Color::from_string(k.code, Color(0.5f, 0.5f, 0.5f, 0.5f)), k.expected) << k.code;
+	}
+	EXPECT_EQ(capture.count(), 0u);
+
+	// Packing and parsing agree on every byte.
+	for (uint32_t v : { 0x00000000u, 0xFFFFFFFFu, 0x11223344u, 0x80FF017Fu }) {
+		EXPECT_EQ(Color::html(Color::hex(v).to_html()), Color::hex(v)) << v;
+	}
+}
+
+TEST(ColorText, HtmlRejectsInvalidCodesWithReports) {
+	const char *length_error = "Method/function failed. Returning: Color()";
+	struct Case {
+		String code;
+		const char *error;
+	} cases[] = {
+		{ "#12345", length_error },
+		{ "#", length_error },
+		{ "1234567", length_error },
+		{ "#123456789", length_error },
+		{ "12", length_error },
+		{ "5z0000", "Condition \"r < 0.0f\" is true. Returning: Color()" },
+		{ "z50000", "Condition \"r < 0.0f\" is true. Returning: Color()" },
+		{ "00z000", "Condition \"g < 0.0f\" is true. Returning: Color()" },
+		{ "00000z", "Condition \"b < 0.0f\" is true. Returning: Color()" },
+		{ "#000000-1", "Condition \"a < 0.0f\" is true. Returning: Color()" },
+		{ "#00g", "Condition \"b < 0.0f\" is true. Returning: Color()" },
+		{ "000 ", "Condition \"a < 0.0f\" is true. Returning: Color()" },
+		// Only one leading "#" is dropped.
+		{ "##fff", "Condition \"r < 0.0f\" is true. Returning: Color()" },
+		{ with_dotted_capital_i("ab", "def"), "Condition \"g < 0.0f\" is true. Returning: Color()" },
+		{ with_dotted_capital_i("#ab", ""), "Condition \"b < 0.0f\" is true. Returning: Color()" },
+	};
+	for (const Case &k : cases) {
+		const std::string code = to_std(k.code);
+		EXPECT_FALSE(Color::html_is_valid(k.code)) << code;
+
+		ReportCapture capture;
+		EXPECT_EQ(Color::html(k.code), Color()) << code;
+		ASSERT_EQ(capture.count(), 1u) << code;
+		EXPECT_EQ(capture.reports[0].error, k.error) << code;
+		EXPECT_EQ(capture.reports[0].message, "Invalid color code: " + code + ".");
+		EXPECT_EQ(capture.reports[0].function, "html");
+		EXPECT_EQ(capture.reports[0].file, "core/math/color.cpp");
+
+		// The silent forms report nothing.
+		capture.clear();
+		const Color fallback(0.1f, 0.2f, 0.3f, 0.4f);
+		EXPECT_EQ(Color::from_string(k.code, fallback), fallback) << code;
+		EXPECT_EQ(capture.count(), 0u) << code;
+	}
+
+	// The empty code is opaque black without a report, and not valid.
+	ReportCapture capture;
+	EXPECT_EQ(Color::html(""), Color());
+	EXPECT_FALSE(Color::html_is_valid(""));
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST(ColorNames, TableOrderAndValues) {
+	ASSERT_EQ(Color::get_named_color_count(), 146);
+	EXPECT_EQ(to_std(Color::get_named_color_name(0)), "ALICE_BLUE");
+	EXPECT_EQ(to_std(Color::get_named_color_name(145)), "YELLOW_GREEN");
+
+	// Alphabetical, except that SEA_GREEN (120) precedes SEASHELL (121).
+	for (int i = 0; i + 1 < Color::get_named_color_count(); i++) {
+		const String here = Color::get_named_color_name(i);
+		const String next = Color::get_named_color_name(i + 1);
+		if (i == 120) {
+			EXPECT_EQ(to_std(here), "SEA_GREEN");
+			EXPECT_EQ(to_std(next), "SEASHELL");
+			EXPECT_TRUE(next < here);
+		} else {
+			EXPECT_TRUE(here < next) << to_std(here) << " before " << to_std(next);
+		}
+	}
+
+	// Every colour is a byte per channel over 255, opaque except TRANSPARENT.
+	for (int i = 0; i < Color::get_named_color_count(); i++) {
+		const Color c = Color::get_named_color(i);
+		EXPECT_EQ(Color::hex(c.to_rgba32()), c) << i;
+		if (i != 134) {
+			EXPECT_EQ(c.a, 1.0f) << i;
+		}
+	}
+
+	struct Case {
+		int index;
+		const char *name;
+		uint32_t rgba;
+	} cases[] = {
+		{ 0, "ALICE_BLUE", 0xF0F8FFFF },
+		{ 7, "BLACK", 0x000000FF },
+		{ 20, "CYAN", 0x00FFFFFF },
+		{ 50, "GRAY", 0xBEBEBEFF },
+		{ 51, "GREEN", 0x00FF00FF },
+		{ 66, "LIGHT_GOLDENROD", 0xFAFAD2FF },
+		{ 80, "MAROON", 0xB03060FF },
+		{ 112, "PURPLE", 0xA020F0FF },
+		{ 113, "REBECCA_PURPLE", 0x663399FF },
+		{ 134, "TRANSPARENT", 0xFFFFFF00 },
+		{ 137, "WEB_GRAY", 0x808080FF },
+		{ 138, "WEB_GREEN", 0x008000FF },
+		{ 139, "WEB_MAROON", 0x800000FF },
+		{ 140, "WEB_PURPLE", 0x800080FF },
+		{ 142, "WHITE", 0xFFFFFFFF },
+		{ 145, "YELLOW_GREEN", 0x9ACD32FF },
+	};
+	for (const Case &k : cases) {
+		EXPECT_EQ(to_std(Color::get_named_color_name(k.index)), k.name);
+		EXPECT_EQ(Color::get_named_color(k.index).to_rgba32(), k.rgba) << k.name;
+		EXPECT_EQ(Color::find_named_color(k.name), k.index) << k.name;
+	}
+}
+
+TEST(ColorNames, LookupNormalizesSpellings) {
+	struct Case {
+		String name;
+		int index;
+	} cases[] = {
+		{ "Alice Blue", 0 },
+		{ "alice-blue", 0 },
+		{ "ALICE_BLUE", 0 },
+		{ "aliceblue", 0 },
+		{ "lightgoldenrod", 66 },
+		{ "transparent", 134 },
+		{ "gray", 50 },
+		{ "web gray", 137 },
+		{ "O'l.d_ L-a-c-e", 96 },
+		{ "  red  ", 114 },
+		// Upper-casing is the Unicode mapping: a dotless i becomes I.
+		{ String::chr(0x131) + String("vory"), 57 },
+		{ "grey", -1 },
+		{ "", -1 },
+		{ "alice blue!", -1 },
+		{ "red2", -1 },
+		{ "al/iceblue", -1 },
+	};
+	for (const Case &k : cases) {
+		EXPECT_EQ(Color::find_named_color(k.name), k.index) << to_std(k.name);
+	}
+
+	// Every stored name, also lower-cased with spaces, finds its own entry.
+	for (int i = 0; i < Color::get_named_color_count(); i++) {
+		std::string spaced = to_std(Color::get_named_color_name(i));
+		for (char &c : spaced) {
+			c = c == '_' ? ' ' : char(c - 'A' + 'a');
+		}
+		EXPECT_EQ(Color::find_named_color(String(spaced.c_str())), i) << spaced;
+	}
+}
+
+TEST(ColorNames, NamedAndIndexedAccessReportFailures) {
+	ReportCapture capture;
+	EXPECT_EQ(Color::named("web gray"), Color::hex(0x808080FF));
+	EXPECT_EQ(Color::named("Transparent"), Color(1, 1, 1, 0));
+	EXPECT_EQ(capture.count(), 0u);
+
+	EXPECT_EQ(Color::named("Grey"), Color());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Color()");
+	EXPECT_EQ(capture.reports[0].message, "Invalid color name: Grey.");
+	EXPECT_EQ(capture.reports[0].function, "named");
+	EXPECT_EQ(capture.reports[0].file, "core/math/color.cpp");
+
+	capture.clear();
+	EXPECT_TRUE(Color::get_named_color_name(146).is_empty());
+	EXPECT_EQ(Color::get_named_color(-1), Color());
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].error, "Index p_idx = 146 is out of bounds (get_named_color_count() = 146).");
+	EXPECT_EQ(capture.reports[0].function, "get_named_color_name");
+	EXPECT_EQ(capture.reports[1].error, "Index p_idx = -1 is out of bounds (get_named_color_count() = 146).");
+	EXPECT_EQ(capture.reports[1].function, "get_named_color");
+	EXPECT_EQ(capture.reports[1].file, "core/math/color.cpp");
+}
+
+TEST(ColorNames, FromStringFallsBackToNamesThenDefault) {
+	const Color fallback(0.1f, 0.2f, 0.3f, 0.4f);
+	struct Case {
+		const char *text;
+		Color expected;
+	} cases[] = {
+		{ "red", Color(1, 0, 0, 1) },
+		{ "Web-Gray", Color::hex(0x808080FF) },
+		{ "transparent", Color(1, 1, 1, 0) },
+		{ "add", Color(10.0f / 15.0f, 13.0f / 15.0f, 13.0f / 15.0f, 1) },
+		{ "#bad", Color(11.0f / 15.0f, 10.0f / 15.0f, 13.0f / 15.0f, 1) },
+		{ "5z0000", fallback },
+		{ "grey", fallback },
+		{ "", fallback },
+		{ "#red", fallback },
+	};
+	ReportCapture capture;
+	for (const Case &k : cases) {
+		EXPECT_EQ(Color::from_string(k.text, fallback), k.expected) << k.text;
+	}
+	EXPECT_EQ(capture.count(), 0u);
 }
