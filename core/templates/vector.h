@@ -290,9 +290,19 @@ Vector<T>::Vector(std::initializer_list<T> p_init) {
 	}
 }
 
-// The packed arrays of the value type over scalar and text elements.
+// The packed arrays of the value type. The text array is declared with String. The math element
+// types are only named here: a vector of them needs their headers where it is used.
+struct Vector2;
+struct Vector3;
+struct Vector4;
+struct Color;
+
 typedef Vector<uint8_t> PackedByteArray;
 typedef Vector<int32_t> PackedInt32Array;
 typedef Vector<int64_t> PackedInt64Array;
 typedef Vector<float> PackedFloat32Array;
 typedef Vector<double> PackedFloat64Array;
+typedef Vector<Vector2> PackedVector2Array;
+typedef Vector<Vector3> PackedVector3Array;
+typedef Vector<Color> PackedColorArray;
+typedef Vector<Vector4> PackedVector4Array;

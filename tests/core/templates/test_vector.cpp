@@ -1,5 +1,10 @@
 #include "core/templates/vector.h"
 
+#include "core/math/color.h"
+#include "core/math/vector2.h"
+#include "core/math/vector3.h"
+#include "core/math/vector4.h"
+
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +189,25 @@ TEST(VectorDeathTest, OutOfRangeAccessIsFatal) {
 	Vector<int32_t> v = { 1 };
 	EXPECT_DEATH(v.write[1] = 0, "FATAL: Index p_index = 1 is out of bounds \\(\\(\\(Vector<T> \\*\\)\\(this\\)\\)->_cowdata.size\\(\\) = 1\\)");
 	EXPECT_DEATH((void)v[-1], "FATAL: Index p_index = -1 is out of bounds \\(size\\(\\) = 1\\)");
+}
+
+TEST(Vector, PackedMathArraysTakeTheirElementDefaults) {
+	PackedVector2Array v2;
+	PackedVector3Array v3;
+	PackedVector4Array v4;
+	PackedColorArray colors;
+	ASSERT_EQ(v2.resize(3), OK);
+	ASSERT_EQ(v3.resize(3), OK);
+	ASSERT_EQ(v4.resize(3), OK);
+	ASSERT_EQ(colors.resize(2), OK);
+	EXPECT_EQ(v2[2].x, 0);
+	EXPECT_EQ(v3[2].z, 0);
+	EXPECT_EQ(v4[2].w, 0);
+	EXPECT_EQ(colors[1].r, 0);
+	EXPECT_EQ(colors[1].a, 1); // Opaque black.
+	// Exact component equality: a NaN never matches, not even itself.
+	v2.set(0, Vector2(NAN, 0));
+	EXPECT_EQ(v2.find(v2[0]), -1);
 }
 
 } // namespace test_vector
