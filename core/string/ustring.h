@@ -222,11 +222,21 @@ public:
 	static uint32_t hash(const char *p_cstr);
 
 	// ---- Case mapping and orderings (ustring_case.cpp) ----
-	// (declarations added by the case-mapping work)
-	//
-	//
-	//
-	//
+
+	// One-to-one mappings through the Unicode tables; a code point without a mapping is returned as is.
+	static char32_t char_uppercase(char32_t p_char);
+	static char32_t char_lowercase(char32_t p_char);
+	String to_upper() const;
+	String to_lower() const;
+
+	// Three-way comparisons: -1, 0 or 1 for this String against p_str. The natural orders compare
+	// runs of digits by value; the file orders add the rule for leading underscores.
+	signed char casecmp_to(const String &p_str) const;
+	signed char nocasecmp_to(const String &p_str) const;
+	signed char naturalcasecmp_to(const String &p_str) const;
+	signed char naturalnocasecmp_to(const String &p_str) const;
+	signed char filecasecmp_to(const String &p_str) const;
+	signed char filenocasecmp_to(const String &p_str) const;
 
 	// ---- Searching, slicing and matching (ustring_search.cpp) ----
 	// (declarations added by the searching work)
