@@ -39,9 +39,15 @@ _FORCE_INLINE_ float exp(float p_x) { return ::expf(p_x); }
 _FORCE_INLINE_ double fmod(double p_x, double p_y) { return ::fmod(p_x, p_y); }
 _FORCE_INLINE_ float fmod(float p_x, float p_y) { return ::fmodf(p_x, p_y); }
 
-// Sine and cosine of one angle from one call.
-_FORCE_INLINE_ void sincos(float p_x, float &r_sin, float &r_cos) { __builtin_sincosf(p_x, &r_sin, &r_cos); }
-_FORCE_INLINE_ void sincos(double p_x, double &r_sin, double &r_cos) { __builtin_sincos(p_x, &r_sin, &r_cos); }
+// Sine and cosine of one angle; the optimizer fuses the pair into one call where the library has one.
+_FORCE_INLINE_ void sincos(float p_x, float &r_sin, float &r_cos) {
+	r_sin = std::sin(p_x);
+	r_cos = std::cos(p_x);
+}
+_FORCE_INLINE_ void sincos(double p_x, double &r_sin, double &r_cos) {
+	r_sin = std::sin(p_x);
+	r_cos = std::cos(p_x);
+}
 
 // Rounding. `round` goes half away from zero.
 
