@@ -8,6 +8,7 @@
 #include "core/math/math_funcs.h"
 #include "core/math/vector2.h"
 
+struct Basis;
 struct Vector3i;
 
 struct [[nodiscard]] Vector3 {
@@ -62,12 +63,20 @@ struct [[nodiscard]] Vector3 {
 	_FORCE_INLINE_ Vector3 lerp(const Vector3 &p_to, real_t p_weight) const {
 		return Vector3(Math::lerp(x, p_to.x, p_weight), Math::lerp(y, p_to.y, p_weight), Math::lerp(z, p_to.z, p_weight));
 	}
+	// Angle and length are interpolated separately; parallel, opposite or zero vectors fall back to lerp.
+	Vector3 slerp(const Vector3 &p_to, real_t p_weight) const;
 	Vector3 cubic_interpolate(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight) const;
 	Vector3 cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
 	Vector3 bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
 	Vector3 bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const;
 
 	Vector3 move_toward(const Vector3 &p_to, real_t p_delta) const;
+
+	// Rotation about an axis that should be unit length (it is not normalized).
+	void rotate(const Vector3 &p_axis, real_t p_angle);
+	Vector3 rotated(const Vector3 &p_axis, real_t p_angle) const;
+	// The outer product: row i is component i times p_with.
+	Basis outer(const Vector3 &p_with) const;
 
 	Vector2 octahedron_encode() const;
 	static Vector3 octahedron_decode(const Vector2 &p_oct);

@@ -1,3 +1,4 @@
+#include "core/math/basis.h"
 #include "core/math/vector3.h"
 #include "core/math/vector3i.h"
 
@@ -200,4 +201,32 @@ TEST(Vector3i, LengthsSnappingAndClamping) {
 	EXPECT_EQ(Vector3i(1, 5, 3).maxi(2), Vector3i(2, 5, 3));
 	EXPECT_EQ(Vector3i(1, 5, 3).min(Vector3i(2, 3, 3)), Vector3i(1, 3, 3));
 	EXPECT_EQ(Vector3i(1, 5, 3).max(Vector3i(2, 3, 3)), Vector3i(2, 5, 3));
+}
+
+TEST(Vector3, RotationAndOuterProductGoThroughBasis) {
+	expect_vector3_near(Vector3(1, 0, 0).rotated(Vector3(0, 0, 1), (float)Math_PI / 2), Vector3(0, 1, 0), 1e-6f, "quarter turn");
+	const Vector3 axis = Vector3(1, 2, 3).normalized();
+	const Vector3 v(4, -1, 2);
+	// The result is the axis-angle basis applied to the vector, row by row.
+	const Basis b(axis, 0.7f);
+	const Vector3 expected(b.rows[0].dot(v), b.rows[1].dot(v), b.rows[2].dot(v));
+	expect_vector3_eq(v.rotated(axis, 0.7f), expected, "through the basis");
+	Vector3 in_place = v;
+	in_place.rotate(axis, 0.7f);
+	expect_vector3_eq(in_place, expected, "in place");
+	EXPECT_NEAR(v.rotated(axis, 0.7f).length(), v.length(), 1e-5);
+
+	const Basis o = Vector3(1, 2, 3).outer(Vector3(4, 5, 6));
+	expect_vector3_eq(o.rows[0], Vector3(4, 5, 6), "row 0");
+	expect_vector3_eq(o.rows[1], Vector3(8, 10, 12), "row 1");
+	expect_vector3_eq(o.rows[2], Vector3(12, 15, 18), "row 2");
+}
+
+TEST(Vector3, SlerpFallsBackToLerpWithoutAnAxis) {
+	expect_vector3_eq(Vector3(1, 0, 0).slerp(Vector3(-1, 0, 0), 0.5f), Vector3(0, 0, 0), "opposite");
+	expect_vector3_eq(Vector3(1, 0, 0).slerp(Vector3(3, 0, 0), 0.5f), Vector3(2, 0, 0), "parallel");
+	expect_vector3_eq(Vector3().slerp(Vector3(0, 4, 0), 0.25f), Vector3(0, 1, 0), "from zero");
+	// A quarter turn with the length going from 1 to 3: half way is 45 degrees at length 2.
+	const Vector3 r = Vector3(1, 0, 0).slerp(Vector3(0, 3, 0), 0.5f);
+	expect_vector3_near(r, Vector3(std::sqrt(2.0f), std::sqrt(2.0f), 0), 1e-5f, "spiral");
 }
