@@ -1,6 +1,7 @@
 #include "core/math/rect2.h"
 
 #include "core/math/rect2_ops.h"
+#include "core/math/transform_2d.h"
 #include "core/math/rect2i.h"
 
 Rect2 Rect2::intersection(const Rect2 &p_rect) const {
@@ -128,6 +129,56 @@ bool Rect2::intersects_segment(const Point2 &p_from, const Point2 &p_to, Point2 
 	}
 	if (r_pos) {
 		*r_pos = p_from + (p_to - p_from) * min;
+	}
+	return true;
+}
+
+// The four corners in the order position, (end.x, position.y), (position.x, end.y), end.
+static void rect2_corners(const Rect2 &p_rect, Vector2 r_corners[4]) {
+	const Vector2 end = p_rect.position + p_rect.size;
+	r_corners[0] = p_rect.position;
+	r_corners[1] = Vector2(end.x, p_rect.position.y);
+	r_corners[2] = Vector2(p_rect.position.x, end.y);
+	r_corners[3] = end;
+}
+
+bool Rect2::intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const {
+	Vector2 own[4];
+	rect2_corners(*this, own);
+	Vector2 placed[4];
+	rect2_corners(p_rect, placed);
+	for (Vector2 &corner : placed) {
+		corner = p_xform.xform(corner);
+	}
+
+	// Along this rectangle's own axes, some placed corner must reach past each side.
+	bool below_bottom = false, above_top = false, right_of_left = false, left_of_right = false;
+	for (const Vector2 &corner : placed) {
+		below_bottom |= corner.y > position.y;
+		above_top |= corner.y < position.y + size.y;
+		right_of_left |= corner.x > position.x;
+		left_of_right |= corner.x < position.x + size.x;
+	}
+	if (!below_bottom || !above_top || !right_of_left || !left_of_right) {
+		return false;
+	}
+
+	// Separating axes along the transform's x column, then its y column.
+	for (int column = 0; column < 2; column++) {
+		const Vector2 axis = p_xform.columns[column];
+		real_t own_min = own[0].dot(axis), own_max = own_min;
+		real_t placed_min = placed[0].dot(axis), placed_max = placed_min;
+		for (int i = 1; i < 4; i++) {
+			const real_t own_d = own[i].dot(axis);
+			own_min = MIN(own_d, own_min);
+			own_max = MAX(own_d, own_max);
+			const real_t placed_d = placed[i].dot(axis);
+			placed_min = MIN(placed_d, placed_min);
+			placed_max = MAX(placed_d, placed_max);
+		}
+		if (own_min > placed_max || placed_min > own_max) {
+			return false;
+		}
 	}
 	return true;
 }

@@ -6,6 +6,7 @@
 #include "core/math/vector2.h"
 
 struct Rect2i;
+struct Transform2D;
 
 struct [[nodiscard]] Rect2 {
 	Point2 position;
@@ -78,6 +79,10 @@ struct [[nodiscard]] Rect2 {
 	// Slab test along x, then y. On a hit writes the entry point and the outward normal of the side
 	// entered; a segment starting inside gives its start and a zero normal. A miss writes nothing.
 	bool intersects_segment(const Point2 &p_from, const Point2 &p_to, Point2 *r_pos = nullptr, Point2 *r_normal = nullptr) const;
+
+	// Whether p_rect, placed by p_xform, overlaps this rectangle: this rectangle's own axes first, then
+	// the two axes of the transform. Strict, so shapes that only touch do not overlap.
+	bool intersects_transformed(const Transform2D &p_xform, const Rect2 &p_rect) const;
 
 	bool is_equal_approx(const Rect2 &p_rect) const;
 	bool is_finite() const;

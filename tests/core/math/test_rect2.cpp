@@ -1,5 +1,6 @@
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,20 @@ TEST(Rect2, SegmentTestReportsEntryPointAndNormal) {
 	EXPECT_NEAR(pos.x, 0.0f, 1e-6);
 	EXPECT_NEAR(pos.y, 0.5f, 1e-6);
 	EXPECT_TRUE(box.intersects_segment(Vector2(-1, 0.5f), Vector2(2, 0.5f))); // Outputs are optional.
+}
+
+TEST(Rect2, TransformedOverlapUsesSeparatingAxes) {
+	const Rect2 unit(0, 0, 1, 1);
+	EXPECT_FALSE(unit.intersects_transformed(Transform2D(), Rect2(1, 0, 1, 1))); // Only touching.
+	EXPECT_TRUE(unit.intersects_transformed(Transform2D(), Rect2(0.5f, 0.5f, 1, 1)));
+	EXPECT_TRUE(unit.intersects_transformed(Transform2D(0, Vector2(0.5f, 0)), unit));
+	EXPECT_FALSE(unit.intersects_transformed(Transform2D(0, Vector2(0, -1.5f)), unit));
+	// A diamond (the unit square turned by 45 degrees) whose bounding box overlaps the square but
+	// whose lower-left edge, on the line x + y = 2.1, passes beyond the corner (1, 1): only the
+	// transform's own axis separates them. Moved in a little, it overlaps.
+	const float quarter = (float)Math_PI / 4;
+	EXPECT_FALSE(unit.intersects_transformed(Transform2D(quarter, Vector2(1.5f, 0.6f)), unit));
+	EXPECT_TRUE(unit.intersects_transformed(Transform2D(quarter, Vector2(1.2f, 0.6f)), unit));
 }
 
 TEST(Rect2, ApproximateAndIntegerConversions) {
