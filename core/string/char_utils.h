@@ -107,3 +107,9 @@ constexpr bool is_ascii_alphabet_char(char32_t p_char) {
 constexpr bool is_ascii_identifier_char(char32_t p_char) {
 	return is_ascii_alphabet_char(p_char) || is_digit(p_char) || p_char == '_';
 }
+
+// ASCII punctuation, the space and the tab: the characters that end a word in text editing. "_" is
+// a word character.
+constexpr bool is_ascii_symbol_char(char32_t p_char) {
+	return p_char == '\t' || (p_char >= 0x20 && p_char <= 0x2f) || (p_char >= 0x3a && p_char <= 0x40) || (p_char >= 0x5b && p_char <= 0x60 && p_char != '_') || (p_char >= 0x7b && p_char <= 0x7e);
+}

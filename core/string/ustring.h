@@ -239,11 +239,54 @@ public:
 	signed char filenocasecmp_to(const String &p_str) const;
 
 	// ---- Searching, slicing and matching (ustring_search.cpp) ----
-	// (declarations added by the searching work)
-	//
-	//
-	//
-	//
+
+	// Positions and counts are in code points; -1 means "not found". The forms ending in "n"
+	// ignore case by lowering both sides. The C-string forms expect ASCII.
+	int find(const String &p_str, int p_from = 0) const;
+	int find(const char *p_str, int p_from = 0) const;
+	int find_char(char32_t p_char, int p_from = 0) const;
+	int findn(const String &p_str, int p_from = 0) const;
+	int findn(const char *p_str, int p_from = 0) const;
+	// A negative p_from starts as far right as the key fits.
+	int rfind(const String &p_str, int p_from = -1) const;
+	int rfind(const char *p_str, int p_from = -1) const;
+	int rfind_char(char32_t p_char, int p_from = -1) const;
+	int rfindn(const String &p_str, int p_from = -1) const;
+	// The first position where any key matches; r_key receives that key's index.
+	int findmk(const Vector<String> &p_keys, int p_from = 0, int *r_key = nullptr) const;
+
+	bool begins_with(const String &p_string) const;
+	bool begins_with(const char *p_string) const;
+	bool ends_with(const String &p_string) const;
+	bool ends_with(const char *p_string) const;
+
+	// A count of -1 takes the rest of the text.
+	String substr(int p_from, int p_chars = -1) const;
+	// A negative count leaves that many code points off the end.
+	String left(int p_len) const;
+	String insert(int p_at_pos, const String &p_string) const;
+	String erase(int p_pos, int p_chars = 1) const;
+	// Whitespace here is every code point up to the space.
+	String strip_edges(bool p_left = true, bool p_right = true) const;
+
+	// Non-overlapping occurrences within [p_from, p_to); a p_to of 0 means the end.
+	int count(const String &p_string, int p_from = 0, int p_to = 0) const;
+	int countn(const String &p_string, int p_from = 0, int p_to = 0) const;
+	int _count(const String &p_string, int p_from, int p_to, bool p_case_insensitive) const;
+
+	bool is_subsequence_of(const String &p_string) const;
+	bool is_subsequence_ofn(const String &p_string) const;
+	bool _base_is_subsequence_of(const String &p_string, bool p_case_insensitive) const;
+
+	bool is_quoted() const;
+
+	// Wildcards: "*" matches any run, "?" any one character except ".". matchn ignores case.
+	bool match(const String &p_wildcard) const;
+	bool matchn(const String &p_wildcard) const;
+
+	Vector<String> bigrams() const;
+	// Sorensen-Dice coefficient over the bigrams of both texts.
+	float similarity(const String &p_string) const;
 
 	// ---- Splitting, slices and joining (ustring_split.cpp) ----
 	// (declarations added by the splitting work)
@@ -337,11 +380,10 @@ typedef Vector<String> PackedStringArray;
 //
 
 // ---- Searching, slicing and matching: free functions ----
-// (free declarations added by the searching work)
-//
-//
-//
-//
+
+// The word around p_col for text editing: a run of letters, digits and "_", or a run of symbol
+// characters. False (and r_beg, r_end untouched) on whitespace.
+bool select_word(const String &p_s, int p_col, int &r_beg, int &r_end);
 
 // ---- Splitting, slices and joining: free functions ----
 // (free declarations added by the splitting work)
