@@ -303,11 +303,14 @@ public:
 	//
 
 	// ---- Identifier case styles (ustring_case_style.cpp) ----
-	// (declarations added by the identifier-style work)
-	//
-	//
-	//
-	//
+
+	// Lower case with "_" cut in at the word boundaries of CamelCase and at digit runs.
+	String _camelcase_to_underscore() const;
+	// Words separated by single spaces, each beginning with its upper-case letter.
+	String capitalize() const;
+	String to_camel_case() const;
+	String to_pascal_case() const;
+	String to_snake_case() const;
 
 	// ---- URL parsing (ustring_url.cpp) ----
 	// (declarations added by the URL work)
