@@ -321,6 +321,45 @@ public:
 
 	// ---- Editing (ustring_edit.cpp) ----
 	// (declarations added by the editing work)
+
+	// Every occurrence of the key, left to right and without overlap; replacen ignores case. A
+	// C-string key is ASCII, a C-string replacement Latin-1.
+	template <typename Text>
+	String _replace_common(const Text &p_key, const Text &p_with, bool p_case_insensitive) const;
+	String replace(const String &p_key, const String &p_with) const;
+	String replace(const char *p_key, const char *p_with) const;
+	String replacen(const String &p_key, const String &p_with) const;
+	String replace_first(const String &p_key, const String &p_with) const;
+	String replace_first(const char *p_key, const char *p_with) const;
+
+	// Results that would pass 2147483647 code points are refused with a report.
+	String repeat(int p_count) const;
+	String reverse() const;
+	// A negative count leaves that many code points off the start.
+	String right(int p_len) const;
+	char32_t unicode_at(int p_idx) const;
+
+	// indent prefixes every line that has text; dedent removes the indentation of the first line
+	// with text from every line.
+	String indent(const String &p_prefix) const;
+	String dedent() const;
+	// Drops the control characters 0 to 31.
+	String strip_escapes() const;
+	String lstrip(const String &p_chars) const;
+	String rstrip(const String &p_chars) const;
+	String trim_prefix(const String &p_prefix) const;
+	String trim_prefix(const char *p_prefix) const;
+	String trim_suffix(const String &p_suffix) const;
+	String trim_suffix(const char *p_suffix) const;
+	String quote(const String &p_quote = "\"") const;
+	String unquote() const;
+
+	// The encoded text without a terminator; multi-byte units in little-endian order.
+	Vector<uint8_t> to_ascii_buffer() const;
+	Vector<uint8_t> to_utf8_buffer() const;
+	Vector<uint8_t> to_utf16_buffer() const;
+	Vector<uint8_t> to_utf32_buffer() const;
+	Vector<uint8_t> to_wchar_buffer() const;
 	//
 	//
 	//
