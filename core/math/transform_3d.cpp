@@ -143,6 +143,56 @@ Transform3D Transform3D::operator/(real_t p_val) const {
 	return ret;
 }
 
+Plane Transform3D::xform(const Plane &p_plane) const {
+	// Points move with the transform; normals move with the inverse transpose of the basis.
+	Basis normal_basis = basis.inverse();
+	normal_basis.transpose();
+
+	const Vector3 point = xform(p_plane.normal * p_plane.d);
+	const Vector3 normal = normal_basis.xform(p_plane.normal).normalized();
+	return Plane(normal, normal.dot(point));
+}
+
+Plane Transform3D::xform_inv(const Plane &p_plane) const {
+	const Transform3D inv = affine_inverse();
+
+	const Vector3 point = inv.xform(p_plane.normal * p_plane.d);
+	const Vector3 normal = basis.transposed().xform(p_plane.normal).normalized();
+	return Plane(normal, normal.dot(point));
+}
+
+AABB Transform3D::xform(const AABB &p_aabb) const {
+	// Each output axis gathers, per input axis, the smaller and the larger of the two extremes.
+	const Vector3 box_min = p_aabb.position;
+	const Vector3 box_max = p_aabb.position + p_aabb.size;
+	Vector3 tmin;
+	Vector3 tmax;
+	for (int i = 0; i < 3; i++) {
+		tmin[i] = origin[i];
+		tmax[i] = origin[i];
+		for (int j = 0; j < 3; j++) {
+			const real_t e = basis.rows[i][j] * box_min[j];
+			const real_t f = basis.rows[i][j] * box_max[j];
+			if (e < f) {
+				tmin[i] += e;
+				tmax[i] += f;
+			} else {
+				tmin[i] += f;
+				tmax[i] += e;
+			}
+		}
+	}
+	return AABB(tmin, tmax - tmin);
+}
+
+AABB Transform3D::xform_inv(const AABB &p_aabb) const {
+	AABB result(xform_inv(p_aabb.get_endpoint(0)), Vector3());
+	for (int i = 1; i < 8; i++) {
+		result.expand_to(xform_inv(p_aabb.get_endpoint(i)));
+	}
+	return result;
+}
+
 // A new array with every point mapped; an empty array when it cannot be allocated.
 template <typename Map>
 static Vector<Vector3> _transform_3d_map_array(const Vector<Vector3> &p_array, Map p_map) {

@@ -4,7 +4,9 @@
 // basis · p + origin. A plain value: nothing here allocates (apart from the mapped arrays) or checks its
 // input; only the look-at forms can warn, from the basis.
 
+#include "core/math/aabb.h"
 #include "core/math/basis.h"
+#include "core/math/plane.h"
 #include "core/math/vector3.h"
 #include "core/templates/vector.h"
 
@@ -45,6 +47,10 @@ struct [[nodiscard]] Transform3D {
 
 	_FORCE_INLINE_ Vector3 xform(const Vector3 &p_vector) const;
 	_FORCE_INLINE_ Vector3 xform_inv(const Vector3 &p_vector) const;
+	Plane xform(const Plane &p_plane) const;
+	Plane xform_inv(const Plane &p_plane) const;
+	AABB xform(const AABB &p_aabb) const;
+	AABB xform_inv(const AABB &p_aabb) const;
 	Vector<Vector3> xform(const Vector<Vector3> &p_array) const;
 	Vector<Vector3> xform_inv(const Vector<Vector3> &p_array) const;
 

@@ -199,3 +199,47 @@ TEST(Transform3D, Arrays) {
 	EXPECT_EQ(back[1], t.xform_inv(mapped[1]));
 	transform_3d_expect_vector_near(back[1], points[1], 1e-5f, "round trip");
 }
+
+TEST(Transform3D, PlanesAndBoxes) {
+	Basis b;
+	b.set_euler(Vector3(0.4f, -0.2f, 0.9f), EULER_ORDER_XYZ);
+	const Transform3D t(b.scaled_local(Vector3(2, 0.5f, 3)), Vector3(1, -2, 3));
+	const Plane plane(Vector3(1, 2, -1).normalized(), 1.5f);
+
+	// Points on the plane stay on the moved plane, whose normal has unit length.
+	const Plane moved = t.xform(plane);
+	EXPECT_NEAR(moved.normal.length(), 1, 1e-6f);
+	const Vector3 on_plane[] = { plane.get_center(), plane.get_center() + plane.get_any_perpendicular_normal() * 3 };
+	for (const Vector3 &p : on_plane) {
+		EXPECT_NEAR(moved.distance_to(t.xform(p)), 0, 1e-5f);
+	}
+	// The side of a point is kept.
+	EXPECT_GT(moved.distance_to(t.xform(plane.get_center() + plane.normal)), 0);
+
+	const Plane back = t.xform_inv(moved);
+	EXPECT_NEAR(back.normal.x, plane.normal.x, 1e-5f);
+	EXPECT_NEAR(back.normal.y, plane.normal.y, 1e-5f);
+	EXPECT_NEAR(back.normal.z, plane.normal.z, 1e-5f);
+	EXPECT_NEAR(back.d, plane.d, 1e-5f);
+
+	// The box holds the eight moved corners and touches each side.
+	const AABB box(Vector3(-1, 0, 2), Vector3(2, 3, 1));
+	const AABB moved_box = t.xform(box);
+	Vector3 lo = t.xform(box.get_endpoint(0));
+	Vector3 hi = lo;
+	for (int i = 1; i < 8; i++) {
+		lo = lo.min(t.xform(box.get_endpoint(i)));
+		hi = hi.max(t.xform(box.get_endpoint(i)));
+	}
+	transform_3d_expect_vector_near(moved_box.position, lo, 1e-5f, "box minimum");
+	transform_3d_expect_vector_near(moved_box.position + moved_box.size, hi, 1e-5f, "box maximum");
+	EXPECT_EQ(Transform3D(Basis(), Vector3(1, 2, 3)).xform(box), AABB(Vector3(0, 2, 5), Vector3(2, 3, 1)));
+
+	const Transform3D rigid(b, Vector3(1, -2, 3));
+	const AABB inv_box = rigid.xform_inv(box);
+	for (int i = 0; i < 8; i++) {
+		const Vector3 corner = rigid.xform_inv(box.get_endpoint(i));
+		EXPECT_TRUE(inv_box.grow(1e-5f).has_point(corner)) << "corner " << i;
+	}
+	EXPECT_EQ(Transform3D(Basis(), Vector3(1, 2, 3)).xform_inv(box), AABB(Vector3(-2, -2, -1), Vector3(2, 3, 1)));
+}
