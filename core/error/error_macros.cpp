@@ -1,5 +1,6 @@
 #include "core/error/error_macros.h"
 
+#include "core/os/os.h"
 #include "core/os/thread_safe.h"
 #include "core/string/ustring.h"
 
@@ -37,8 +38,13 @@ void remove_error_handler(const ErrorHandlerList *p_handler) {
 }
 
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
-	const char *shown = (p_message && *p_message) ? p_message : p_error;
-	fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", shown, p_function, p_file, p_line);
+	if (OS::get_singleton()) {
+		OS::get_singleton()->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, (Logger::ErrorType)p_type);
+	} else {
+		// Before the OS exists (and after it is gone) reports go straight to standard error.
+		const char *shown = (p_message && *p_message) ? p_message : p_error;
+		fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", shown, p_function, p_file, p_line);
+	}
 
 	_global_lock();
 	for (ErrorHandlerList *l = error_handler_list; l; l = l->next) {

@@ -1,0 +1,91 @@
+#include "core/os/os.h"
+
+#include "core/os/memory.h"
+
+#include <cstdarg>
+#include <thread>
+
+void OS::_set_logger(CompositeLogger *p_logger) {
+	if (logger) {
+		memdelete(logger);
+	}
+	logger = p_logger;
+}
+
+void OS::add_logger(Logger *p_logger) {
+	if (!logger) {
+		Vector<Logger *> loggers;
+		loggers.push_back(p_logger);
+		logger = memnew(CompositeLogger(loggers));
+	} else {
+		logger->add_logger(p_logger);
+	}
+}
+
+void OS::print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, Logger::ErrorType p_type) {
+	if (!logger) {
+		return;
+	}
+	logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+}
+
+void OS::print(const char *p_format, ...) {
+	if (!logger) {
+		return;
+	}
+	va_list argp;
+	va_start(argp, p_format);
+	logger->logv(p_format, argp, false);
+	va_end(argp);
+}
+
+void OS::print_rich(const char *p_format, ...) {
+	if (!logger) {
+		return;
+	}
+	va_list argp;
+	va_start(argp, p_format);
+	logger->logv(p_format, argp, false);
+	va_end(argp);
+}
+
+void OS::printerr(const char *p_format, ...) {
+	if (!logger) {
+		return;
+	}
+	va_list argp;
+	va_start(argp, p_format);
+	logger->logv(p_format, argp, true);
+	va_end(argp);
+}
+
+String OS::get_locale_language() const {
+	String language;
+	const String locale = get_locale();
+	for (int i = 0; i < locale.length() && i < 3; i++) {
+		if (locale[i] != '_') {
+			language += locale[i];
+		}
+	}
+	return language;
+}
+
+int OS::get_processor_count() const {
+	const unsigned int count = std::thread::hardware_concurrency();
+	return count > 0 ? (int)count : 1;
+}
+
+OS::OS() {
+	singleton = this;
+	Vector<Logger *> loggers;
+	loggers.push_back(memnew(StdLogger));
+	_set_logger(memnew(CompositeLogger(loggers)));
+}
+
+OS::~OS() {
+	if (logger) {
+		memdelete(logger);
+		logger = nullptr;
+	}
+	singleton = nullptr;
+}

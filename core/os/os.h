@@ -1,0 +1,51 @@
+#pragma once
+
+// The platform layer's abstract base, one object per process. It owns the logger chain through which
+// every print and error report leaves the engine. The platform class supplies the pure operations.
+
+#include "core/io/logger.h"
+#include "core/string/ustring.h"
+
+class MainLoop;
+
+class OS {
+	static inline OS *singleton = nullptr;
+
+	bool verbose_stdout = false;
+	int exit_code = 0;
+	CompositeLogger *logger = nullptr;
+
+protected:
+	// Takes ownership of the chain; the platform constructors install their own this way.
+	void _set_logger(CompositeLogger *p_logger);
+
+public:
+	static OS *get_singleton() { return singleton; }
+
+	void add_logger(Logger *p_logger);
+
+	void print_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, Logger::ErrorType p_type = Logger::ERR_ERROR);
+	void print(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void print_rich(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+	void printerr(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
+
+	bool is_stdout_verbose() const { return verbose_stdout; }
+	void set_stdout_verbose(bool p_verbose) { verbose_stdout = p_verbose; }
+
+	virtual String get_name() const = 0;
+	virtual MainLoop *get_main_loop() const = 0;
+	virtual uint64_t get_ticks_usec() const = 0;
+	virtual void delay_usec(uint32_t p_usec) const = 0;
+
+	uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
+
+	virtual String get_locale() const { return "en"; }
+	String get_locale_language() const;
+
+	virtual int get_exit_code() const { return exit_code; }
+	virtual void set_exit_code(int p_code) { exit_code = p_code; }
+	virtual int get_processor_count() const;
+
+	OS();
+	virtual ~OS();
+};

@@ -1,0 +1,122 @@
+#include "core/core_globals.h"
+#include "core/string/print_string.h"
+
+#include "tests/report_capture.h"
+#include "tests/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PrintRecord {
+	std::string text;
+	bool error;
+	bool rich;
+};
+
+struct PrintCapture {
+	std::vector<PrintRecord> records;
+	PrintHandlerList handler;
+
+	static void _record(void *p_self, const String &p_string, bool p_error, bool p_rich) {
+		((PrintCapture *)p_self)->records.push_back({ p_string.utf8().get_data(), p_error, p_rich });
+	}
+	PrintCapture() {
+		handler.printfunc = &_record;
+		handler.userdata = this;
+		add_print_handler(&handler);
+	}
+	~PrintCapture() { remove_print_handler(&handler); }
+};
+
+std::string terminal(const char *p_rich) {
+	return print_rich_to_terminal(String::utf8(p_rich)).utf8().get_data();
+}
+
+} // namespace
+
+TEST(PrintString, RichTagsBecomeTerminalEscapes) {
+	struct Case {
+		const char *rich;
+		const char *terminal;
+	} cases[] = {
+		{ "", "\x1b[0m" },
+		{ "[b]bold[/b]", "\x1b[1mbold\x1b[22m\x1b[0m" },
+		{ "a [b", "a [b\x1b[0m" },
+		{ "[]", "[]\x1b[0m" },
+		{ "[url=x]y[/url]", "[url=x]y\x1b[0m" },
+		{ "[url]y[/url]", "y\x1b[0m" },
+		{ "[center]x[/center]", "\n\t\t\tx\x1b[0m" },
+		{ "[indent]x[/indent]", "    x\x1b[0m" },
+		{ "[color=#ff0000]r[/color]", "\x1b[38;2;255;0;0mr\x1b[39m\x1b[0m" },
+		{ "[color=nonsense]", "\x1b[38;2;0;0;0m\x1b[0m" },
+		{ "[bgcolor=lime]", "\x1b[102m\x1b[0m" },
+		{ "[fgcolor=pink]", "\x1b[38;5;218;48;5;218m\x1b[0m" },
+		{ "[bgcolor=orange][/bgcolor]", "\x1b[48;5;208m\x1b[49m\x1b[0m" },
+		{ "[fgcolor=red][/fgcolor]", "\x1b[91;101m\x1b[39;49m\x1b[0m" },
+		{ "[B]", "[B]\x1b[0m" },
+		{ "é[i]ü[/i]", "é\x1b[3mü\x1b[23m\x1b[0m" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(terminal(c.rich), c.terminal) << c.rich;
+	}
+}
+
+TEST(PrintString, HandlersHearEveryLineMostRecentFirst) {
+	TestOS os;
+	PrintCapture first;
+	PrintCapture second;
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	print_line("plain");
+	print_line_rich("[b]x[/b]");
+	print_error("bad");
+	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string err = testing::internal::GetCapturedStderr();
+
+	EXPECT_EQ(out, "plain\n\x1b[1mx\x1b[22m\x1b[0m\n");
+	EXPECT_EQ(err, "bad\n");
+	ASSERT_EQ(second.records.size(), 3u);
+	EXPECT_EQ(second.records[1].text, "[b]x[/b]"); // Handlers get the tagged text.
+	EXPECT_TRUE(second.records[1].rich);
+	EXPECT_TRUE(second.records[2].error);
+	EXPECT_EQ(first.records.size(), 3u);
+}
+
+TEST(PrintString, SwitchesSilenceLoggerAndHandlers) {
+	TestOS os;
+	PrintCapture capture;
+	const bool line_enabled = CoreGlobals::print_line_enabled;
+	CoreGlobals::print_line_enabled = false;
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	print_line("gone");
+	print_line_rich("gone");
+	print_error("kept");
+	const std::string out = testing::internal::GetCapturedStdout();
+	const std::string err = testing::internal::GetCapturedStderr();
+	CoreGlobals::print_line_enabled = line_enabled;
+
+	EXPECT_EQ(out, "");
+	EXPECT_EQ(err, "kept\n");
+	ASSERT_EQ(capture.records.size(), 1u);
+	EXPECT_TRUE(capture.records[0].error);
+}
+
+TEST(PrintString, RemovingAnUnlistedHandlerReports) {
+	ReportCapture reports;
+	PrintHandlerList unlisted;
+	remove_print_handler(&unlisted);
+	EXPECT_TRUE(reports.has_error("Parameter \"l\" is null."));
+}
+
+TEST(PrintString, VerboseFollowsTheOS) {
+	EXPECT_FALSE(is_print_verbose_enabled());
+	TestOS os;
+	EXPECT_FALSE(is_print_verbose_enabled());
+	os.set_stdout_verbose(true);
+	EXPECT_TRUE(is_print_verbose_enabled());
+}
