@@ -29,33 +29,31 @@ void OS::print_error(const char *p_function, const char *p_file, int p_line, con
 	logger->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
 }
 
-void OS::print(const char *p_format, ...) {
-	if (!logger) {
-		return;
+void OS::_logv(bool p_err, const char *p_format, va_list p_list) {
+	if (logger) {
+		logger->logv(p_format, p_list, p_err);
 	}
+}
+
+void OS::print(const char *p_format, ...) {
 	va_list argp;
 	va_start(argp, p_format);
-	logger->logv(p_format, argp, false);
+	_logv(false, p_format, argp);
 	va_end(argp);
 }
 
+// Rich text arrives already turned into terminal escapes, so it prints like any other line.
 void OS::print_rich(const char *p_format, ...) {
-	if (!logger) {
-		return;
-	}
 	va_list argp;
 	va_start(argp, p_format);
-	logger->logv(p_format, argp, false);
+	_logv(false, p_format, argp);
 	va_end(argp);
 }
 
 void OS::printerr(const char *p_format, ...) {
-	if (!logger) {
-		return;
-	}
 	va_list argp;
 	va_start(argp, p_format);
-	logger->logv(p_format, argp, true);
+	_logv(true, p_format, argp);
 	va_end(argp);
 }
 

@@ -15,6 +15,8 @@ class OS {
 	int exit_code = 0;
 	CompositeLogger *logger = nullptr;
 
+	void _logv(bool p_err, const char *p_format, va_list p_list) __attribute__((format(printf, 3, 0)));
+
 protected:
 	// Takes ownership of the chain; the platform constructors install their own this way.
 	void _set_logger(CompositeLogger *p_logger);
