@@ -7,6 +7,8 @@
 
 #include "thirdparty/pcg/pcg.h"
 
+#include <bit>
+
 template <typename T>
 class Vector;
 
@@ -48,7 +50,10 @@ public:
 		uint64_t significand = uint64_t(rand()) << 32;
 		significand |= rand();
 		significand |= 0x8000000000000001ULL;
-		return ::ldexp((double)significand, -64 - __builtin_clz(proto_exp_offset));
+		// ldexp by 2^(-64 - z): the factor stays a normal double for every z, so building it from its
+		// exponent bits and multiplying is exact and the same as the library call, only faster.
+		const double scale = std::bit_cast<double>(uint64_t(1023 - 64 - __builtin_clz(proto_exp_offset)) << 52);
+		return (double)significand * scale;
 	}
 	_FORCE_INLINE_ float randf() {
 		const uint32_t proto_exp_offset = rand();
@@ -56,7 +61,9 @@ public:
 			return 0;
 		}
 		const uint32_t significand = rand() | 0x80000001u;
-		return ::ldexpf((float)significand, -32 - __builtin_clz(proto_exp_offset));
+		// ldexpf by 2^(-32 - z), exact as above.
+		const float scale = std::bit_cast<float>(uint32_t(127 - 32 - __builtin_clz(proto_exp_offset)) << 23);
+		return (float)significand * scale;
 	}
 
 	// One Box-Muller sample from a normal distribution.

@@ -56,7 +56,9 @@ struct [[nodiscard]] Vector4 {
 	Vector4 floor() const;
 	Vector4 ceil() const;
 	Vector4 round() const;
-	Vector4 lerp(const Vector4 &p_to, real_t p_weight) const;
+	_FORCE_INLINE_ Vector4 lerp(const Vector4 &p_to, real_t p_weight) const {
+		return Vector4(Math::lerp(x, p_to.x, p_weight), Math::lerp(y, p_to.y, p_weight), Math::lerp(z, p_to.z, p_weight), Math::lerp(w, p_to.w, p_weight));
+	}
 	Vector4 cubic_interpolate(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight) const;
 	Vector4 cubic_interpolate_in_time(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
 
@@ -70,7 +72,7 @@ struct [[nodiscard]] Vector4 {
 	Vector4 clampf(real_t p_min, real_t p_max) const;
 
 	Vector4 inverse() const { return Vector4(1.0f / x, 1.0f / y, 1.0f / z, 1.0f / w); }
-	// Summed as ((x * x + y * y) + z * z) + w * w.
+	// Summed left to right, which fixes the last bits of the result.
 	_FORCE_INLINE_ real_t dot(const Vector4 &p_vec4) const { return x * p_vec4.x + y * p_vec4.y + z * p_vec4.z + w * p_vec4.w; }
 
 	_FORCE_INLINE_ void operator+=(const Vector4 &p_vec4) {

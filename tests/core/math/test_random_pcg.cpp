@@ -73,6 +73,26 @@ TEST(RandomPCG, UnitFloatsTakeExponentAndMantissaFromSeparateOutputs) {
 	}
 }
 
+TEST(RandomPCG, UnitDrawsEqualTheLibraryScaling) {
+	// The draws scale by a power of two built from its exponent bits; it must agree with ldexp.
+	RandomPCG draws(2024);
+	RandomPCG raw(2024);
+	for (int i = 0; i < 200000; i++) {
+		const uint32_t a = raw.rand();
+		const uint32_t b = raw.rand() | 0x80000001u;
+		ASSERT_NE(a, 0u);
+		ASSERT_EQ(draws.randf(), ldexpf((float)b, -32 - __builtin_clz(a))) << i;
+	}
+	for (int i = 0; i < 100000; i++) {
+		const uint32_t a = raw.rand();
+		uint64_t m = uint64_t(raw.rand()) << 32;
+		m |= raw.rand();
+		m |= 0x8000000000000001ULL;
+		ASSERT_NE(a, 0u);
+		ASSERT_EQ(draws.randd(), ldexp((double)m, -64 - __builtin_clz(a))) << i;
+	}
+}
+
 TEST(RandomPCG, UnitDrawsAreZeroOnlyForAZeroFirstOutputAndCanReachOne) {
 	// A state whose next output is 0 (XSH RR of state 0 is 0).
 	RandomPCG rng;
