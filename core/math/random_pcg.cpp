@@ -1,6 +1,7 @@
 #include "core/math/random_pcg.h"
 
 #include "core/error/error_macros.h"
+#include "core/os/os.h"
 #include "core/templates/vector.h"
 
 #include <chrono>
@@ -9,12 +10,14 @@
 constinit RandomPCG Math::default_rand;
 
 void RandomPCG::randomize() {
-	// Whole seconds of the wall clock plus microseconds of a monotonic clock, times the current state, so
+	// Whole seconds of the wall clock plus the engine's microsecond ticks, times the current state, so
 	// that two generators randomized in the same microsecond still differ when their states differ.
+	// Before the OS object exists (static initialization, tools) a monotonic clock stands in for ticks.
 	using namespace std::chrono;
 	const double unix_time = duration<double>(system_clock::now().time_since_epoch()).count();
 	const uint64_t seconds = unix_time >= 0 ? uint64_t(Math::float_to_int64(unix_time)) : 0;
-	const uint64_t ticks_usec = uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+	const OS *os = OS::get_singleton();
+	const uint64_t ticks_usec = os ? os->get_ticks_usec() : uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 	seed((seconds + ticks_usec) * pcg.state + DEFAULT_INC);
 }
 
