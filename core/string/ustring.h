@@ -297,6 +297,42 @@ public:
 
 	// ---- Numbers, hexadecimal and digests (ustring_number.cpp) ----
 	// (declarations added by the numbers work)
+
+	// Lenient decimal: only the part before the first "." counts, a "-" before any non-zero digit
+	// flips the sign and every other non-digit is skipped. Overflow reports and saturates.
+	int64_t to_int() const;
+	// Strict prefix: skips up to the first digit, "-" or "+", then reads digits up to the first
+	// non-digit. The text ends at a zero or after p_len code points (a negative p_len: only at the
+	// zero). Overflow saturates, with a report unless p_saturate is set.
+	static int64_t to_int(const char32_t *p_str, int64_t p_len = -1, bool p_saturate = false);
+	bool is_valid_int() const;
+	bool is_numeric() const;
+	// An optional "-", an optional "0x" (or "0b"), then digits; an invalid digit gives 0.
+	int64_t hex_to_int() const;
+	int64_t bin_to_int() const;
+	double to_float() const;
+	static double to_float(const char32_t *p_str, const char32_t **r_end = nullptr);
+
+	// Fixed notation; a negative p_decimals chooses 14 significant places for large values.
+	static String num(double p_num, int p_decimals = -1);
+	static String num_real(double p_num, bool p_append_point_zero = true);
+	static String num_real(float p_num, bool p_append_point_zero = true);
+	static String num_scientific(double p_num);
+	static String num_int64(int64_t p_num, int p_base = 10, bool p_upper_case_digits = false);
+	static String num_uint64(uint64_t p_num, int p_base = 10, bool p_upper_case_digits = false);
+	static int num_characters(int64_t p_int);
+
+	static String hex_encode_buffer(const uint8_t *p_buffer, int p_len);
+	static String md5(const uint8_t *p_md5);
+	Vector<uint8_t> hex_decode() const;
+
+	// Digests of the UTF-8 bytes; the empty text or vector, with a report, when hashing fails.
+	String md5_text() const;
+	String sha1_text() const;
+	String sha256_text() const;
+	Vector<uint8_t> md5_buffer() const;
+	Vector<uint8_t> sha1_buffer() const;
+	Vector<uint8_t> sha256_buffer() const;
 	//
 	//
 	//
@@ -436,6 +472,14 @@ bool select_word(const String &p_s, int p_col, int &r_beg, int &r_end);
 
 // ---- Numbers, hexadecimal and digests: free functions ----
 // (free declarations added by the numbers work)
+
+// The engine's locale-free decimal reader: leading tabs, line feeds and spaces, a sign, digits with
+// at most one ".", and an optional exponent. Stores where reading stopped (the start of the text
+// when no digit was read). Not always the correctly rounded double, but what every text format of
+// the engine reads.
+double built_in_strtod(const char32_t *p_string, const char32_t **r_end = nullptr);
+
+String itos(int64_t p_val);
 //
 //
 //
