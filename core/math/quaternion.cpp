@@ -83,6 +83,10 @@ Quaternion Quaternion::exp() const {
 }
 
 Quaternion Quaternion::slerp(const Quaternion &p_to, real_t p_weight) const {
+	return _slerp(p_to, p_weight, false);
+}
+
+Quaternion Quaternion::_slerp(const Quaternion &p_to, real_t p_weight, bool p_float_only) const {
 	Quaternion to1;
 	real_t cosom = dot(p_to);
 
@@ -99,8 +103,11 @@ Quaternion Quaternion::slerp(const Quaternion &p_to, real_t p_weight) const {
 	if ((1.0f - cosom) > CMP_EPSILON) {
 		const real_t omega = cosom > 1 ? 0.0f : Math::acos(cosom);
 		const real_t sinom = Math::sin(omega);
-		// The first weight goes through double, the second stays in float.
-		scale0 = (real_t)(Math::sin((1.0 - (double)p_weight) * (double)omega) / (double)sinom);
+		if (p_float_only) {
+			scale0 = Math::sin((1.0f - p_weight) * omega) / sinom;
+		} else {
+			scale0 = (real_t)(Math::sin((1.0 - (double)p_weight) * (double)omega) / (double)sinom);
+		}
 		scale1 = Math::sin(p_weight * omega) / sinom;
 	} else {
 		// Nearly parallel: a plain linear blend.

@@ -83,6 +83,13 @@ struct [[nodiscard]] Quaternion {
 	Quaternion(const Basis &p_basis);
 
 	_FORCE_INLINE_ Quaternion() {}
+
+private:
+	friend class TransformInterpolator;
+
+	// The shortest-path slerp. The weight of the start is computed in double and rounded once, unless
+	// p_float_only asks for every factor in float (the cheaper form of the transform interpolator).
+	Quaternion _slerp(const Quaternion &p_to, real_t p_weight, bool p_float_only) const;
 };
 
 real_t Quaternion::dot(const Quaternion &p_q) const {

@@ -150,32 +150,7 @@ Quaternion TransformInterpolator::_basis_to_quat_unchecked(const Basis &p_basis)
 
 Quaternion TransformInterpolator::_quat_slerp_unchecked(const Quaternion &p_from, const Quaternion &p_to, real_t p_fraction) {
 	// The slerp of the quaternion type with every factor in float, for speed.
-	Quaternion to1;
-	real_t cosom = p_from.dot(p_to);
-	if (cosom < 0) {
-		cosom = -cosom;
-		to1 = -p_to;
-	} else {
-		to1 = p_to;
-	}
-
-	real_t scale0;
-	real_t scale1;
-	if ((1 - cosom) > CMP_EPSILON) {
-		const real_t omega = cosom > 1 ? 0.0f : Math::acos(cosom);
-		const real_t sinom = Math::sin(omega);
-		scale0 = Math::sin((1.0f - p_fraction) * omega) / sinom;
-		scale1 = Math::sin(p_fraction * omega) / sinom;
-	} else {
-		scale0 = 1.0f - p_fraction;
-		scale1 = p_fraction;
-	}
-
-	return Quaternion(
-	        scale0 * p_from.x + scale1 * to1.x,
-	        scale0 * p_from.y + scale1 * to1.y,
-	        scale0 * p_from.z + scale1 * to1.z,
-	        scale0 * p_from.w + scale1 * to1.w);
+	return p_from._slerp(p_to, p_fraction, true);
 }
 
 Basis TransformInterpolator::_basis_slerp_unchecked(const Basis &p_from, const Basis &p_to, real_t p_fraction) {
