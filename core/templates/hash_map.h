@@ -56,10 +56,23 @@ private:
 		const uint32_t capacity = hash_table_size_primes[capacity_index];
 		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
-		uint32_t distance = 0;
 
+		// The home slot is tested on its own: at distance 0 no resident can be nearer its home,
+		// so the probe-length test (a remainder) is not needed there.
+		uint32_t stored = hashes[pos];
+		if (stored == EMPTY_HASH) {
+			return false;
+		}
+		if (stored == p_hash && Comparator::compare(elements[pos]->data.key, p_key)) {
+			r_pos = pos;
+			return true;
+		}
+
+		uint32_t distance = 0;
 		while (true) {
-			const uint32_t stored = hashes[pos];
+			pos = HashTableSlots::next(pos, capacity);
+			distance++;
+			stored = hashes[pos];
 			if (stored == EMPTY_HASH) {
 				return false;
 			}
@@ -71,8 +84,6 @@ private:
 			if (distance > HashTableSlots::probe_length(pos, stored, capacity, capacity_inv)) {
 				return false;
 			}
-			pos = HashTableSlots::next(pos, capacity);
-			distance++;
 		}
 	}
 

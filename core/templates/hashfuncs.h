@@ -127,9 +127,10 @@ _FORCE_INLINE_ constexpr uint32_t fastmod(uint32_t p_n, uint64_t p_c, uint32_t p
 // Slot arithmetic shared by `HashMap` and `HashSet`, whose tables have a prime number of slots.
 struct HashTableSlots {
 	// How far the entry with stored hash p_hash in slot p_pos sits from its home slot.
+	// Both positions are below the capacity, so the outer remainder is one conditional subtraction.
 	static _FORCE_INLINE_ uint32_t probe_length(uint32_t p_pos, uint32_t p_hash, uint32_t p_capacity, uint64_t p_capacity_inv) {
 		const uint32_t original_pos = fastmod(p_hash, p_capacity_inv, p_capacity);
-		return fastmod(p_pos - original_pos + p_capacity, p_capacity_inv, p_capacity);
+		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
 	}
 
 	static _FORCE_INLINE_ uint32_t next(uint32_t p_pos, uint32_t p_capacity) {
