@@ -2,7 +2,8 @@
 // lookups that hit, lookups that miss, and erasure, at 1e3 and 1e6 entries, for integer keys and
 // String keys. Every container gets the same keys in the same (shuffled) order. Integer keys use each
 // container's own hash; String keys use the String hash everywhere, so the String rows compare the
-// tables, not the hash functions. After the run a table of ratios (ours / theirs) is printed.
+// tables, not the hash functions. After the run a table of ratios (ours / theirs) is printed, from the
+// best run of each case (run with --benchmark_repetitions to steady it on a busy machine).
 #include "core/string/ustring.h"
 #include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
@@ -128,7 +129,7 @@ struct BenchAbslFlatHashMap : BenchStandardAdapter<absl::flat_hash_map<K, int, B
 /* Results, kept for the ratio table printed at exit. */
 
 struct BenchHashMapResults {
-	// Row ("Int/hit/1000") -> container -> nanoseconds per operation of the last (longest) run.
+	// Row ("Int/hit/1000") -> container -> nanoseconds per operation of the best run.
 	std::map<std::string, std::map<std::string, double>> rows;
 
 	~BenchHashMapResults() {
@@ -161,8 +162,14 @@ static double bench_seconds_since(BenchClock::time_point p_start) {
 
 static void bench_hash_map_record(benchmark::State &p_state, const std::string &p_row, const char *p_container, double p_total_seconds, size_t p_operations) {
 	p_state.SetItemsProcessed(int64_t(p_operations));
-	if (p_operations > 0) {
-		bench_hash_map_results.rows[p_row][p_container] = p_total_seconds * 1e9 / double(p_operations);
+	if (p_operations == 0) {
+		return;
+	}
+	// The best run is kept: other work on the machine only ever makes a run slower.
+	const double ns = p_total_seconds * 1e9 / double(p_operations);
+	double &best = bench_hash_map_results.rows[p_row][p_container];
+	if (best == 0 || ns < best) {
+		best = ns;
 	}
 }
 
