@@ -1,4 +1,5 @@
 #include "core/error/error_macros.h"
+#include "core/math/math_defs.h"
 #include "core/string/ustring.h"
 #include "core/templates/local_vector.h"
 
