@@ -1,7 +1,17 @@
 // Entry point shared by every test binary.
+#include "core/string/string_name.h"
+
 #include <gtest/gtest.h>
+
+// The engine's start-up and shut-down steps that every test relies on.
+class EngineTestEnvironment : public testing::Environment {
+public:
+	void SetUp() override { StringName::setup(); }
+	void TearDown() override { StringName::cleanup(); }
+};
 
 int main(int argc, char **argv) {
 	testing::InitGoogleTest(&argc, argv);
+	testing::AddGlobalTestEnvironment(new EngineTestEnvironment);
 	return RUN_ALL_TESTS();
 }
