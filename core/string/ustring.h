@@ -403,6 +403,27 @@ public:
 
 	// ---- Escapes and encodings (ustring_escape.cpp) ----
 	// (declarations added by the escapes work)
+
+	// C escapes for the control characters with a letter form, backslash and both quotes;
+	// c_unescape reads them back left to right, so it undoes c_escape for every text.
+	String c_escape() const;
+	// Only the backslash and the double quote.
+	String c_escape_multiline() const;
+	String c_unescape() const;
+	// The content of a valid JSON string: every control character is escaped.
+	String json_escape() const;
+	String xml_escape(bool p_escape_quotes = false) const;
+	// The five named entities and numeric references of Unicode scalar values; anything else
+	// stays as text.
+	String xml_unescape() const;
+	// Percent-encoded UTF-8; only letters, digits, "-", ".", "_" and "~" stay.
+	String uri_encode() const;
+	// "%" and two upper-case hexadecimal digits, and "+" for a space; a sequence that would
+	// decode to a zero byte stays as text.
+	String uri_decode() const;
+	// The name as it is, or quoted and escaped when it holds a character that the text formats
+	// cannot take bare.
+	String property_name_encode() const;
 	//
 	//
 	//

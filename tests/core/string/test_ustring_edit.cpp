@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/ustring_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,8 @@
 
 namespace test_ustring_edit {
 
-std::u32string code_points(const String &p_str) {
-	return std::u32string(p_str.get_data(), (size_t)p_str.length());
-}
-
-String text(const char32_t *p_str) {
-	return String(p_str);
-}
+using ustring_test_support::code_points;
+using ustring_test_support::text;
 
 struct Case {
 	const char *name;
