@@ -8,6 +8,7 @@
 // returned while the allocator lives. The thread-safe form holds a spin lock around each stack
 // operation and around the addition of a page.
 
+#include "core/core_globals.h"
 #include "core/error/error_macros.h"
 #include "core/os/memory.h"
 #include "core/os/spin_lock.h"
@@ -132,9 +133,11 @@ public:
 	~PagedAllocator() {
 		if (allocs_available < pages_allocated * page_size) {
 			// Slots are still in use: freeing the pages would leave them dangling, so they are kept.
-			char message[512];
-			snprintf(message, sizeof(message), "Pages in use exist at exit in PagedAllocator: %s", typeid(T).name());
-			ERR_PRINT(message);
+			if (CoreGlobals::leak_reporting_enabled) {
+				char message[512];
+				snprintf(message, sizeof(message), "Pages in use exist at exit in PagedAllocator: %s", typeid(T).name());
+				ERR_PRINT(message);
+			}
 			return;
 		}
 		_reset(false);

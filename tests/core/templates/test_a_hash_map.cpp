@@ -1,5 +1,8 @@
 #include "core/templates/a_hash_map.h"
 
+#include "core/string/node_path.h"
+#include "core/string/string_name.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -140,4 +143,21 @@ TEST(AHashMapDeathTest, ReadingAMissingKeyThroughConstIndexingIsFatal) {
 	EXPECT_EQ(const_map[1], 2);
 	EXPECT_TRUE(const_map.find(3) == const_map.end());
 	EXPECT_DEATH((void)const_map[3], "FATAL: Condition \"!exists\" is true\\.");
+}
+
+TEST(AHashMap, EmptyPathAndEmptyNameAreUsableKeys) {
+	AHashMap<NodePath, int> paths;
+	EXPECT_EQ(NodePath().hash(), 0u); // Stored as 1.
+	paths[NodePath()] = 7;
+	paths[NodePath("a/b:c")] = 8;
+	EXPECT_EQ(paths[NodePath()], 7);
+	EXPECT_EQ(paths[NodePath("a/b:c")], 8);
+	EXPECT_TRUE(paths.erase(NodePath()));
+	EXPECT_FALSE(paths.has(NodePath()));
+
+	AHashMap<StringName, StringName> names;
+	names.insert(StringName(), StringName("empty"));
+	names.insert(StringName("x"), StringName());
+	EXPECT_EQ(names[StringName()], StringName("empty"));
+	EXPECT_EQ(names[StringName("x")], StringName());
 }

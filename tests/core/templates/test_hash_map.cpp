@@ -1,5 +1,7 @@
 #include "core/templates/hash_map.h"
 
+#include "core/string/string_name.h"
+
 #include "core/math/vector2i.h"
 #include "core/math/vector3.h"
 #include "core/string/ustring.h"
@@ -365,4 +367,19 @@ TEST(HashMap, VectorKeysTreatBothZerosAndAllNaNsAsOneKey) {
 	EXPECT_EQ(grid[Vector2i(-7, 13)], -687);
 	// The chain is ordered: swapping components gives another hash.
 	EXPECT_NE(HashMapHasherDefault::hash(Vector2i(1, 2)), HashMapHasherDefault::hash(Vector2i(2, 1)));
+}
+
+TEST(HashMap, NameKeysHashByTheirRecordAndMatchByIdentity) {
+	const StringName empty;
+	EXPECT_EQ(HashMapHasherDefault::hash(empty), StringName::get_empty_hash());
+	const StringName name("hash_map_name_key");
+	EXPECT_EQ(HashMapHasherDefault::hash(name), String("hash_map_name_key").hash());
+
+	HashMap<StringName, int> map;
+	map[empty] = 1;
+	map[name] = 2;
+	// A name made again from the same text is the same record, so the same key.
+	EXPECT_EQ(map[StringName(String("hash_map_name_key"))], 2);
+	EXPECT_EQ(map[StringName()], 1);
+	EXPECT_EQ(map.size(), 2u);
 }

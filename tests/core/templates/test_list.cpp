@@ -1,5 +1,7 @@
 #include "core/templates/list.h"
 
+#include "core/string/string_name.h"
+
 #include "tests/core/templates/templates_test_support.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +168,18 @@ TEST(List, SortWithAnInconsistentComparatorStaysInBounds) {
 	list.sort_custom<ListTestAlwaysLess, true>();
 	EXPECT_TRUE(recorder.saw("bad comparison function; sorting will be broken"));
 	EXPECT_EQ(list.size(), 64);
+}
+
+TEST(List, NamesSortByTheirText) {
+	List<StringName> names;
+	// Created in an order unrelated to the text, so record addresses do not follow the text.
+	for (const char *s : { "list_sort_pear", "list_sort_apple", "", "list_sort_apples", "list_sort_fig" }) {
+		names.push_back(StringName(s));
+	}
+	names.sort();
+	std::vector<String> texts;
+	for (const StringName &n : names) {
+		texts.push_back(String(n));
+	}
+	EXPECT_EQ(texts, std::vector<String>({ String(), String("list_sort_apple"), String("list_sort_apples"), String("list_sort_fig"), String("list_sort_pear") }));
 }

@@ -95,6 +95,18 @@ TEST(PagedAllocator, DestroyingWithSlotsInUseReportsAndKeepsThePages) {
 	ASSERT_EQ(recorder.reports.size(), 1u);
 	EXPECT_EQ(recorder.reports[0].function, "~PagedAllocator");
 	EXPECT_EQ(recorder.reports[0].error, std::string("Pages in use exist at exit in PagedAllocator: ") + typeid(PagedAllocatorTestRecord).name());
+
+	// With leak reporting off the pages are still kept, silently.
+	CoreGlobals::leak_reporting_enabled = false;
+	{
+#if defined(__SANITIZE_ADDRESS__)
+		__lsan::ScopedDisabler disabler;
+#endif
+		PagedAllocator<PagedAllocatorTestRecord> allocator(4);
+		allocator.alloc();
+	}
+	CoreGlobals::leak_reporting_enabled = true;
+	EXPECT_EQ(recorder.reports.size(), 1u);
 }
 
 TEST(PagedAllocator, ThreadSafeFormNeverHandsOneSlotToTwoThreads) {
