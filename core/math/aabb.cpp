@@ -1,6 +1,7 @@
 #include "core/math/aabb.h"
 
 #include "core/math/plane.h"
+#include "core/string/ustring.h"
 
 bool AABB::is_equal_approx(const AABB &p_aabb) const {
 	return position.is_equal_approx(p_aabb.position) && size.is_equal_approx(p_aabb.size);
@@ -282,4 +283,8 @@ void AABB::expand_to(const Vector3 &p_vector) {
 	}
 	position = begin;
 	size = end - begin;
+}
+
+AABB::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

@@ -7,6 +7,7 @@
 
 #include "core/math/vector3.h"
 
+class String;
 struct Plane;
 
 struct [[nodiscard]] AABB {
@@ -69,6 +70,8 @@ struct [[nodiscard]] AABB {
 	void expand_to(const Vector3 &p_vector);
 	_FORCE_INLINE_ AABB abs() const;
 	_FORCE_INLINE_ Vector3 get_support(const Vector3 &p_direction) const;
+
+	operator String() const;
 
 	constexpr AABB() = default;
 	constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size) :

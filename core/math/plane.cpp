@@ -1,4 +1,5 @@
 #include "core/math/plane.h"
+#include "core/string/ustring.h"
 
 Plane::Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3, ClockDirection p_dir) {
 	if (p_dir == CLOCKWISE) {
@@ -101,4 +102,9 @@ bool Plane::is_equal_approx(const Plane &p_plane) const {
 
 bool Plane::is_finite() const {
 	return normal.is_finite() && Math::is_finite(d);
+}
+
+Plane::operator String() const {
+	// The distance is written without a trailing ".0", unlike the components of the normal.
+	return "[N: " + String(normal) + ", D: " + String::num_real(d, false) + "]";
 }

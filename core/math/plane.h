@@ -6,6 +6,7 @@
 
 #include "core/math/vector3.h"
 
+class String;
 struct [[nodiscard]] Plane {
 	Vector3 normal;
 	real_t d = 0;
@@ -42,6 +43,8 @@ struct [[nodiscard]] Plane {
 	_FORCE_INLINE_ Plane operator-() const { return Plane(-normal, -d); }
 	_FORCE_INLINE_ bool operator==(const Plane &p_plane) const { return normal == p_plane.normal && d == p_plane.d; }
 	_FORCE_INLINE_ bool operator!=(const Plane &p_plane) const { return normal != p_plane.normal || d != p_plane.d; }
+
+	operator String() const;
 
 	constexpr Plane() = default;
 	constexpr Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :

@@ -3,6 +3,7 @@
 #include "core/math/rect2_ops.h"
 #include "core/math/transform_2d.h"
 #include "core/math/rect2i.h"
+#include "core/string/ustring.h"
 
 Rect2 Rect2::intersection(const Rect2 &p_rect) const {
 	return Rect2Ops::intersection(*this, p_rect);
@@ -193,4 +194,8 @@ bool Rect2::is_finite() const {
 
 Rect2::operator Rect2i() const {
 	return Rect2i(Vector2i(position), Vector2i(size));
+}
+
+Rect2::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

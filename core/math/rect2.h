@@ -5,6 +5,7 @@
 
 #include "core/math/vector2.h"
 
+class String;
 struct Rect2i;
 struct Transform2D;
 
@@ -90,6 +91,7 @@ struct [[nodiscard]] Rect2 {
 	bool operator==(const Rect2 &p_rect) const { return position == p_rect.position && size == p_rect.size; }
 	bool operator!=(const Rect2 &p_rect) const { return position != p_rect.position || size != p_rect.size; }
 
+	operator String() const;
 	operator Rect2i() const;
 
 	constexpr Rect2() = default;

@@ -2,6 +2,7 @@
 
 #include "core/math/rect2.h"
 #include "core/math/rect2_ops.h"
+#include "core/string/ustring.h"
 
 Rect2i Rect2i::intersection(const Rect2i &p_rect) const {
 	return Rect2Ops::intersection(*this, p_rect);
@@ -42,4 +43,8 @@ Rect2i Rect2i::abs() const {
 
 Rect2i::operator Rect2() const {
 	return Rect2(Vector2(position), Vector2(size));
+}
+
+Rect2i::operator String() const {
+	return "[P: " + String(position) + ", S: " + String(size) + "]";
 }

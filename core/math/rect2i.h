@@ -5,6 +5,7 @@
 
 #include "core/math/vector2i.h"
 
+class String;
 struct Rect2;
 
 struct [[nodiscard]] Rect2i {
@@ -71,6 +72,7 @@ struct [[nodiscard]] Rect2i {
 	bool operator==(const Rect2i &p_rect) const { return position == p_rect.position && size == p_rect.size; }
 	bool operator!=(const Rect2i &p_rect) const { return position != p_rect.position || size != p_rect.size; }
 
+	operator String() const;
 	operator Rect2() const;
 
 	constexpr Rect2i() = default;

@@ -1,6 +1,7 @@
 #include "core/math/vector2.h"
 
 #include "core/math/vector2i.h"
+#include "core/string/ustring.h"
 
 real_t Vector2::angle() const {
 	return Math::atan2(y, x);
@@ -155,4 +156,8 @@ bool Vector2::is_finite() const {
 
 Vector2::operator Vector2i() const {
 	return Vector2i(Math::float_to_int32(x), Math::float_to_int32(y));
+}
+
+Vector2::operator String() const {
+	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ")";
 }

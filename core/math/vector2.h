@@ -5,6 +5,7 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
 struct Vector2i;
 
 struct [[nodiscard]] Vector2 {
@@ -119,6 +120,7 @@ struct [[nodiscard]] Vector2 {
 	Vector2 clampf(real_t p_min, real_t p_max) const;
 	real_t aspect() const { return x / y; }
 
+	operator String() const;
 	operator Vector2i() const;
 
 	constexpr Vector2() :

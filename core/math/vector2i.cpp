@@ -1,6 +1,7 @@
 #include "core/math/vector2i.h"
 
 #include "core/math/vector2.h"
+#include "core/string/ustring.h"
 
 Vector2i Vector2i::clamp(const Vector2i &p_min, const Vector2i &p_max) const {
 	return Vector2i(
@@ -24,4 +25,8 @@ Vector2i Vector2i::snappedi(int32_t p_step) const {
 
 Vector2i::operator Vector2() const {
 	return Vector2((real_t)x, (real_t)y);
+}
+
+Vector2i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ")";
 }

@@ -6,6 +6,7 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
 struct Vector2;
 
 struct [[nodiscard]] Vector2i {
@@ -73,6 +74,7 @@ struct [[nodiscard]] Vector2i {
 	Vector2i snapped(const Vector2i &p_step) const;
 	Vector2i snappedi(int32_t p_step) const;
 
+	operator String() const;
 	operator Vector2() const;
 
 	constexpr Vector2i() :

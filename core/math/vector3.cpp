@@ -2,6 +2,7 @@
 
 #include "core/math/basis.h"
 #include "core/math/vector3i.h"
+#include "core/string/ustring.h"
 
 Vector3 Vector3::limit_length(real_t p_len) const {
 	const real_t l = length();
@@ -204,4 +205,8 @@ bool Vector3::is_finite() const {
 
 Vector3::operator Vector3i() const {
 	return Vector3i(Math::float_to_int32(x), Math::float_to_int32(y), Math::float_to_int32(z));
+}
+
+Vector3::operator String() const {
+	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ", " + String::num_real(z, true) + ")";
 }

@@ -8,6 +8,7 @@
 #include "core/math/math_funcs.h"
 #include "core/math/vector2.h"
 
+class String;
 struct Basis;
 struct Vector3i;
 
@@ -171,6 +172,7 @@ struct [[nodiscard]] Vector3 {
 	_FORCE_INLINE_ bool operator==(const Vector3 &p_v) const { return x == p_v.x && y == p_v.y && z == p_v.z; }
 	_FORCE_INLINE_ bool operator!=(const Vector3 &p_v) const { return x != p_v.x || y != p_v.y || z != p_v.z; }
 
+	operator String() const;
 	operator Vector3i() const;
 
 	constexpr Vector3() :

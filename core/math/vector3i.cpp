@@ -1,6 +1,7 @@
 #include "core/math/vector3i.h"
 
 #include "core/math/vector3.h"
+#include "core/string/ustring.h"
 
 Vector3i Vector3i::clamp(const Vector3i &p_min, const Vector3i &p_max) const {
 	return Vector3i(
@@ -26,4 +27,8 @@ Vector3i Vector3i::snappedi(int32_t p_step) const {
 
 Vector3i::operator Vector3() const {
 	return Vector3((real_t)x, (real_t)y, (real_t)z);
+}
+
+Vector3i::operator String() const {
+	return "(" + itos(x) + ", " + itos(y) + ", " + itos(z) + ")";
 }

@@ -5,6 +5,7 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
 struct Vector3;
 
 struct [[nodiscard]] Vector3i {
@@ -93,6 +94,7 @@ struct [[nodiscard]] Vector3i {
 	_FORCE_INLINE_ bool operator==(const Vector3i &p_v) const { return x == p_v.x && y == p_v.y && z == p_v.z; }
 	_FORCE_INLINE_ bool operator!=(const Vector3i &p_v) const { return x != p_v.x || y != p_v.y || z != p_v.z; }
 
+	operator String() const;
 	operator Vector3() const;
 
 	constexpr Vector3i() :

@@ -1,4 +1,5 @@
 #include "core/math/vector4.h"
+#include "core/string/ustring.h"
 
 Vector4::Axis Vector4::min_axis_index() const {
 	return Vector4::Axis(Math::min_index_scan(coord, 4));
@@ -110,4 +111,8 @@ Vector4 Vector4::clamp(const Vector4 &p_min, const Vector4 &p_max) const {
 
 Vector4 Vector4::clampf(real_t p_min, real_t p_max) const {
 	return Vector4(CLAMP(x, p_min, p_max), CLAMP(y, p_min, p_max), CLAMP(z, p_min, p_max), CLAMP(w, p_min, p_max));
+}
+
+Vector4::operator String() const {
+	return "(" + String::num_real(x, true) + ", " + String::num_real(y, true) + ", " + String::num_real(z, true) + ", " + String::num_real(w, true) + ")";
 }

@@ -5,6 +5,7 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
 struct [[nodiscard]] Vector4 {
 	static const int AXIS_COUNT = 4;
 
@@ -121,6 +122,8 @@ struct [[nodiscard]] Vector4 {
 
 	_FORCE_INLINE_ bool operator==(const Vector4 &p_vec4) const { return x == p_vec4.x && y == p_vec4.y && z == p_vec4.z && w == p_vec4.w; }
 	_FORCE_INLINE_ bool operator!=(const Vector4 &p_vec4) const { return x != p_vec4.x || y != p_vec4.y || z != p_vec4.z || w != p_vec4.w; }
+
+	operator String() const;
 
 	constexpr Vector4() :
 			x(0), y(0), z(0), w(0) {}

@@ -5,6 +5,7 @@
 
 #include "core/math/math_funcs.h"
 
+class String;
 struct Vector4;
 
 struct [[nodiscard]] Vector4i {
@@ -96,6 +97,7 @@ struct [[nodiscard]] Vector4i {
 	_FORCE_INLINE_ bool operator==(const Vector4i &p_v) const { return x == p_v.x && y == p_v.y && z == p_v.z && w == p_v.w; }
 	_FORCE_INLINE_ bool operator!=(const Vector4i &p_v) const { return x != p_v.x || y != p_v.y || z != p_v.z || w != p_v.w; }
 
+	operator String() const;
 	operator Vector4() const;
 
 	constexpr Vector4i() :

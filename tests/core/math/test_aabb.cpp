@@ -1,5 +1,6 @@
 #include "core/math/aabb.h"
 #include "core/math/plane.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -191,4 +192,8 @@ TEST(AABB, ApproximateChecks) {
 	EXPECT_FALSE(AABB(Vector3(), Vector3(1, 1, 1)).is_equal_approx(AABB(Vector3(), Vector3(1, 1, 1.001f))));
 	EXPECT_FALSE(AABB(Vector3(), Vector3(1, NAN, 1)).is_finite());
 	EXPECT_FALSE(AABB(Vector3(NAN, 0, 0), Vector3()) == AABB(Vector3(NAN, 0, 0), Vector3()));
+}
+
+TEST(AABB, TextForm) {
+	EXPECT_EQ(std::string(String(AABB(Vector3(1, 2, 3), Vector3(4, 5, 0.5f))).utf8().get_data()), "[P: (1.0, 2.0, 3.0), S: (4.0, 5.0, 0.5)]");
 }

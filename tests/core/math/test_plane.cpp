@@ -1,4 +1,5 @@
 #include "core/math/plane.h"
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,10 @@ TEST(Plane, RaysAndSegments) {
 	EXPECT_FALSE(ground.intersects_segment(Vector3(0, 2, 0), Vector3(0, 1, 0), &hit)); // Stops short.
 	EXPECT_FALSE(ground.intersects_segment(Vector3(0, 2, 0), Vector3(4, 2, 0), &hit)); // Parallel.
 	EXPECT_TRUE(ground.intersects_segment(Vector3(0, 2, 0), Vector3(0, -2, 0), nullptr));
+}
+
+TEST(Plane, TextFormDropsTheTrailingZeroOfTheDistanceOnly) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Plane(0, 1, 0, 2)), "[N: (0.0, 1.0, 0.0), D: 2]");
+	EXPECT_EQ(text(Plane(1, 0, 0, -0.5f)), "[N: (1.0, 0.0, 0.0), D: -0.5]");
 }

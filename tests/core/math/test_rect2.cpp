@@ -1,6 +1,7 @@
 #include "core/math/rect2.h"
 #include "core/math/rect2i.h"
 #include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,11 @@ TEST(Rect2i, IntegerRectangles) {
 	// Wrapping ends: no overflow trap, the far corner simply wraps.
 	EXPECT_FALSE(Rect2i(INT32_MAX, 0, 1, 1).has_point(Vector2i(INT32_MAX, 0)));
 	EXPECT_EQ(Rect2i(INT32_MAX, 0, 10, 10).grow(INT32_MAX), Rect2i(0, INT32_MIN + 1, 8, 8));
+}
+
+TEST(Rect2, TextForms) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Rect2(1, 2, 3, 4)), "[P: (1.0, 2.0), S: (3.0, 4.0)]");
+	EXPECT_EQ(text(Rect2(0.5f, 0, -1, 2.25f)), "[P: (0.5, 0.0), S: (-1.0, 2.25)]");
+	EXPECT_EQ(text(Rect2i(1, 2, 3, 4)), "[P: (1, 2), S: (3, 4)]");
 }

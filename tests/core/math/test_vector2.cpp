@@ -1,5 +1,6 @@
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,12 @@ TEST(Vector2i, SnappingClampingAndAxes) {
 	EXPECT_EQ(Vector2i(2, 2).min_axis_index(), Vector2i::AXIS_Y);
 	EXPECT_EQ(Vector2i(1, 2).max_axis_index(), Vector2i::AXIS_Y);
 	EXPECT_EQ(Vector2i(1, 2).min_axis_index(), Vector2i::AXIS_X);
+}
+
+TEST(Vector2, TextForms) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Vector2(1, 0.5f)), "(1.0, 0.5)");
+	EXPECT_EQ(text(Vector2(-2, 0.1f)), "(-2.0, 0.1)");
+	EXPECT_EQ(text(Vector2i(3, -4)), "(3, -4)");
+	EXPECT_EQ(text(Vector2i(INT32_MIN, INT32_MAX)), "(-2147483648, 2147483647)");
 }

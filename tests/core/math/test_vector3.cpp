@@ -1,6 +1,7 @@
 #include "core/math/basis.h"
 #include "core/math/vector3.h"
 #include "core/math/vector3i.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -229,4 +230,10 @@ TEST(Vector3, SlerpFallsBackToLerpWithoutAnAxis) {
 	// A quarter turn with the length going from 1 to 3: half way is 45 degrees at length 2.
 	const Vector3 r = Vector3(1, 0, 0).slerp(Vector3(0, 3, 0), 0.5f);
 	expect_vector3_near(r, Vector3(std::sqrt(2.0f), std::sqrt(2.0f), 0), 1e-5f, "spiral");
+}
+
+TEST(Vector3, TextForms) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Vector3(1, 2, 0.5f)), "(1.0, 2.0, 0.5)");
+	EXPECT_EQ(text(Vector3i(7, -7, 0)), "(7, -7, 0)");
 }

@@ -1,5 +1,6 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
+#include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
 
@@ -99,4 +100,10 @@ TEST(Vector4i, ConversionsArithmeticAndLengths) {
 	EXPECT_EQ(Vector4i(-5, 5, 0, 1).clampi(-1, 1), Vector4i(-1, 1, 0, 1));
 	EXPECT_EQ(Vector4i(1, 5, 3, -1).mini(2), Vector4i(1, 2, 2, -1));
 	EXPECT_EQ(Vector4i(1, 5, 3, -1).max(Vector4i(2, 3, 3, 0)), Vector4i(2, 5, 3, 0));
+}
+
+TEST(Vector4, TextForms) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Vector4(1, -2, 0.25f, 0)), "(1.0, -2.0, 0.25, 0.0)");
+	EXPECT_EQ(text(Vector4i(1, -2, 3, INT32_MIN)), "(1, -2, 3, -2147483648)");
 }
