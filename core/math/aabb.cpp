@@ -264,8 +264,8 @@ Vector3 AABB::get_endpoint(int p_point) const {
 		ERR_FAIL_V(Vector3());
 	}
 	return Vector3((point & 4) ? position.x + size.x : position.x,
-			(point & 2) ? position.y + size.y : position.y,
-			(point & 1) ? position.z + size.z : position.z);
+	        (point & 2) ? position.y + size.y : position.y,
+	        (point & 1) ? position.z + size.z : position.z);
 }
 
 AABB AABB::expand(const Vector3 &p_vector) const {

@@ -75,7 +75,7 @@ struct [[nodiscard]] AABB {
 
 	constexpr AABB() = default;
 	constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size) :
-			position(p_pos), size(p_size) {}
+	        position(p_pos), size(p_size) {}
 };
 
 inline bool AABB::intersects(const AABB &p_aabb) const {
@@ -97,8 +97,8 @@ inline bool AABB::encloses(const AABB &p_aabb) const {
 	const Vector3 dst_min = p_aabb.position;
 	const Vector3 dst_max = p_aabb.position + p_aabb.size;
 	return ((src_min.x <= dst_min.x) && (src_max.x >= dst_max.x) &&
-			(src_min.y <= dst_min.y) && (src_max.y >= dst_max.y) &&
-			(src_min.z <= dst_min.z) && (src_max.z >= dst_max.z));
+	        (src_min.y <= dst_min.y) && (src_max.y >= dst_max.y) &&
+	        (src_min.z <= dst_min.z) && (src_max.z >= dst_max.z));
 }
 
 inline bool AABB::has_point(const Vector3 &p_point) const {

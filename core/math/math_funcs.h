@@ -14,30 +14,78 @@ namespace Math {
 
 // Trigonometry and powers: thin wrappers so that float arguments stay in float.
 
-_FORCE_INLINE_ double sin(double p_x) { return ::sin(p_x); }
-_FORCE_INLINE_ float sin(float p_x) { return ::sinf(p_x); }
-_FORCE_INLINE_ double cos(double p_x) { return ::cos(p_x); }
-_FORCE_INLINE_ float cos(float p_x) { return ::cosf(p_x); }
-_FORCE_INLINE_ double tan(double p_x) { return ::tan(p_x); }
-_FORCE_INLINE_ float tan(float p_x) { return ::tanf(p_x); }
-_FORCE_INLINE_ double asin(double p_x) { return ::asin(p_x); }
-_FORCE_INLINE_ float asin(float p_x) { return ::asinf(p_x); }
-_FORCE_INLINE_ double acos(double p_x) { return ::acos(p_x); }
-_FORCE_INLINE_ float acos(float p_x) { return ::acosf(p_x); }
-_FORCE_INLINE_ double atan(double p_x) { return ::atan(p_x); }
-_FORCE_INLINE_ float atan(float p_x) { return ::atanf(p_x); }
-_FORCE_INLINE_ double atan2(double p_y, double p_x) { return ::atan2(p_y, p_x); }
-_FORCE_INLINE_ float atan2(float p_y, float p_x) { return ::atan2f(p_y, p_x); }
-_FORCE_INLINE_ double sqrt(double p_x) { return ::sqrt(p_x); }
-_FORCE_INLINE_ float sqrt(float p_x) { return ::sqrtf(p_x); }
-_FORCE_INLINE_ double pow(double p_x, double p_y) { return ::pow(p_x, p_y); }
-_FORCE_INLINE_ float pow(float p_x, float p_y) { return ::powf(p_x, p_y); }
-_FORCE_INLINE_ double log(double p_x) { return ::log(p_x); }
-_FORCE_INLINE_ float log(float p_x) { return ::logf(p_x); }
-_FORCE_INLINE_ double exp(double p_x) { return ::exp(p_x); }
-_FORCE_INLINE_ float exp(float p_x) { return ::expf(p_x); }
-_FORCE_INLINE_ double fmod(double p_x, double p_y) { return ::fmod(p_x, p_y); }
-_FORCE_INLINE_ float fmod(float p_x, float p_y) { return ::fmodf(p_x, p_y); }
+_FORCE_INLINE_ double sin(double p_x) {
+	return ::sin(p_x);
+}
+_FORCE_INLINE_ float sin(float p_x) {
+	return ::sinf(p_x);
+}
+_FORCE_INLINE_ double cos(double p_x) {
+	return ::cos(p_x);
+}
+_FORCE_INLINE_ float cos(float p_x) {
+	return ::cosf(p_x);
+}
+_FORCE_INLINE_ double tan(double p_x) {
+	return ::tan(p_x);
+}
+_FORCE_INLINE_ float tan(float p_x) {
+	return ::tanf(p_x);
+}
+_FORCE_INLINE_ double asin(double p_x) {
+	return ::asin(p_x);
+}
+_FORCE_INLINE_ float asin(float p_x) {
+	return ::asinf(p_x);
+}
+_FORCE_INLINE_ double acos(double p_x) {
+	return ::acos(p_x);
+}
+_FORCE_INLINE_ float acos(float p_x) {
+	return ::acosf(p_x);
+}
+_FORCE_INLINE_ double atan(double p_x) {
+	return ::atan(p_x);
+}
+_FORCE_INLINE_ float atan(float p_x) {
+	return ::atanf(p_x);
+}
+_FORCE_INLINE_ double atan2(double p_y, double p_x) {
+	return ::atan2(p_y, p_x);
+}
+_FORCE_INLINE_ float atan2(float p_y, float p_x) {
+	return ::atan2f(p_y, p_x);
+}
+_FORCE_INLINE_ double sqrt(double p_x) {
+	return ::sqrt(p_x);
+}
+_FORCE_INLINE_ float sqrt(float p_x) {
+	return ::sqrtf(p_x);
+}
+_FORCE_INLINE_ double pow(double p_x, double p_y) {
+	return ::pow(p_x, p_y);
+}
+_FORCE_INLINE_ float pow(float p_x, float p_y) {
+	return ::powf(p_x, p_y);
+}
+_FORCE_INLINE_ double log(double p_x) {
+	return ::log(p_x);
+}
+_FORCE_INLINE_ float log(float p_x) {
+	return ::logf(p_x);
+}
+_FORCE_INLINE_ double exp(double p_x) {
+	return ::exp(p_x);
+}
+_FORCE_INLINE_ float exp(float p_x) {
+	return ::expf(p_x);
+}
+_FORCE_INLINE_ double fmod(double p_x, double p_y) {
+	return ::fmod(p_x, p_y);
+}
+_FORCE_INLINE_ float fmod(float p_x, float p_y) {
+	return ::fmodf(p_x, p_y);
+}
 
 // Sine and cosine of one angle; the optimizer fuses the pair into one call where the library has one.
 _FORCE_INLINE_ void sincos(float p_x, float &r_sin, float &r_cos) {
@@ -51,41 +99,93 @@ _FORCE_INLINE_ void sincos(double p_x, double &r_sin, double &r_cos) {
 
 // Rounding. `round` goes half away from zero.
 
-_FORCE_INLINE_ double floor(double p_x) { return ::floor(p_x); }
-_FORCE_INLINE_ float floor(float p_x) { return ::floorf(p_x); }
-_FORCE_INLINE_ double ceil(double p_x) { return ::ceil(p_x); }
-_FORCE_INLINE_ float ceil(float p_x) { return ::ceilf(p_x); }
-_FORCE_INLINE_ double round(double p_x) { return ::round(p_x); }
-_FORCE_INLINE_ float round(float p_x) { return ::roundf(p_x); }
-_FORCE_INLINE_ double trunc(double p_x) { return ::trunc(p_x); }
-_FORCE_INLINE_ float trunc(float p_x) { return ::truncf(p_x); }
+_FORCE_INLINE_ double floor(double p_x) {
+	return ::floor(p_x);
+}
+_FORCE_INLINE_ float floor(float p_x) {
+	return ::floorf(p_x);
+}
+_FORCE_INLINE_ double ceil(double p_x) {
+	return ::ceil(p_x);
+}
+_FORCE_INLINE_ float ceil(float p_x) {
+	return ::ceilf(p_x);
+}
+_FORCE_INLINE_ double round(double p_x) {
+	return ::round(p_x);
+}
+_FORCE_INLINE_ float round(float p_x) {
+	return ::roundf(p_x);
+}
+_FORCE_INLINE_ double trunc(double p_x) {
+	return ::trunc(p_x);
+}
+_FORCE_INLINE_ float trunc(float p_x) {
+	return ::truncf(p_x);
+}
 
 // Classification.
 
-_FORCE_INLINE_ bool is_nan(double p_x) { return std::isnan(p_x); }
-_FORCE_INLINE_ bool is_nan(float p_x) { return std::isnan(p_x); }
-_FORCE_INLINE_ bool is_inf(double p_x) { return std::isinf(p_x); }
-_FORCE_INLINE_ bool is_inf(float p_x) { return std::isinf(p_x); }
-_FORCE_INLINE_ bool is_finite(double p_x) { return std::isfinite(p_x); }
-_FORCE_INLINE_ bool is_finite(float p_x) { return std::isfinite(p_x); }
+_FORCE_INLINE_ bool is_nan(double p_x) {
+	return std::isnan(p_x);
+}
+_FORCE_INLINE_ bool is_nan(float p_x) {
+	return std::isnan(p_x);
+}
+_FORCE_INLINE_ bool is_inf(double p_x) {
+	return std::isinf(p_x);
+}
+_FORCE_INLINE_ bool is_inf(float p_x) {
+	return std::isinf(p_x);
+}
+_FORCE_INLINE_ bool is_finite(double p_x) {
+	return std::isfinite(p_x);
+}
+_FORCE_INLINE_ bool is_finite(float p_x) {
+	return std::isfinite(p_x);
+}
 
 // Absolute value and sign. The integer `abs` wraps the minimum value onto itself instead of overflowing.
 
-_FORCE_INLINE_ double abs(double p_x) { return ::fabs(p_x); }
-_FORCE_INLINE_ float abs(float p_x) { return ::fabsf(p_x); }
-_FORCE_INLINE_ int32_t abs(int32_t p_x) { return p_x < 0 ? int32_t(0u - uint32_t(p_x)) : p_x; }
-_FORCE_INLINE_ int64_t abs(int64_t p_x) { return p_x < 0 ? int64_t(0u - uint64_t(p_x)) : p_x; }
+_FORCE_INLINE_ double abs(double p_x) {
+	return ::fabs(p_x);
+}
+_FORCE_INLINE_ float abs(float p_x) {
+	return ::fabsf(p_x);
+}
+_FORCE_INLINE_ int32_t abs(int32_t p_x) {
+	return p_x < 0 ? int32_t(0u - uint32_t(p_x)) : p_x;
+}
+_FORCE_INLINE_ int64_t abs(int64_t p_x) {
+	return p_x < 0 ? int64_t(0u - uint64_t(p_x)) : p_x;
+}
 
 // 1 above zero, -1 below, 0 otherwise (NaN included).
-_FORCE_INLINE_ double sign(double p_x) { return p_x > 0 ? 1.0 : (p_x < 0 ? -1.0 : 0.0); }
-_FORCE_INLINE_ float sign(float p_x) { return p_x > 0 ? 1.0f : (p_x < 0 ? -1.0f : 0.0f); }
-_FORCE_INLINE_ int32_t sign(int32_t p_x) { return p_x > 0 ? 1 : (p_x < 0 ? -1 : 0); }
-_FORCE_INLINE_ int64_t sign(int64_t p_x) { return p_x > 0 ? 1 : (p_x < 0 ? -1 : 0); }
+_FORCE_INLINE_ double sign(double p_x) {
+	return p_x > 0 ? 1.0 : (p_x < 0 ? -1.0 : 0.0);
+}
+_FORCE_INLINE_ float sign(float p_x) {
+	return p_x > 0 ? 1.0f : (p_x < 0 ? -1.0f : 0.0f);
+}
+_FORCE_INLINE_ int32_t sign(int32_t p_x) {
+	return p_x > 0 ? 1 : (p_x < 0 ? -1 : 0);
+}
+_FORCE_INLINE_ int64_t sign(int64_t p_x) {
+	return p_x > 0 ? 1 : (p_x < 0 ? -1 : 0);
+}
 
-_FORCE_INLINE_ double deg_to_rad(double p_y) { return p_y * (Math_PI / 180.0); }
-_FORCE_INLINE_ float deg_to_rad(float p_y) { return p_y * (float)(Math_PI / 180.0); }
-_FORCE_INLINE_ double rad_to_deg(double p_y) { return p_y * (180.0 / Math_PI); }
-_FORCE_INLINE_ float rad_to_deg(float p_y) { return p_y * (float)(180.0 / Math_PI); }
+_FORCE_INLINE_ double deg_to_rad(double p_y) {
+	return p_y * (Math_PI / 180.0);
+}
+_FORCE_INLINE_ float deg_to_rad(float p_y) {
+	return p_y * (float)(Math_PI / 180.0);
+}
+_FORCE_INLINE_ double rad_to_deg(double p_y) {
+	return p_y * (180.0 / Math_PI);
+}
+_FORCE_INLINE_ float rad_to_deg(float p_y) {
+	return p_y * (float)(180.0 / Math_PI);
+}
 
 // Conversions from floating point to integers, truncating toward zero. A C++ conversion of NaN, an
 // infinity or a value outside the target range is undefined; every such value becomes the target type's
@@ -109,10 +209,18 @@ _FORCE_INLINE_ int64_t float_to_int64(double p_x) {
 // complement. Division truncates toward zero; division by zero gives 0 and the minimum divided by -1 wraps
 // to the minimum. The remainder has the dividend's sign; a remainder by zero gives 0 and by -1 gives 0.
 
-_FORCE_INLINE_ int32_t wrapping_add(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) + uint32_t(p_b)); }
-_FORCE_INLINE_ int32_t wrapping_sub(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) - uint32_t(p_b)); }
-_FORCE_INLINE_ int32_t wrapping_mul(int32_t p_a, int32_t p_b) { return int32_t(uint32_t(p_a) * uint32_t(p_b)); }
-_FORCE_INLINE_ int32_t wrapping_neg(int32_t p_a) { return int32_t(0u - uint32_t(p_a)); }
+_FORCE_INLINE_ int32_t wrapping_add(int32_t p_a, int32_t p_b) {
+	return int32_t(uint32_t(p_a) + uint32_t(p_b));
+}
+_FORCE_INLINE_ int32_t wrapping_sub(int32_t p_a, int32_t p_b) {
+	return int32_t(uint32_t(p_a) - uint32_t(p_b));
+}
+_FORCE_INLINE_ int32_t wrapping_mul(int32_t p_a, int32_t p_b) {
+	return int32_t(uint32_t(p_a) * uint32_t(p_b));
+}
+_FORCE_INLINE_ int32_t wrapping_neg(int32_t p_a) {
+	return int32_t(0u - uint32_t(p_a));
+}
 
 _FORCE_INLINE_ int32_t int_div(int32_t p_a, int32_t p_b) {
 	if (unlikely(p_b == 0)) {
@@ -168,8 +276,12 @@ _FORCE_INLINE_ T _fposmod(T p_x, T p_y) {
 	return value;
 }
 
-_FORCE_INLINE_ double fposmod(double p_x, double p_y) { return _fposmod<double>(p_x, p_y); }
-_FORCE_INLINE_ float fposmod(float p_x, float p_y) { return _fposmod<float>(p_x, p_y); }
+_FORCE_INLINE_ double fposmod(double p_x, double p_y) {
+	return _fposmod<double>(p_x, p_y);
+}
+_FORCE_INLINE_ float fposmod(float p_x, float p_y) {
+	return _fposmod<float>(p_x, p_y);
+}
 
 // Tolerant comparisons. The relative tolerance is taken from the left operand only.
 
@@ -210,13 +322,21 @@ _FORCE_INLINE_ bool is_equal_approx(double p_left, double p_right, double p_tole
 	return Math::abs(p_left - p_right) < p_tolerance;
 }
 
-_FORCE_INLINE_ bool is_zero_approx(float p_value) { return Math::abs(p_value) < CMP_EPSILON; }
-_FORCE_INLINE_ bool is_zero_approx(double p_value) { return Math::abs(p_value) < (double)CMP_EPSILON; }
+_FORCE_INLINE_ bool is_zero_approx(float p_value) {
+	return Math::abs(p_value) < CMP_EPSILON;
+}
+_FORCE_INLINE_ bool is_zero_approx(double p_value) {
+	return Math::abs(p_value) < (double)CMP_EPSILON;
+}
 
 // Interpolation, written with the groupings of the formulas so that float results are reproducible.
 
-_FORCE_INLINE_ float lerp(float p_from, float p_to, float p_weight) { return p_from + (p_to - p_from) * p_weight; }
-_FORCE_INLINE_ double lerp(double p_from, double p_to, double p_weight) { return p_from + (p_to - p_from) * p_weight; }
+_FORCE_INLINE_ float lerp(float p_from, float p_to, float p_weight) {
+	return p_from + (p_to - p_from) * p_weight;
+}
+_FORCE_INLINE_ double lerp(double p_from, double p_to, double p_weight) {
+	return p_from + (p_to - p_from) * p_weight;
+}
 
 template <typename T>
 _FORCE_INLINE_ T _cubic_interpolate(T p_from, T p_to, T p_pre, T p_post, T p_weight) {

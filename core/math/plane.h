@@ -48,12 +48,12 @@ struct [[nodiscard]] Plane {
 
 	constexpr Plane() = default;
 	constexpr Plane(real_t p_a, real_t p_b, real_t p_c, real_t p_d) :
-			normal(p_a, p_b, p_c), d(p_d) {}
+	        normal(p_a, p_b, p_c), d(p_d) {}
 	constexpr Plane(const Vector3 &p_normal, real_t p_d = 0.0) :
-			normal(p_normal), d(p_d) {}
+	        normal(p_normal), d(p_d) {}
 	// The normal is stored unnormalized.
 	Plane(const Vector3 &p_normal, const Vector3 &p_point) :
-			normal(p_normal), d(p_normal.dot(p_point)) {}
+	        normal(p_normal), d(p_normal.dot(p_point)) {}
 	// Through three points, with a unit normal whose side follows the winding.
 	Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3, ClockDirection p_dir = CLOCKWISE);
 };

@@ -22,7 +22,7 @@ public:
 	static constexpr uint64_t DEFAULT_INC = 0x14057b7ef767814fULL;
 
 	constexpr RandomPCG(uint64_t p_seed = DEFAULT_SEED, uint64_t p_stream = DEFAULT_INC) :
-			pcg { 0, 0 }, seed_value(p_seed), stream_value(p_stream) {
+	        pcg { 0, 0 }, seed_value(p_seed), stream_value(p_stream) {
 		pcg32_srandom_r(&pcg, seed_value, stream_value);
 	}
 

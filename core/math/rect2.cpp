@@ -1,8 +1,8 @@
 #include "core/math/rect2.h"
 
 #include "core/math/rect2_ops.h"
-#include "core/math/transform_2d.h"
 #include "core/math/rect2i.h"
+#include "core/math/transform_2d.h"
 #include "core/string/ustring.h"
 
 Rect2 Rect2::intersection(const Rect2 &p_rect) const {

@@ -58,8 +58,8 @@ struct [[nodiscard]] Rect2 {
 	// Edges inclusive, so a rectangle encloses itself.
 	_FORCE_INLINE_ bool encloses(const Rect2 &p_rect) const {
 		return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-				((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
-				((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
+		       ((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
+		       ((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
 	}
 
 	Rect2 intersection(const Rect2 &p_rect) const;
@@ -96,7 +96,7 @@ struct [[nodiscard]] Rect2 {
 
 	constexpr Rect2() = default;
 	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
-			position(Point2(p_x, p_y)), size(Size2(p_width, p_height)) {}
+	        position(Point2(p_x, p_y)), size(Size2(p_width, p_height)) {}
 	constexpr Rect2(const Point2 &p_pos, const Size2 &p_size) :
-			position(p_pos), size(p_size) {}
+	        position(p_pos), size(p_size) {}
 };

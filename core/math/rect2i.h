@@ -53,7 +53,7 @@ struct [[nodiscard]] Rect2i {
 		const Vector2i end = get_end();
 		const Vector2i rect_end = p_rect.get_end();
 		return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-				(rect_end.x <= end.x) && (rect_end.y <= end.y);
+		       (rect_end.x <= end.x) && (rect_end.y <= end.y);
 	}
 
 	Rect2i intersection(const Rect2i &p_rect) const;
@@ -77,7 +77,7 @@ struct [[nodiscard]] Rect2i {
 
 	constexpr Rect2i() = default;
 	constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) :
-			position(Point2i(p_x, p_y)), size(Size2i(p_width, p_height)) {}
+	        position(Point2i(p_x, p_y)), size(Size2i(p_width, p_height)) {}
 	constexpr Rect2i(const Point2i &p_pos, const Size2i &p_size) :
-			position(p_pos), size(p_size) {}
+	        position(p_pos), size(p_size) {}
 };

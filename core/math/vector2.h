@@ -124,12 +124,14 @@ struct [[nodiscard]] Vector2 {
 	operator Vector2i() const;
 
 	constexpr Vector2() :
-			x(0), y(0) {}
+	        x(0), y(0) {}
 	constexpr Vector2(real_t p_x, real_t p_y) :
-			x(p_x), y(p_y) {}
+	        x(p_x), y(p_y) {}
 };
 
-_FORCE_INLINE_ Vector2 operator*(real_t p_scalar, const Vector2 &p_vec) { return p_vec * p_scalar; }
+_FORCE_INLINE_ Vector2 operator*(real_t p_scalar, const Vector2 &p_vec) {
+	return p_vec * p_scalar;
+}
 
 _FORCE_INLINE_ Vector2 Vector2::direction_to(const Vector2 &p_to) const {
 	Vector2 ret(p_to.x - x, p_to.y - y);
@@ -157,22 +159,22 @@ _FORCE_INLINE_ Vector2 Vector2::slerp(const Vector2 &p_to, real_t p_weight) cons
 
 _FORCE_INLINE_ Vector2 Vector2::cubic_interpolate(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight) const {
 	return Vector2(Math::cubic_interpolate(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight),
-			Math::cubic_interpolate(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight));
+	        Math::cubic_interpolate(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight));
 }
 
 _FORCE_INLINE_ Vector2 Vector2::cubic_interpolate_in_time(const Vector2 &p_b, const Vector2 &p_pre_a, const Vector2 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
 	return Vector2(Math::cubic_interpolate_in_time(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
+	        Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
 }
 
 _FORCE_INLINE_ Vector2 Vector2::bezier_interpolate(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
 	return Vector2(Math::bezier_interpolate(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
-			Math::bezier_interpolate(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
+	        Math::bezier_interpolate(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
 }
 
 _FORCE_INLINE_ Vector2 Vector2::bezier_derivative(const Vector2 &p_control_1, const Vector2 &p_control_2, const Vector2 &p_end, real_t p_t) const {
 	return Vector2(Math::bezier_derivative(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
-			Math::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
+	        Math::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t));
 }
 
 typedef Vector2 Size2;

@@ -5,8 +5,8 @@
 
 Vector2i Vector2i::clamp(const Vector2i &p_min, const Vector2i &p_max) const {
 	return Vector2i(
-			CLAMP(x, p_min.x, p_max.x),
-			CLAMP(y, p_min.y, p_max.y));
+	        CLAMP(x, p_min.x, p_max.x),
+	        CLAMP(y, p_min.y, p_max.y));
 }
 
 Vector2i Vector2i::clampi(int32_t p_min, int32_t p_max) const {
@@ -15,8 +15,8 @@ Vector2i Vector2i::clampi(int32_t p_min, int32_t p_max) const {
 
 Vector2i Vector2i::snapped(const Vector2i &p_step) const {
 	return Vector2i(
-			Math::snapped_int32(x, p_step.x),
-			Math::snapped_int32(y, p_step.y));
+	        Math::snapped_int32(x, p_step.x),
+	        Math::snapped_int32(y, p_step.y));
 }
 
 Vector2i Vector2i::snappedi(int32_t p_step) const {

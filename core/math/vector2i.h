@@ -78,9 +78,9 @@ struct [[nodiscard]] Vector2i {
 	operator Vector2() const;
 
 	constexpr Vector2i() :
-			x(0), y(0) {}
+	        x(0), y(0) {}
 	constexpr Vector2i(int32_t p_x, int32_t p_y) :
-			x(p_x), y(p_y) {}
+	        x(p_x), y(p_y) {}
 };
 
 typedef Vector2i Size2i;

@@ -38,26 +38,26 @@ Vector3 Vector3::snappedf(real_t p_step) const {
 
 Vector3 Vector3::cubic_interpolate(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight) const {
 	return Vector3(Math::cubic_interpolate(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight),
-			Math::cubic_interpolate(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight),
-			Math::cubic_interpolate(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight));
+	        Math::cubic_interpolate(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight),
+	        Math::cubic_interpolate(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight));
 }
 
 Vector3 Vector3::cubic_interpolate_in_time(const Vector3 &p_b, const Vector3 &p_pre_a, const Vector3 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
 	return Vector3(Math::cubic_interpolate_in_time(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
+	        Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+	        Math::cubic_interpolate_in_time(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
 }
 
 Vector3 Vector3::bezier_interpolate(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const {
 	return Vector3(Math::bezier_interpolate(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
-			Math::bezier_interpolate(y, p_control_1.y, p_control_2.y, p_end.y, p_t),
-			Math::bezier_interpolate(z, p_control_1.z, p_control_2.z, p_end.z, p_t));
+	        Math::bezier_interpolate(y, p_control_1.y, p_control_2.y, p_end.y, p_t),
+	        Math::bezier_interpolate(z, p_control_1.z, p_control_2.z, p_end.z, p_t));
 }
 
 Vector3 Vector3::bezier_derivative(const Vector3 &p_control_1, const Vector3 &p_control_2, const Vector3 &p_end, real_t p_t) const {
 	return Vector3(Math::bezier_derivative(x, p_control_1.x, p_control_2.x, p_end.x, p_t),
-			Math::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t),
-			Math::bezier_derivative(z, p_control_1.z, p_control_2.z, p_end.z, p_t));
+	        Math::bezier_derivative(y, p_control_1.y, p_control_2.y, p_end.y, p_t),
+	        Math::bezier_derivative(z, p_control_1.z, p_control_2.z, p_end.z, p_t));
 }
 
 Vector3 Vector3::move_toward(const Vector3 &p_to, real_t p_delta) const {

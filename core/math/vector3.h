@@ -176,12 +176,14 @@ struct [[nodiscard]] Vector3 {
 	operator Vector3i() const;
 
 	constexpr Vector3() :
-			x(0), y(0), z(0) {}
+	        x(0), y(0), z(0) {}
 	constexpr Vector3(real_t p_x, real_t p_y, real_t p_z) :
-			x(p_x), y(p_y), z(p_z) {}
+	        x(p_x), y(p_y), z(p_z) {}
 };
 
-_FORCE_INLINE_ Vector3 operator*(real_t p_scalar, const Vector3 &p_vec) { return p_vec * p_scalar; }
+_FORCE_INLINE_ Vector3 operator*(real_t p_scalar, const Vector3 &p_vec) {
+	return p_vec * p_scalar;
+}
 
 _FORCE_INLINE_ void Vector3::normalize() {
 	const real_t lengthsq = length_squared();

@@ -5,9 +5,9 @@
 
 Vector3i Vector3i::clamp(const Vector3i &p_min, const Vector3i &p_max) const {
 	return Vector3i(
-			CLAMP(x, p_min.x, p_max.x),
-			CLAMP(y, p_min.y, p_max.y),
-			CLAMP(z, p_min.z, p_max.z));
+	        CLAMP(x, p_min.x, p_max.x),
+	        CLAMP(y, p_min.y, p_max.y),
+	        CLAMP(z, p_min.z, p_max.z));
 }
 
 Vector3i Vector3i::clampi(int32_t p_min, int32_t p_max) const {
@@ -16,9 +16,9 @@ Vector3i Vector3i::clampi(int32_t p_min, int32_t p_max) const {
 
 Vector3i Vector3i::snapped(const Vector3i &p_step) const {
 	return Vector3i(
-			Math::snapped_int32(x, p_step.x),
-			Math::snapped_int32(y, p_step.y),
-			Math::snapped_int32(z, p_step.z));
+	        Math::snapped_int32(x, p_step.x),
+	        Math::snapped_int32(y, p_step.y),
+	        Math::snapped_int32(z, p_step.z));
 }
 
 Vector3i Vector3i::snappedi(int32_t p_step) const {

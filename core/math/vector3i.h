@@ -98,7 +98,7 @@ struct [[nodiscard]] Vector3i {
 	operator Vector3() const;
 
 	constexpr Vector3i() :
-			x(0), y(0), z(0) {}
+	        x(0), y(0), z(0) {}
 	constexpr Vector3i(int32_t p_x, int32_t p_y, int32_t p_z) :
-			x(p_x), y(p_y), z(p_z) {}
+	        x(p_x), y(p_y), z(p_z) {}
 };

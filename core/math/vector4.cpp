@@ -62,16 +62,16 @@ Vector4 Vector4::round() const {
 
 Vector4 Vector4::cubic_interpolate(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight) const {
 	return Vector4(Math::cubic_interpolate(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight),
-			Math::cubic_interpolate(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight),
-			Math::cubic_interpolate(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight),
-			Math::cubic_interpolate(w, p_b.w, p_pre_a.w, p_post_b.w, p_weight));
+	        Math::cubic_interpolate(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight),
+	        Math::cubic_interpolate(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight),
+	        Math::cubic_interpolate(w, p_b.w, p_pre_a.w, p_post_b.w, p_weight));
 }
 
 Vector4 Vector4::cubic_interpolate_in_time(const Vector4 &p_b, const Vector4 &p_pre_a, const Vector4 &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
 	return Vector4(Math::cubic_interpolate_in_time(x, p_b.x, p_pre_a.x, p_post_b.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			Math::cubic_interpolate_in_time(w, p_b.w, p_pre_a.w, p_post_b.w, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
+	        Math::cubic_interpolate_in_time(y, p_b.y, p_pre_a.y, p_post_b.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+	        Math::cubic_interpolate_in_time(z, p_b.z, p_pre_a.z, p_post_b.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+	        Math::cubic_interpolate_in_time(w, p_b.w, p_pre_a.w, p_post_b.w, p_weight, p_b_t, p_pre_a_t, p_post_b_t));
 }
 
 Vector4 Vector4::posmod(real_t p_mod) const {

@@ -126,9 +126,11 @@ struct [[nodiscard]] Vector4 {
 	operator String() const;
 
 	constexpr Vector4() :
-			x(0), y(0), z(0), w(0) {}
+	        x(0), y(0), z(0), w(0) {}
 	constexpr Vector4(real_t p_x, real_t p_y, real_t p_z, real_t p_w) :
-			x(p_x), y(p_y), z(p_z), w(p_w) {}
+	        x(p_x), y(p_y), z(p_z), w(p_w) {}
 };
 
-_FORCE_INLINE_ Vector4 operator*(real_t p_scalar, const Vector4 &p_vec) { return p_vec * p_scalar; }
+_FORCE_INLINE_ Vector4 operator*(real_t p_scalar, const Vector4 &p_vec) {
+	return p_vec * p_scalar;
+}

@@ -101,9 +101,9 @@ struct [[nodiscard]] Vector4i {
 	operator Vector4() const;
 
 	constexpr Vector4i() :
-			x(0), y(0), z(0), w(0) {}
+	        x(0), y(0), z(0), w(0) {}
 	constexpr Vector4i(int32_t p_x, int32_t p_y, int32_t p_z, int32_t p_w) :
-			x(p_x), y(p_y), z(p_z), w(p_w) {}
+	        x(p_x), y(p_y), z(p_z), w(p_w) {}
 	// Truncates each component toward zero; NaN and out-of-range components become INT32_MIN.
 	explicit Vector4i(const Vector4 &p_vec4);
 };

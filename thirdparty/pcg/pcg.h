@@ -10,7 +10,7 @@
 
 struct pcg32_random_t {
 	uint64_t state; // The generator's position.
-	uint64_t inc; // Stream selector; always odd.
+	uint64_t inc;   // Stream selector; always odd.
 };
 
 // Returns the next output and advances the state.

@@ -114,7 +114,7 @@ TEST(AABB, SegmentsClipTheirParameterRange) {
 TEST(AABB, PlaneCutsCountCornersOnThePlaneAsUnder) {
 	const AABB box(Vector3(0, 0, 0), Vector3(2, 2, 2));
 	EXPECT_TRUE(box.intersects_plane(Plane(Vector3(1, 0, 0), 1)));
-	EXPECT_TRUE(box.intersects_plane(Plane(Vector3(0, 1, 0), 0))); // The bottom face lies on the plane.
+	EXPECT_TRUE(box.intersects_plane(Plane(Vector3(0, 1, 0), 0)));  // The bottom face lies on the plane.
 	EXPECT_FALSE(box.intersects_plane(Plane(Vector3(1, 0, 0), 2))); // The box is on the negative side.
 	EXPECT_FALSE(box.intersects_plane(Plane(Vector3(1, 0, 0), -1)));
 }

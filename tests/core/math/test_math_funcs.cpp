@@ -18,7 +18,7 @@ TEST(MathFuncs, ApproximateEqualityTakesItsToleranceFromTheLeftOperand) {
 		{ 100000.0f, 100001.5f, false },
 		{ 0.0f, 0.000009f, true }, // Tolerance raised to 1e-5.
 		{ 0.0f, 0.00001f, false }, // Strictly below the tolerance.
-		{ inf, inf, true }, // Exact equality comes first.
+		{ inf, inf, true },        // Exact equality comes first.
 		{ inf, -inf, false },
 		{ NAN, NAN, false },
 		{ 1.0f, 1.0000099f, true },

@@ -63,7 +63,7 @@ TEST(Plane, IntersectionOfThreePlanes) {
 	EXPECT_EQ(result, Vector3(1, 2, 3));
 	result = Vector3(9, 9, 9);
 	EXPECT_FALSE(Plane(1, 0, 0, 1).intersect_3(Plane(1, 0, 0, 2), Plane(0, 0, 1, 3), &result));
-	EXPECT_EQ(result, Vector3(9, 9, 9)); // Untouched.
+	EXPECT_EQ(result, Vector3(9, 9, 9));                                              // Untouched.
 	EXPECT_TRUE(Plane(1, 0, 0, 1).intersect_3(Plane(0, 1, 0, 2), Plane(0, 0, 1, 3))); // No output wanted.
 }
 
@@ -74,7 +74,7 @@ TEST(Plane, RaysAndSegments) {
 	EXPECT_EQ(hit, Vector3(1, 0, 2));
 	EXPECT_FALSE(ground.intersects_ray(Vector3(1, 5, 2), Vector3(0, 1, 0), &hit)); // Pointing away.
 	EXPECT_FALSE(ground.intersects_ray(Vector3(1, 5, 2), Vector3(1, 0, 0), &hit)); // Parallel.
-	EXPECT_TRUE(ground.intersects_ray(Vector3(3, 0, 3), Vector3(0, 1, 0), &hit)); // Start on the plane.
+	EXPECT_TRUE(ground.intersects_ray(Vector3(3, 0, 3), Vector3(0, 1, 0), &hit));  // Start on the plane.
 	EXPECT_EQ(hit, Vector3(3, 0, 3));
 	expect_plane_vector_near(hit, Vector3(3, 0, 3), "ray start");
 
