@@ -641,3 +641,21 @@ TEST(ColorNames, FromStringFallsBackToNamesThenDefault) {
 	}
 	EXPECT_EQ(capture.count(), 0u);
 }
+
+TEST(ColorText, TextFormWritesFourDecimals) {
+	const float nan = std::numeric_limits<float>::quiet_NaN();
+	const float inf = std::numeric_limits<float>::infinity();
+	struct Case {
+		Color color;
+		const char *text;
+	} cases[] = {
+		{ Color(), "(0.0, 0.0, 0.0, 1.0)" },
+		{ Color(1, 0.5f, 0.25f, 0.75f), "(1.0, 0.5, 0.25, 0.75)" },
+		// Channels are rounded to four decimals, then trailing zeros dropped.
+		{ Color(1.0f / 3.0f, 2.0f / 3.0f, 0.12345f, -0.5f), "(0.3333, 0.6667, 0.1235, -0.5)" },
+		{ Color(nan, inf, -inf, 2.0f), "(nan, inf, -inf, 2.0)" },
+	};
+	for (const Case &k : cases) {
+		EXPECT_EQ(to_std(String(k.color)), k.text);
+	}
+}
