@@ -290,6 +290,32 @@ public:
 
 	// ---- Splitting, slices and joining (ustring_split.cpp) ----
 	// (declarations added by the splitting work)
+
+	// Pieces between occurrences of the separator, left to right. An empty separator makes every
+	// character a piece. A positive p_split_limit gives at most p_split_limit + 1 pieces, the last
+	// holding the unsplit rest.
+	Vector<String> split(const String &p_splitter, bool p_keep_empty = true, int p_split_limit = 0) const;
+	Vector<String> split(const char *p_splitter, bool p_keep_empty = true, int p_split_limit = 0) const;
+	// The same from the right: with a limit, the first piece holds the unsplit rest.
+	Vector<String> rsplit(const String &p_splitter, bool p_keep_empty = true, int p_split_limit = 0) const;
+	Vector<String> rsplit(const char *p_splitter, bool p_keep_empty = true, int p_split_limit = 0) const;
+	// The runs of code points above the space.
+	Vector<String> split_spaces() const;
+	// Pieces read as numbers where they stand; a piece that is no number gives 0. An empty
+	// separator is never found, so the whole text is one piece.
+	Vector<double> split_floats(const String &p_splitter, bool p_keep_empty = true) const;
+	Vector<float> split_floats_mk(const Vector<String> &p_splitters, bool p_keep_empty = true) const;
+	Vector<int> split_ints(const String &p_splitter, bool p_keep_empty = true) const;
+
+	// One piece of what split would give with empty pieces kept, without building the list.
+	String get_slice(const String &p_splitter, int p_slice) const;
+	String get_slice(const char *p_splitter, int p_slice) const;
+	String get_slicec(char32_t p_splitter, int p_slice) const;
+	int get_slice_count(const String &p_splitter) const;
+	int get_slice_count(const char *p_splitter) const;
+
+	// The parts with this String between each two.
+	String join(const Vector<String> &p_parts) const;
 	//
 	//
 	//
