@@ -19,6 +19,8 @@
 
 template <typename T, bool thread_safe = false, uint32_t DEFAULT_PAGE_SIZE = 4096>
 class PagedAllocator {
+	static_assert(DEFAULT_PAGE_SIZE > 0 && DEFAULT_PAGE_SIZE <= (1u << 31));
+
 	T **page_pool = nullptr;
 	T ***available_pool = nullptr;
 	uint32_t pages_allocated = 0;
@@ -61,6 +63,15 @@ class PagedAllocator {
 		}
 		allocs_available += page_size;
 		pages_allocated++;
+	}
+
+	void _set_page_size(uint32_t p_page_size) {
+		page_size = next_power_of_2(p_page_size);
+		page_mask = page_size - 1;
+		page_shift = 0;
+		while (page_shift < 31 && (1u << page_shift) != page_size) {
+			page_shift++;
+		}
 	}
 
 public:
@@ -118,15 +129,14 @@ public:
 	void configure(uint32_t p_page_size) {
 		ERR_FAIL_COND(page_pool != nullptr);
 		ERR_FAIL_COND(p_page_size == 0);
-		page_size = next_power_of_2(p_page_size);
-		page_mask = page_size - 1;
-		page_shift = 0;
-		while (page_shift < 32 && (1u << page_shift) != page_size) {
-			page_shift++;
-		}
+		// Beyond 2^31 no power of two fits the 32-bit count.
+		ERR_FAIL_COND(p_page_size > (1u << 31));
+		_set_page_size(p_page_size);
 	}
 
+	// A refused page size leaves the default one, so the allocator is always usable.
 	explicit PagedAllocator(uint32_t p_page_size = DEFAULT_PAGE_SIZE) {
+		_set_page_size(DEFAULT_PAGE_SIZE);
 		configure(p_page_size);
 	}
 

@@ -72,6 +72,19 @@ TEST(PagedAllocator, ConfigureRoundsUpAndRefusesBadCalls) {
 	allocator._reset(false);
 	allocator.configure(16); // No pages any more: allowed again.
 	EXPECT_EQ(allocator.get_page_size(), 16u);
+
+	// A page size that is refused at construction leaves the default, and the allocator works.
+	TemplatesReportRecorder recorder;
+	PagedAllocator<int, false, 32> zero_sized(0);
+	EXPECT_TRUE(recorder.saw("Condition \"p_page_size == 0\" is true."));
+	EXPECT_EQ(zero_sized.get_page_size(), 32u);
+	PagedAllocator<int> huge(0x80000001u);
+	EXPECT_EQ(huge.get_page_size(), 4096u);
+	int *a = zero_sized.alloc();
+	int *b = zero_sized.alloc();
+	EXPECT_EQ(b, a - 1);
+	zero_sized.free(b);
+	zero_sized.free(a);
 }
 
 TEST(PagedAllocator, ConstructsAndDestroysRecords) {
