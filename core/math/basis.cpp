@@ -6,25 +6,6 @@
 // and angle), interpolation and the Jacobi diagonalization. The groupings of the float expressions below
 // are part of the results: callers compare them exactly.
 
-void Basis::invert() {
-	const real_t co0 = rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1];
-	const real_t co1 = rows[1][2] * rows[2][0] - rows[1][0] * rows[2][2];
-	const real_t co2 = rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0];
-	const real_t det = rows[0][0] * co0 + rows[0][1] * co1 + rows[0][2] * co2;
-	// A singular basis is not reported: the division gives infinities or NaN.
-	const real_t s = 1.0f / det;
-
-	set(co0 * s, (rows[0][2] * rows[2][1] - rows[0][1] * rows[2][2]) * s, (rows[0][1] * rows[1][2] - rows[0][2] * rows[1][1]) * s,
-	        co1 * s, (rows[0][0] * rows[2][2] - rows[0][2] * rows[2][0]) * s, (rows[0][2] * rows[1][0] - rows[0][0] * rows[1][2]) * s,
-	        co2 * s, (rows[0][1] * rows[2][0] - rows[0][0] * rows[2][1]) * s, (rows[0][0] * rows[1][1] - rows[0][1] * rows[1][0]) * s);
-}
-
-Basis Basis::inverse() const {
-	Basis inv = *this;
-	inv.invert();
-	return inv;
-}
-
 void Basis::transpose() {
 	SWAP(rows[0][1], rows[1][0]);
 	SWAP(rows[0][2], rows[2][0]);

@@ -28,9 +28,9 @@ struct [[nodiscard]] Basis {
 	_FORCE_INLINE_ const Vector3 &operator[](int p_row) const { return rows[p_row]; }
 	_FORCE_INLINE_ Vector3 &operator[](int p_row) { return rows[p_row]; }
 
-	void invert();
+	_FORCE_INLINE_ void invert();
 	void transpose();
-	Basis inverse() const;
+	_FORCE_INLINE_ Basis inverse() const;
 	Basis transposed() const;
 
 	_FORCE_INLINE_ real_t determinant() const;
@@ -140,6 +140,26 @@ struct [[nodiscard]] Basis {
 
 	Basis() = default;
 };
+
+// The adjugate divided by the determinant. A singular basis is not reported: the division gives
+// infinities or NaN. Inline, as transforms invert bases in their hot loops.
+_FORCE_INLINE_ void Basis::invert() {
+	const real_t co0 = rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1];
+	const real_t co1 = rows[1][2] * rows[2][0] - rows[1][0] * rows[2][2];
+	const real_t co2 = rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0];
+	const real_t det = rows[0][0] * co0 + rows[0][1] * co1 + rows[0][2] * co2;
+	const real_t s = 1.0f / det;
+
+	set(co0 * s, (rows[0][2] * rows[2][1] - rows[0][1] * rows[2][2]) * s, (rows[0][1] * rows[1][2] - rows[0][2] * rows[1][1]) * s,
+	        co1 * s, (rows[0][0] * rows[2][2] - rows[0][2] * rows[2][0]) * s, (rows[0][2] * rows[1][0] - rows[0][0] * rows[1][2]) * s,
+	        co2 * s, (rows[0][1] * rows[2][0] - rows[0][0] * rows[2][1]) * s, (rows[0][0] * rows[1][1] - rows[0][1] * rows[1][0]) * s);
+}
+
+_FORCE_INLINE_ Basis Basis::inverse() const {
+	Basis inv = *this;
+	inv.invert();
+	return inv;
+}
 
 // Expanded along row 0 with the same cofactors as `invert`.
 _FORCE_INLINE_ real_t Basis::determinant() const {

@@ -423,109 +423,84 @@ int Projection::get_pixels_per_meter(int p_for_pixel_width) const {
 	return Math::float_to_int32(((double)ndc * 0.5 + 0.5) * (double)p_for_pixel_width);
 }
 
-void Projection::invert() {
-	// Gauss-Jordan elimination on the rows extended by the identity, with partial pivoting: each pivot is
-	// found by comparing neighbouring rows from the bottom up, ties keeping the upper row. Rows are
-	// swapped by pointer, and the matrix is written only once every pivot was non-zero.
-	real_t rows[4][8];
-	for (int r = 0; r < 4; r++) {
-		for (int c = 0; c < 4; c++) {
-			rows[r][c] = columns[c][r];
-			rows[r][4 + c] = r == c ? 1.0f : 0.0f;
-		}
+// Four floats of one row of `invert`, kept in a register; each lane rounds exactly as the scalar
+// operation would.
+typedef real_t ProjectionRow __attribute__((vector_size(4 * sizeof(real_t))));
+
+// Exchanges two rows, the matrix half and the identity half.
+static _FORCE_INLINE_ void _projection_swap_rows(bool p_swap, ProjectionRow &r_a, ProjectionRow &r_a_right, ProjectionRow &r_b, ProjectionRow &r_b_right) {
+	if (p_swap) {
+		SWAP(r_a, r_b);
+		SWAP(r_a_right, r_b_right);
 	}
-	real_t *r0 = rows[0];
-	real_t *r1 = rows[1];
-	real_t *r2 = rows[2];
-	real_t *r3 = rows[3];
+}
+
+void Projection::invert() {
+	// Gauss-Jordan elimination on the rows (r0 to r3) extended by the identity (i0 to i3), with partial
+	// pivoting: each pivot is found by comparing neighbouring rows from the bottom up, ties keeping the
+	// upper row. Lanes left of a pivot column are updated along with the rest, but nothing reads them
+	// again. The matrix is written only once every pivot was non-zero.
+	ProjectionRow r0 = { columns[0][0], columns[1][0], columns[2][0], columns[3][0] };
+	ProjectionRow r1 = { columns[0][1], columns[1][1], columns[2][1], columns[3][1] };
+	ProjectionRow r2 = { columns[0][2], columns[1][2], columns[2][2], columns[3][2] };
+	ProjectionRow r3 = { columns[0][3], columns[1][3], columns[2][3], columns[3][3] };
+	ProjectionRow i0 = { 1, 0, 0, 0 };
+	ProjectionRow i1 = { 0, 1, 0, 0 };
+	ProjectionRow i2 = { 0, 0, 1, 0 };
+	ProjectionRow i3 = { 0, 0, 0, 1 };
 
 	// Column 0.
-	if (Math::abs(r3[0]) > Math::abs(r2[0])) {
-		SWAP(r3, r2);
-	}
-	if (Math::abs(r2[0]) > Math::abs(r1[0])) {
-		SWAP(r2, r1);
-	}
-	if (Math::abs(r1[0]) > Math::abs(r0[0])) {
-		SWAP(r1, r0);
-	}
+	_projection_swap_rows(Math::abs(r3[0]) > Math::abs(r2[0]), r3, i3, r2, i2);
+	_projection_swap_rows(Math::abs(r2[0]) > Math::abs(r1[0]), r2, i2, r1, i1);
+	_projection_swap_rows(Math::abs(r1[0]) > Math::abs(r0[0]), r1, i1, r0, i0);
 	ERR_FAIL_COND(0.0 == r0[0]);
 
 	real_t m1 = r1[0] / r0[0];
 	real_t m2 = r2[0] / r0[0];
 	real_t m3 = r3[0] / r0[0];
-	for (int c = 1; c < 8; c++) {
-		const real_t s = r0[c];
-		r1[c] -= m1 * s;
-		r2[c] -= m2 * s;
-		r3[c] -= m3 * s;
-	}
+	r1 -= m1 * r0;
+	i1 -= m1 * i0;
+	r2 -= m2 * r0;
+	i2 -= m2 * i0;
+	r3 -= m3 * r0;
+	i3 -= m3 * i0;
 
 	// Column 1.
-	if (Math::abs(r3[1]) > Math::abs(r2[1])) {
-		SWAP(r3, r2);
-	}
-	if (Math::abs(r2[1]) > Math::abs(r1[1])) {
-		SWAP(r2, r1);
-	}
+	_projection_swap_rows(Math::abs(r3[1]) > Math::abs(r2[1]), r3, i3, r2, i2);
+	_projection_swap_rows(Math::abs(r2[1]) > Math::abs(r1[1]), r2, i2, r1, i1);
 	ERR_FAIL_COND(0.0 == r1[1]);
 
 	m2 = r2[1] / r1[1];
 	m3 = r3[1] / r1[1];
-	for (int c = 2; c < 8; c++) {
-		r2[c] -= m2 * r1[c];
-		r3[c] -= m3 * r1[c];
-	}
+	r2 -= m2 * r1;
+	i2 -= m2 * i1;
+	r3 -= m3 * r1;
+	i3 -= m3 * i1;
 
 	// Column 2.
-	if (Math::abs(r3[2]) > Math::abs(r2[2])) {
-		SWAP(r3, r2);
-	}
+	_projection_swap_rows(Math::abs(r3[2]) > Math::abs(r2[2]), r3, i3, r2, i2);
 	ERR_FAIL_COND(0.0 == r2[2]);
 
 	m3 = r3[2] / r2[2];
-	for (int c = 3; c < 8; c++) {
-		r3[c] -= m3 * r2[c];
-	}
+	r3 -= m3 * r2;
+	i3 -= m3 * i2;
 
 	// Column 3.
 	ERR_FAIL_COND(0.0 == r3[3]);
 
-	// Back substitution, from row 3 up.
-	real_t s = 1.0f / r3[3];
-	for (int c = 4; c < 8; c++) {
-		r3[c] *= s;
-	}
+	// Back substitution from row 3 up; each row is scaled by 1 / its diagonal.
+	i3 *= 1.0f / r3[3];
+	i2 = (1.0f / r2[2]) * (i2 - i3 * r2[3]);
+	i1 -= i3 * r1[3];
+	i0 -= i3 * r0[3];
 
-	m2 = r2[3];
-	s = 1.0f / r2[2];
-	m1 = r1[3];
-	real_t m0 = r0[3];
-	for (int c = 4; c < 8; c++) {
-		r2[c] = s * (r2[c] - r3[c] * m2);
-		r1[c] -= r3[c] * m1;
-		r0[c] -= r3[c] * m0;
-	}
+	i1 = (1.0f / r1[1]) * (i1 - i2 * r1[2]);
+	i0 -= i2 * r0[2];
 
-	m1 = r1[2];
-	s = 1.0f / r1[1];
-	m0 = r0[2];
-	for (int c = 4; c < 8; c++) {
-		r1[c] = s * (r1[c] - r2[c] * m1);
-		r0[c] -= r2[c] * m0;
-	}
+	i0 = (1.0f / r0[0]) * (i0 - i1 * r0[1]);
 
-	m0 = r0[1];
-	s = 1.0f / r0[0];
-	for (int c = 4; c < 8; c++) {
-		r0[c] = s * (r0[c] - r1[c] * m0);
-	}
-
-	const real_t *result[4] = { r0, r1, r2, r3 };
-	for (int r = 0; r < 4; r++) {
-		for (int c = 0; c < 4; c++) {
-			columns[c][r] = result[r][4 + c];
-		}
+	for (int c = 0; c < 4; c++) {
+		columns[c] = Vector4(i0[c], i1[c], i2[c], i3[c]);
 	}
 }
 
