@@ -1,6 +1,7 @@
 #include "core/math/basis.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/ustring.h"
 
 // Inversion, orthonormalization, scale, the rotation builders and readers (Euler angles, quaternion, axis
 // and angle), interpolation and the Jacobi diagonalization. The groupings of the float expressions below
@@ -593,4 +594,8 @@ Basis Basis::looking_at(const Vector3 &p_target, const Vector3 &p_up, bool p_use
 	const Vector3 v_y = v_z.cross(v_x);
 
 	return Basis(v_x, v_y, v_z);
+}
+
+Basis::operator String() const {
+	return "[X: " + String(get_column(0)) + ", Y: " + String(get_column(1)) + ", Z: " + String(get_column(2)) + "]";
 }

@@ -8,6 +8,8 @@
 #include "core/math/quaternion.h"
 #include "core/math/vector3.h"
 
+class String;
+
 // The order in which the three elementary rotations are multiplied, read left to right.
 enum EulerOrder : int {
 	EULER_ORDER_XYZ,
@@ -96,6 +98,9 @@ struct [[nodiscard]] Basis {
 	Basis lerp(const Basis &p_to, real_t p_weight) const;
 	Basis slerp(const Basis &p_to, real_t p_weight) const;
 	void rotate_sh(real_t *p_values);
+
+	// "[X: " column 0 ", Y: " column 1 ", Z: " column 2 "]".
+	operator String() const;
 
 	_FORCE_INLINE_ void set(real_t p_xx, real_t p_xy, real_t p_xz, real_t p_yx, real_t p_yy, real_t p_yz, real_t p_zx, real_t p_zy, real_t p_zz) {
 		rows[0] = Vector3(p_xx, p_xy, p_xz);

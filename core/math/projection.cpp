@@ -1,6 +1,7 @@
 #include "core/math/projection.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/ustring.h"
 
 // The builders, the frustum planes and camera values read from a matrix, the product and the inverse.
 // Below, m(k) is the k-th of the sixteen values in memory order (column after column).
@@ -587,4 +588,8 @@ bool Projection::operator==(const Projection &p_cam) const {
 		}
 	}
 	return true;
+}
+
+Projection::operator String() const {
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", Z: " + String(columns[2]) + ", W: " + String(columns[3]) + "]";
 }

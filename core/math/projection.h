@@ -12,6 +12,8 @@
 #include "core/math/vector4.h"
 #include "core/templates/vector.h"
 
+class String;
+
 struct [[nodiscard]] Projection {
 	enum Planes {
 		PLANE_NEAR,
@@ -94,6 +96,8 @@ struct [[nodiscard]] Projection {
 	real_t get_lod_multiplier() const;
 	int get_pixels_per_meter(int p_for_pixel_width) const;
 	operator Transform3D() const;
+
+	operator String() const;
 
 	bool operator==(const Projection &p_cam) const;
 	bool operator!=(const Projection &p_cam) const { return !(*this == p_cam); }

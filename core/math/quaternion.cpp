@@ -1,6 +1,7 @@
 #include "core/math/quaternion.h"
 
 #include "core/math/basis.h"
+#include "core/string/ustring.h"
 
 #include <cmath>
 
@@ -287,4 +288,9 @@ Quaternion Quaternion::from_euler(const Vector3 &p_euler) {
 	        s1 * c2 * c3 - c1 * s2 * s3,
 	        -s1 * s2 * c3 + c1 * c2 * s3,
 	        s1 * s2 * s3 + c1 * c2 * c3);
+}
+
+Quaternion::operator String() const {
+	// Whole numbers without a trailing ".0", unlike the vectors.
+	return "(" + String::num_real(x, false) + ", " + String::num_real(y, false) + ", " + String::num_real(z, false) + ", " + String::num_real(w, false) + ")";
 }

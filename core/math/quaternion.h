@@ -6,6 +6,8 @@
 
 #include "core/math/vector3.h"
 
+class String;
+
 struct Basis;
 enum EulerOrder : int;
 
@@ -68,6 +70,8 @@ struct [[nodiscard]] Quaternion {
 
 	_FORCE_INLINE_ bool operator==(const Quaternion &p_quaternion) const;
 	_FORCE_INLINE_ bool operator!=(const Quaternion &p_quaternion) const;
+
+	operator String() const;
 
 	_FORCE_INLINE_ Quaternion(real_t p_x, real_t p_y, real_t p_z, real_t p_w) :
 	        x(p_x),

@@ -1,5 +1,7 @@
 #include "core/math/transform_2d.h"
 
+#include "core/string/ustring.h"
+
 // Inversion, decomposition into rotation, scale and skew, composition and interpolation of 2D transforms.
 
 void Transform2D::invert() {
@@ -327,4 +329,8 @@ Vector<Vector2> Transform2D::xform(const Vector<Vector2> &p_array) const {
 
 Vector<Vector2> Transform2D::xform_inv(const Vector<Vector2> &p_array) const {
 	return _transform_2d_map_array(p_array, [this](const Vector2 &p_point) { return xform_inv(p_point); });
+}
+
+Transform2D::operator String() const {
+	return "[X: " + String(columns[0]) + ", Y: " + String(columns[1]) + ", O: " + String(columns[2]) + "]";
 }

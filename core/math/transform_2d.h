@@ -8,6 +8,8 @@
 #include "core/math/vector2.h"
 #include "core/templates/vector.h"
 
+class String;
+
 struct [[nodiscard]] Transform2D {
 	// columns[0] is the x axis, columns[1] the y axis, columns[2] the origin.
 	Vector2 columns[3] = {
@@ -85,6 +87,8 @@ struct [[nodiscard]] Transform2D {
 	Rect2 xform_inv(const Rect2 &p_rect) const;
 	Vector<Vector2> xform(const Vector<Vector2> &p_array) const;
 	Vector<Vector2> xform_inv(const Vector<Vector2> &p_array) const;
+
+	operator String() const;
 
 	Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy) {
 		columns[0][0] = p_xx;

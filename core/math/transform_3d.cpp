@@ -1,5 +1,7 @@
 #include "core/math/transform_3d.h"
 
+#include "core/string/ustring.h"
+
 // Inversion, composition, look-at and interpolation of 3D transforms.
 
 void Transform3D::affine_invert() {
@@ -214,4 +216,8 @@ Vector<Vector3> Transform3D::xform(const Vector<Vector3> &p_array) const {
 
 Vector<Vector3> Transform3D::xform_inv(const Vector<Vector3> &p_array) const {
 	return _transform_3d_map_array(p_array, [this](const Vector3 &p_point) { return xform_inv(p_point); });
+}
+
+Transform3D::operator String() const {
+	return "[X: " + String(basis.get_column(0)) + ", Y: " + String(basis.get_column(1)) + ", Z: " + String(basis.get_column(2)) + ", O: " + String(origin) + "]";
 }

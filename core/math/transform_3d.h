@@ -10,6 +10,8 @@
 #include "core/math/vector3.h"
 #include "core/templates/vector.h"
 
+class String;
+
 struct [[nodiscard]] Transform3D {
 	Basis basis;
 	Vector3 origin;
@@ -62,6 +64,9 @@ struct [[nodiscard]] Transform3D {
 	Transform3D operator/(real_t p_val) const;
 
 	Transform3D interpolate_with(const Transform3D &p_transform, real_t p_c) const;
+
+	// The axes are the basis columns, then the origin.
+	operator String() const;
 
 	Transform3D(const Basis &p_basis, const Vector3 &p_origin = Vector3()) :
 	        basis(p_basis),

@@ -1,4 +1,5 @@
 #include "core/math/basis.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -519,4 +520,10 @@ TEST(Basis, EqualityIsExactAndNaNNeverEquals) {
 	EXPECT_FALSE(n.is_equal_approx(n));
 	EXPECT_FALSE(n.is_finite());
 	EXPECT_TRUE(a.is_finite());
+}
+
+TEST(Basis, TextFormListsTheColumns) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Basis()), "[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0)]");
+	EXPECT_EQ(text(Basis(1, 2, 3, 4, 5, 6, 7, 8, 9.5f)), "[X: (1.0, 4.0, 7.0), Y: (2.0, 5.0, 8.0), Z: (3.0, 6.0, 9.5)]");
 }

@@ -1,4 +1,5 @@
 #include "core/math/projection.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -323,4 +324,10 @@ TEST(Projection, FixedMatrices) {
 	added.add_jitter_offset(Vector2(0.25f, -0.5f));
 	EXPECT_EQ(added, jittered);
 	EXPECT_NE(added, p);
+}
+
+TEST(Projection, TextFormListsTheColumns) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Projection()), "[X: (1.0, 0.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0, 0.0), Z: (0.0, 0.0, 1.0, 0.0), W: (0.0, 0.0, 0.0, 1.0)]");
+	EXPECT_EQ(text(Projection::create_depth_correction(true)), "[X: (1.0, 0.0, 0.0, 0.0), Y: (0.0, -1.0, 0.0, 0.0), Z: (0.0, 0.0, -0.5, 0.0), W: (0.0, 0.0, 0.5, 1.0)]");
 }

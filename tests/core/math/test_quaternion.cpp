@@ -1,5 +1,6 @@
 #include "core/math/basis.h"
 #include "core/math/quaternion.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -231,4 +232,10 @@ TEST(Quaternion, SphericalCubicInterpolation) {
 	}
 	EXPECT_EQ((-from).spherical_cubic_interpolate_in_time(to, -pre, post, 0.3f, 0.5f, -2.0f, 0.6f),
 	        from.spherical_cubic_interpolate_in_time(to, pre, -post, 0.3f, 0.5f, -2.0f, 0.6f));
+}
+
+TEST(Quaternion, TextFormDropsTheTrailingZero) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Quaternion()), "(0, 0, 0, 1)");
+	EXPECT_EQ(text(Quaternion(0.5f, -1, 2.25f, 0)), "(0.5, -1, 2.25, 0)");
 }

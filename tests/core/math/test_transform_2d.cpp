@@ -1,4 +1,5 @@
 #include "core/math/transform_2d.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -248,4 +249,10 @@ TEST(Transform2D, RectanglesAndArrays) {
 	EXPECT_EQ(unmapped[0], t.xform_inv(Vector2(9, 12)));
 	EXPECT_EQ(points[0], Vector2(1, 1));
 	EXPECT_EQ(t.xform(Vector<Vector2>()).size(), 0);
+}
+
+TEST(Transform2D, TextForm) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Transform2D()), "[X: (1.0, 0.0), Y: (0.0, 1.0), O: (0.0, 0.0)]");
+	EXPECT_EQ(text(Transform2D(1, 2, 3, 4, 5.5f, -6)), "[X: (1.0, 2.0), Y: (3.0, 4.0), O: (5.5, -6.0)]");
 }

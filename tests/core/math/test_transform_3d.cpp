@@ -1,4 +1,5 @@
 #include "core/math/transform_3d.h"
+#include "core/string/ustring.h"
 
 #include "tests/report_capture.h"
 
@@ -242,4 +243,10 @@ TEST(Transform3D, PlanesAndBoxes) {
 		EXPECT_TRUE(inv_box.grow(1e-5f).has_point(corner)) << "corner " << i;
 	}
 	EXPECT_EQ(Transform3D(Basis(), Vector3(1, 2, 3)).xform_inv(box), AABB(Vector3(-2, -2, -1), Vector3(2, 3, 1)));
+}
+
+TEST(Transform3D, TextFormListsTheAxesThenTheOrigin) {
+	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
+	EXPECT_EQ(text(Transform3D()), "[X: (1.0, 0.0, 0.0), Y: (0.0, 1.0, 0.0), Z: (0.0, 0.0, 1.0), O: (0.0, 0.0, 0.0)]");
+	EXPECT_EQ(text(Transform3D(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12.5f)), "[X: (1.0, 4.0, 7.0), Y: (2.0, 5.0, 8.0), Z: (3.0, 6.0, 9.0), O: (10.0, 11.0, 12.5)]");
 }
