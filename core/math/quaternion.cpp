@@ -83,46 +83,6 @@ Quaternion Quaternion::exp() const {
 	return Quaternion(v, theta);
 }
 
-Quaternion Quaternion::slerp(const Quaternion &p_to, real_t p_weight) const {
-	return _slerp(p_to, p_weight, false);
-}
-
-Quaternion Quaternion::_slerp(const Quaternion &p_to, real_t p_weight, bool p_float_only) const {
-	Quaternion to1;
-	real_t cosom = dot(p_to);
-
-	// Take the shorter way round.
-	if (cosom < 0) {
-		cosom = -cosom;
-		to1 = -p_to;
-	} else {
-		to1 = p_to;
-	}
-
-	real_t scale0;
-	real_t scale1;
-	if ((1.0f - cosom) > CMP_EPSILON) {
-		const real_t omega = cosom > 1 ? 0.0f : Math::acos(cosom);
-		const real_t sinom = Math::sin(omega);
-		if (p_float_only) {
-			scale0 = Math::sin((1.0f - p_weight) * omega) / sinom;
-		} else {
-			scale0 = (real_t)(Math::sin((1.0 - (double)p_weight) * (double)omega) / (double)sinom);
-		}
-		scale1 = Math::sin(p_weight * omega) / sinom;
-	} else {
-		// Nearly parallel: a plain linear blend.
-		scale0 = 1.0f - p_weight;
-		scale1 = p_weight;
-	}
-
-	return Quaternion(
-	        scale0 * x + scale1 * to1.x,
-	        scale0 * y + scale1 * to1.y,
-	        scale0 * z + scale1 * to1.z,
-	        scale0 * w + scale1 * to1.w);
-}
-
 Quaternion Quaternion::slerpni(const Quaternion &p_to, real_t p_weight) const {
 	const Quaternion &from = *this;
 

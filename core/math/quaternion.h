@@ -40,7 +40,7 @@ struct [[nodiscard]] Quaternion {
 	Vector3 get_euler(EulerOrder p_order) const;
 	static Quaternion from_euler(const Vector3 &p_euler);
 
-	Quaternion slerp(const Quaternion &p_to, real_t p_weight) const;
+	_FORCE_INLINE_ Quaternion slerp(const Quaternion &p_to, real_t p_weight) const;
 	Quaternion slerpni(const Quaternion &p_to, real_t p_weight) const;
 	Quaternion spherical_cubic_interpolate(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight) const;
 	Quaternion spherical_cubic_interpolate_in_time(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight, real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
@@ -93,7 +93,7 @@ private:
 
 	// The shortest-path slerp. The weight of the start is computed in double and rounded once, unless
 	// p_float_only asks for every factor in float (the cheaper form of the transform interpolator).
-	Quaternion _slerp(const Quaternion &p_to, real_t p_weight, bool p_float_only) const;
+	_FORCE_INLINE_ Quaternion _slerp(const Quaternion &p_to, real_t p_weight, bool p_float_only) const;
 };
 
 real_t Quaternion::dot(const Quaternion &p_q) const {
@@ -158,4 +158,45 @@ bool Quaternion::operator!=(const Quaternion &p_quaternion) const {
 
 _FORCE_INLINE_ Quaternion operator*(real_t p_real, const Quaternion &p_quaternion) {
 	return p_quaternion * p_real;
+}
+
+// Inline: animation blends call it for every track every frame.
+_FORCE_INLINE_ Quaternion Quaternion::slerp(const Quaternion &p_to, real_t p_weight) const {
+	return _slerp(p_to, p_weight, false);
+}
+
+_FORCE_INLINE_ Quaternion Quaternion::_slerp(const Quaternion &p_to, real_t p_weight, bool p_float_only) const {
+	Quaternion to1;
+	real_t cosom = dot(p_to);
+
+	// Take the shorter way round.
+	if (cosom < 0) {
+		cosom = -cosom;
+		to1 = -p_to;
+	} else {
+		to1 = p_to;
+	}
+
+	real_t scale0;
+	real_t scale1;
+	if ((1.0f - cosom) > CMP_EPSILON) {
+		const real_t omega = cosom > 1 ? 0.0f : Math::acos(cosom);
+		const real_t sinom = Math::sin(omega);
+		if (p_float_only) {
+			scale0 = Math::sin((1.0f - p_weight) * omega) / sinom;
+		} else {
+			scale0 = (real_t)(Math::sin((1.0 - (double)p_weight) * (double)omega) / (double)sinom);
+		}
+		scale1 = Math::sin(p_weight * omega) / sinom;
+	} else {
+		// Nearly parallel: a plain linear blend.
+		scale0 = 1.0f - p_weight;
+		scale1 = p_weight;
+	}
+
+	return Quaternion(
+	        scale0 * x + scale1 * to1.x,
+	        scale0 * y + scale1 * to1.y,
+	        scale0 * z + scale1 * to1.z,
+	        scale0 * w + scale1 * to1.w);
 }
