@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 static void projection_expect_near(const Projection &p_actual, const Projection &p_expected, float p_tolerance, const char *p_what) {
@@ -145,6 +146,10 @@ TEST(Projection, PerspectiveCameraValues) {
 	EXPECT_NEAR(p.get_lod_multiplier(), 2, 1e-5f);
 	EXPECT_FALSE(p.is_orthogonal());
 	EXPECT_EQ(p.get_pixels_per_meter(1920), 1920);
+	// A point that does not project (w' = 0) gives a defined value, not an undefined conversion.
+	Projection flat;
+	flat.set_zero();
+	EXPECT_EQ(flat.get_pixels_per_meter(1920), INT32_MIN);
 
 	const Vector2 near_half = p.get_viewport_half_extents();
 	EXPECT_NEAR(near_half.x, 1, 1e-5f);
