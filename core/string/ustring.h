@@ -457,6 +457,25 @@ public:
 
 	// ---- Paths (ustring_path.cpp) ----
 	// (declarations added by the path work)
+
+	// Paths as text: "/" and the backslash are both separators. A prefix (a scheme with "://",
+	// the two slashes of a network share, a leading separator or a drive) is kept as it is.
+	bool is_network_share_path() const;
+	bool is_absolute_path() const;
+	bool is_relative_path() const;
+	// A resource path that names no sub-resource ("::").
+	bool is_resource_file() const;
+	// Removes "." and empty components and resolves ".." against the component before it.
+	String simplify_path() const;
+	String get_base_dir() const;
+	String get_file() const;
+	String get_extension() const;
+	String get_basename() const;
+	String path_join(const String &p_file) const;
+	// The relative path, ending in "/", from this directory to p_path; p_path itself when the
+	// two have different drives or schemes.
+	String path_to(const String &p_path) const;
+	String path_to_file(const String &p_path) const;
 	//
 	//
 	//

@@ -1,11 +1,14 @@
 #pragma once
 
 // Helpers shared by the String operation tests: the code points of a String as a standard string,
-// which GoogleTest prints readably when a comparison fails.
+// which GoogleTest prints readably when a comparison fails, and a walker of input/result tables.
 
 #include "core/string/ustring.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <vector>
 
 namespace ustring_test_support {
 
@@ -20,6 +23,19 @@ inline std::string utf8_of(const String &p_str) {
 
 inline String text(const char32_t *p_str) {
 	return String(p_str);
+}
+
+struct TextCase {
+	const char32_t *input;
+	const char32_t *expected;
+};
+
+// Checks p_function on every input of the table; a failure names the operation and the input.
+template <typename F>
+void expect_texts(const char *p_operation, const std::vector<TextCase> &p_cases, F p_function) {
+	for (const TextCase &c : p_cases) {
+		EXPECT_EQ(code_points(p_function(text(c.input))), std::u32string(c.expected)) << p_operation << " of \"" << String(c.input).utf8().get_data() << "\"";
+	}
 }
 
 } // namespace ustring_test_support
