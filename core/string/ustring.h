@@ -490,6 +490,28 @@ public:
 
 	// ---- Validation and sanitising (ustring_validate.cpp) ----
 	// (declarations added by the validation work)
+
+	// Not empty, no leading digit, only ASCII letters, digits and "_". is_valid_identifier is
+	// the same test.
+	bool is_valid_ascii_identifier() const;
+	bool is_valid_identifier() const;
+	// Unicode XID_Start (or "_") first, XID_Continue after it.
+	bool is_valid_unicode_identifier() const;
+	// "_" in front when the first code point cannot start an identifier, and "_" in place of
+	// every code point that cannot continue one.
+	String validate_unicode_identifier() const;
+	bool is_valid_hex_number(bool p_with_prefix) const;
+	// Digits with at most one "." and an optional exponent whose digits may be missing ("1e").
+	bool is_valid_float() const;
+	// Not empty, no white space at either end and none of : / \ ? * " | % < >.
+	bool is_valid_filename() const;
+	String validate_filename() const;
+	// "_" in place of each of . : @ / " %.
+	String validate_node_name() const;
+	// A dotted IPv4 address with every part 0 to 255, or an IPv6 address of eight groups (fewer
+	// with one "::"), which may end in a dotted IPv4 address.
+	bool is_valid_ip_address() const;
+	bool is_valid_html_color() const;
 	//
 	//
 	//
