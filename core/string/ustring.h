@@ -376,6 +376,12 @@ public:
 
 	// ---- URL parsing (ustring_url.cpp) ----
 	// (declarations added by the URL work)
+
+	// Splits a URL into its lower-case scheme (with "://"), lower-case host (without brackets),
+	// port (0 when absent), path (from its "/", with the query) and fragment (without "#").
+	// ERR_INVALID_PARAMETER for an empty host, an unclosed "[", a bare IPv6 host, or a port that is
+	// not an integer from 1 to 65535; the outputs then hold what was read up to that point.
+	Error parse_url(String &r_scheme, String &r_host, int &r_port, String &r_path, String &r_fragment) const;
 	//
 	//
 	//
