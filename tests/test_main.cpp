@@ -1,4 +1,5 @@
 // Entry point shared by every test binary.
+#include "core/object/object.h"
 #include "core/string/string_name.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,11 @@
 class EngineTestEnvironment : public testing::Environment {
 public:
 	void SetUp() override { StringName::setup(); }
-	void TearDown() override { StringName::cleanup(); }
+	void TearDown() override {
+		// Reports the objects that tests leaked, while their class names can still be printed.
+		ObjectDB::cleanup();
+		StringName::cleanup();
+	}
 };
 
 int main(int argc, char **argv) {

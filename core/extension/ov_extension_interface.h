@@ -1,0 +1,52 @@
+#pragma once
+
+// The C interface through which native extension libraries plug into the object model: opaque
+// handles and the callback signatures of an extension class and of per-object instance bindings.
+
+#include <stdint.h>
+
+typedef void *OVExtensionClassInstancePtr;
+typedef const void *OVExtensionConstStringNamePtr;
+typedef const void *OVExtensionConstVariantPtr;
+typedef void *OVExtensionVariantPtr;
+typedef void *OVExtensionStringNamePtr;
+typedef void *OVExtensionStringPtr;
+typedef void *OVExtensionObjectPtr;
+typedef uint8_t OVExtensionBool;
+
+typedef struct {
+	uint32_t type;
+	OVExtensionStringNamePtr name;
+	OVExtensionStringNamePtr class_name;
+	uint32_t hint;
+	OVExtensionStringPtr hint_string;
+	uint32_t usage;
+} OVExtensionPropertyInfo;
+
+// Extension class callbacks, each given the instance handle of the object.
+typedef OVExtensionBool (*OVExtensionClassSet)(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value);
+typedef OVExtensionBool (*OVExtensionClassGet)(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret);
+typedef const OVExtensionPropertyInfo *(*OVExtensionClassGetPropertyList)(OVExtensionClassInstancePtr p_instance, uint32_t *r_count);
+typedef void (*OVExtensionClassFreePropertyList)(OVExtensionClassInstancePtr p_instance, const OVExtensionPropertyInfo *p_list);
+typedef void (*OVExtensionClassFreePropertyList2)(OVExtensionClassInstancePtr p_instance, const OVExtensionPropertyInfo *p_list, uint32_t p_count);
+typedef OVExtensionBool (*OVExtensionClassPropertyCanRevert)(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name);
+typedef OVExtensionBool (*OVExtensionClassPropertyGetRevert)(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret);
+typedef OVExtensionBool (*OVExtensionClassValidateProperty)(OVExtensionClassInstancePtr p_instance, OVExtensionPropertyInfo *p_property);
+typedef void (*OVExtensionClassNotification)(OVExtensionClassInstancePtr p_instance, int32_t p_what);
+typedef void (*OVExtensionClassNotification2)(OVExtensionClassInstancePtr p_instance, int32_t p_what, OVExtensionBool p_reversed);
+typedef void (*OVExtensionClassToString)(OVExtensionClassInstancePtr p_instance, OVExtensionBool *r_is_valid, OVExtensionStringPtr p_out);
+typedef void (*OVExtensionClassReference)(OVExtensionClassInstancePtr p_instance);
+typedef void (*OVExtensionClassUnreference)(OVExtensionClassInstancePtr p_instance);
+typedef void (*OVExtensionClassFreeInstance)(void *p_class_userdata, OVExtensionClassInstancePtr p_instance);
+
+// Instance bindings: companion objects that a library or script language attaches to an object.
+// The reference callback answers whether the object may be freed.
+typedef void *(*OVExtensionInstanceBindingCreateCallback)(void *p_token, void *p_instance);
+typedef void (*OVExtensionInstanceBindingFreeCallback)(void *p_token, void *p_instance, void *p_binding);
+typedef OVExtensionBool (*OVExtensionInstanceBindingReferenceCallback)(void *p_token, void *p_binding, OVExtensionBool p_reference);
+
+typedef struct {
+	OVExtensionInstanceBindingCreateCallback create_callback;
+	OVExtensionInstanceBindingFreeCallback free_callback;
+	OVExtensionInstanceBindingReferenceCallback reference_callback;
+} OVExtensionInstanceBindingCallbacks;

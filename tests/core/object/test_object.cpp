@@ -1,0 +1,392 @@
+#include "core/object/object.h"
+
+#include "core/object/class_db.h"
+#include "core/object/method_bind.h"
+#include "core/object/ref_counted.h"
+#include "core/string/print_string.h"
+#include "tests/report_capture.h"
+#include "tests/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// Reads and sets the object database's private state, so tests can reach the validator's wrap point
+// without 2^39 registrations.
+struct ObjectDBTestAccess {
+	static uint64_t validator_counter() { return ObjectDB::validator_counter; }
+	static void set_validator_counter(uint64_t p_value) { ObjectDB::validator_counter = p_value; }
+	static uint32_t slot_max() { return ObjectDB::slot_max; }
+};
+
+namespace {
+
+constexpr uint64_t OBJECT_TEST_SLOT_MASK = (uint64_t(1) << 24) - 1;
+
+uint32_t object_test_slot(const Object *p_object) {
+	return uint64_t(p_object->get_instance_id()) & OBJECT_TEST_SLOT_MASK;
+}
+
+uint64_t object_test_validator(const Object *p_object) {
+	return (uint64_t(p_object->get_instance_id()) >> 24) & ((uint64_t(1) << 39) - 1);
+}
+
+// Records every notification that reaches each level of a two-level class chain.
+class ObjectTestBase : public Object {
+	OVCLASS(ObjectTestBase, Object);
+
+public:
+	std::vector<std::string> log;
+	bool cancel_on_predelete = false;
+
+protected:
+	void _notification(int p_what) {
+		log.push_back("base:" + std::to_string(p_what));
+		if (p_what == NOTIFICATION_PREDELETE && cancel_on_predelete) {
+			cancel_free();
+		}
+	}
+};
+
+class ObjectTestDerived : public ObjectTestBase {
+	OVCLASS(ObjectTestDerived, ObjectTestBase);
+
+protected:
+	void _notification(int p_what) {
+		log.push_back("derived:" + std::to_string(p_what));
+	}
+};
+
+// A class without a handler of its own: it only forwards.
+class ObjectTestSilent : public ObjectTestDerived {
+	OVCLASS(ObjectTestSilent, ObjectTestDerived);
+};
+
+// Instance-binding callbacks that count what they are asked to do.
+struct ObjectTestBindingProbe {
+	static inline int created = 0;
+	static inline std::vector<void *> freed;
+	static void *create(void *p_token, void *p_instance) {
+		created++;
+		return p_token; // Each test token doubles as its binding.
+	}
+	static void free(void *p_token, void *p_instance, void *p_binding) { freed.push_back(p_binding); }
+	static OVExtensionBool reference(void *p_token, void *p_binding, OVExtensionBool p_reference) { return true; }
+	static void reset() {
+		created = 0;
+		freed.clear();
+	}
+};
+
+const OVExtensionInstanceBindingCallbacks object_test_binding_callbacks = { &ObjectTestBindingProbe::create, &ObjectTestBindingProbe::free, &ObjectTestBindingProbe::reference };
+
+} // namespace
+
+TEST(ObjectDB, IdsCarrySlotValidatorAndReferenceMark) {
+	Object *plain = memnew(Object);
+	RefCounted *counted = memnew(RefCounted);
+
+	const ObjectID plain_id = plain->get_instance_id();
+	const ObjectID counted_id = counted->get_instance_id();
+	EXPECT_FALSE(plain_id.is_ref_counted());
+	EXPECT_TRUE(counted_id.is_ref_counted());
+	EXPECT_LT(int64_t(counted_id), 0); // Scripts see the reference-counted mark as a sign.
+	EXPECT_GT(int64_t(plain_id), 0);
+	EXPECT_NE(object_test_validator(plain), 0u);
+	EXPECT_EQ(object_test_validator(counted), object_test_validator(plain) + 1);
+
+	EXPECT_EQ(ObjectDB::get_instance(plain_id), plain);
+	EXPECT_EQ(ObjectDB::get_instance(counted_id), counted);
+	memdelete(plain);
+	memdelete(counted);
+}
+
+TEST(ObjectDB, FreedSlotsAreReusedLastInFirstOutWithNewValidators) {
+	Object *a = memnew(Object);
+	Object *b = memnew(Object);
+	Object *c = memnew(Object);
+	const ObjectID b_id = b->get_instance_id();
+	const ObjectID c_id = c->get_instance_id();
+	const uint32_t b_slot = object_test_slot(b);
+	const uint32_t c_slot = object_test_slot(c);
+
+	memdelete(b);
+	EXPECT_EQ(ObjectDB::get_instance(b_id), nullptr);
+
+	Object *d = memnew(Object);
+	EXPECT_EQ(object_test_slot(d), b_slot);
+	EXPECT_NE(d->get_instance_id(), b_id);
+	EXPECT_EQ(ObjectDB::get_instance(b_id), nullptr); // The stale validator no longer matches.
+	EXPECT_EQ(ObjectDB::get_instance(d->get_instance_id()), d);
+
+	// Two removals: the slot freed last is handed out first.
+	memdelete(c);
+	memdelete(d);
+	Object *e = memnew(Object);
+	Object *f = memnew(Object);
+	EXPECT_EQ(object_test_slot(e), b_slot);
+	EXPECT_EQ(object_test_slot(f), c_slot);
+	EXPECT_EQ(ObjectDB::get_instance(c_id), nullptr);
+
+	memdelete(a);
+	memdelete(e);
+	memdelete(f);
+}
+
+TEST(ObjectDB, ValidatorWrapsFromItsMaximumToOne) {
+	const uint64_t max_validator = (uint64_t(1) << 39) - 1;
+	const uint64_t saved = ObjectDBTestAccess::validator_counter();
+	ObjectDBTestAccess::set_validator_counter(max_validator - 1);
+
+	Object *last = memnew(Object);
+	Object *wrapped = memnew(Object);
+	EXPECT_EQ(object_test_validator(last), max_validator);
+	EXPECT_EQ(object_test_validator(wrapped), 1u);
+	EXPECT_EQ(ObjectDB::get_instance(last->get_instance_id()), last);
+	EXPECT_EQ(ObjectDB::get_instance(wrapped->get_instance_id()), wrapped);
+	memdelete(last);
+	memdelete(wrapped);
+
+	ObjectDBTestAccess::set_validator_counter(saved);
+}
+
+TEST(ObjectDB, LookupsOfNullAndOutOfRangeIds) {
+	Object *keep = memnew(Object); // Makes sure the table exists.
+	ReportCapture capture;
+	EXPECT_EQ(ObjectDB::get_instance(ObjectID()), nullptr);
+	EXPECT_EQ(capture.count(), 0u);
+
+	const uint64_t beyond = uint64_t(ObjectDBTestAccess::slot_max()) | (uint64_t(5) << 24);
+	EXPECT_EQ(ObjectDB::get_instance(ObjectID(beyond)), nullptr);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"slot >= slot_max\" is true. Returning: nullptr");
+	EXPECT_EQ(capture.reports[0].function, "get_instance");
+	EXPECT_EQ(capture.reports[0].file, "core/object/object.h");
+	memdelete(keep);
+}
+
+TEST(Object, NotificationsWalkTheClassChainBothWays) {
+	ObjectTestSilent *object = memnew(ObjectTestSilent);
+	// Post-initialization notified base first, most derived last.
+	EXPECT_EQ(object->log, (std::vector<std::string>{ "base:0", "derived:0" }));
+
+	object->log.clear();
+	object->notification(42);
+	object->notification(43, true);
+	EXPECT_EQ(object->log, (std::vector<std::string>{ "base:42", "derived:42", "derived:43", "base:43" }));
+	memdelete(object);
+}
+
+TEST(Object, CancelFreeKeepsTheObjectAliveWithoutCleanup) {
+	ObjectTestDerived *object = memnew(ObjectTestDerived);
+	const ObjectID id = object->get_instance_id();
+	object->cancel_on_predelete = true;
+	object->log.clear();
+
+	object_delete(object);
+	EXPECT_EQ(ObjectDB::get_instance(id), object);
+	EXPECT_EQ(object->log, (std::vector<std::string>{ "derived:1", "base:1" }));
+
+	object->cancel_on_predelete = false;
+	object->log.clear();
+	object_delete(object);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST(Object, ClassGlueRegistersParentsFirstAndAnswersClassTests) {
+	ObjectTestSilent *object = memnew(ObjectTestSilent);
+	EXPECT_EQ(object->get_class(), String("ObjectTestSilent"));
+	EXPECT_EQ(String(object->get_class_name()), String("ObjectTestSilent"));
+	EXPECT_TRUE(object->is_class("Object"));
+	EXPECT_TRUE(object->is_class("ObjectTestBase"));
+	EXPECT_FALSE(object->is_class("RefCounted"));
+	EXPECT_TRUE(object->is_class_ptr(ObjectTestDerived::get_class_ptr_static()));
+	EXPECT_FALSE(object->is_class_ptr(RefCounted::get_class_ptr_static()));
+
+	EXPECT_TRUE(ClassDB::is_parent_class("ObjectTestSilent", "ObjectTestBase"));
+	EXPECT_TRUE(ClassDB::is_parent_class("ObjectTestSilent", "Object"));
+	EXPECT_FALSE(ClassDB::is_parent_class("ObjectTestBase", "ObjectTestSilent"));
+	EXPECT_EQ(String(ClassDB::get_parent_class("ObjectTestDerived")), String("ObjectTestBase"));
+	memdelete(object);
+
+	Object *plain = memnew(Object);
+	EXPECT_EQ(plain->get_class(), String("Object"));
+	EXPECT_TRUE(plain->is_class("Object"));
+	EXPECT_FALSE(plain->is_class("ObjectTestBase"));
+	EXPECT_EQ(plain->to_string(), "<Object#" + itos(int64_t(uint64_t(plain->get_instance_id()))) + ">");
+	memdelete(plain);
+}
+
+TEST(Object, InstanceBindingsAreCreatedOnceAndFreedInOrder) {
+	ObjectTestBindingProbe::reset();
+	Object *object = memnew(Object);
+	int token_a = 0, token_b = 0, token_c = 0;
+
+	EXPECT_EQ(object->get_instance_binding(&token_a, nullptr), nullptr);
+	EXPECT_EQ(ObjectTestBindingProbe::created, 0);
+
+	EXPECT_EQ(object->get_instance_binding(&token_a, &object_test_binding_callbacks), &token_a);
+	EXPECT_EQ(object->get_instance_binding(&token_a, &object_test_binding_callbacks), &token_a);
+	EXPECT_EQ(ObjectTestBindingProbe::created, 1);
+	object->get_instance_binding(&token_b, &object_test_binding_callbacks);
+	object->get_instance_binding(&token_c, &object_test_binding_callbacks);
+	EXPECT_EQ(ObjectTestBindingProbe::created, 3);
+
+	object->free_instance_binding(&token_b);
+	EXPECT_EQ(ObjectTestBindingProbe::freed, std::vector<void *>{ &token_b });
+	EXPECT_EQ(object->get_instance_binding(&token_b, nullptr), nullptr);
+	EXPECT_EQ(object->get_instance_binding(&token_c, nullptr), &token_c);
+
+	memdelete(object);
+	EXPECT_EQ(ObjectTestBindingProbe::freed, (std::vector<void *>{ &token_b, &token_a, &token_c }));
+}
+
+TEST(Object, SecondFirstBindingIsRefused) {
+	ObjectTestBindingProbe::reset();
+	Object *object = memnew(Object);
+	int token_a = 0, token_b = 0;
+	object->set_instance_binding(&token_a, &token_a, &object_test_binding_callbacks);
+	{
+		ReportCapture capture;
+		object->set_instance_binding(&token_b, &token_b, &object_test_binding_callbacks);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].error, "Condition \"_instance_bindings != nullptr && _instance_bindings[0].binding != nullptr\" is true.");
+	}
+	EXPECT_EQ(object->get_instance_binding(&token_a, nullptr), &token_a);
+	EXPECT_EQ(object->get_instance_binding(&token_b, nullptr), nullptr);
+	memdelete(object);
+}
+
+namespace {
+
+// A class with one method that tries to free the object it runs on, reached through the class
+// registry like any bound method.
+class ObjectFreeProbe : public Object {
+	OVCLASS(ObjectFreeProbe, Object);
+};
+
+class ObjectFreeSelfBinder : public MethodBind {
+public:
+	mutable Callable::CallError inner_error;
+
+	Variant::Type argument_type_at(int p_arg) const override { return Variant::NIL; }
+	PropertyInfo argument_info_at(int p_arg) const override { return PropertyInfo(); }
+	Variant call_with_variants(Object *p_object, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) const override {
+		p_object->callp(StringName("free"), nullptr, 0, inner_error);
+		return Variant();
+	}
+	void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const override {}
+	void ptrcall(Object *p_object, const void **p_args, void *r_ret) const override {}
+};
+
+} // namespace
+
+TEST(Object, FreeIsRefusedWhileOneOfTheObjectsMethodsRuns) {
+	ObjectFreeProbe *object = memnew(ObjectFreeProbe);
+	const ObjectID id = object->get_instance_id();
+	ObjectFreeSelfBinder binder;
+	ClassDB::classes.getptr(StringName("ObjectFreeProbe"))->method_map[StringName("free_self")] = &binder;
+
+	{
+		ReportCapture capture;
+		Callable::CallError error;
+		object->callp(StringName("free_self"), nullptr, 0, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(binder.inner_error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "Can't free an object while one of its methods is running. Use call_deferred(\"free\") instead.");
+	}
+	EXPECT_EQ(ObjectDB::get_instance(id), object); // Still alive and usable.
+
+	// Once nothing runs on it, "free" deletes it at once.
+	Callable::CallError error;
+	object->callp(StringName("free"), nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	ClassDB::classes.getptr(StringName("ObjectFreeProbe"))->method_map.erase(StringName("free_self"));
+}
+
+TEST(Object, FreeIsRefusedForReferenceCountedObjects) {
+	Ref<RefCounted> holder;
+	holder.instantiate();
+	const ObjectID id = holder->get_instance_id();
+
+	ReportCapture capture;
+	Callable::CallError error;
+	holder->callp(StringName("free"), nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Can't free a RefCounted object: it is freed when its last reference is released.");
+	EXPECT_EQ(ObjectDB::get_instance(id), holder.ptr());
+
+	// call_const never frees.
+	holder->call_const(StringName("free"), nullptr, 0, error);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+}
+
+TEST(Object, CallOfAnUnknownMethodIsReported) {
+	Object *object = memnew(Object);
+	Callable::CallError error;
+	EXPECT_EQ(object->callp(StringName("no_such_method"), nullptr, 0, error).get_type(), Variant::NIL);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
+	memdelete(object);
+}
+
+namespace {
+
+struct ObjectTestPrintCapture {
+	std::string text;
+	PrintHandlerList handler;
+	static void _print(void *p_self, const String &p_string, bool p_error, bool p_rich) {
+		((ObjectTestPrintCapture *)p_self)->text += std::string(p_string.utf8().get_data()) + "\n";
+	}
+	ObjectTestPrintCapture() {
+		handler.printfunc = &_print;
+		handler.userdata = this;
+		add_print_handler(&handler);
+	}
+	~ObjectTestPrintCapture() { remove_print_handler(&handler); }
+};
+
+// Runs the exit report in a child process (the report is the last call into the database) and
+// writes what it produced to standard error, for the death-test matcher.
+void object_test_leak_report(bool p_verbose) {
+	TestOS os;
+	os.set_stdout_verbose(p_verbose);
+	ReportCapture capture;
+	ObjectTestPrintCapture prints;
+	Object *plain = memnew(Object);
+	RefCounted *counted = memnew(RefCounted);
+	ObjectDB::cleanup();
+	std::string out;
+	for (const ReportCapture::Report &report : capture.reports) {
+		out += "report: " + report.function + ": " + report.error + "\n";
+	}
+	out += prints.text;
+	out += "plain=" + std::to_string(uint64_t(plain->get_instance_id())) + " counted=" + std::to_string(uint64_t(counted->get_instance_id())) + "\n";
+	fprintf(stderr, "%s", out.c_str());
+	fflush(stderr);
+	_exit(0);
+}
+
+} // namespace
+
+TEST(ObjectDBDeathTest, LeakReportListsEveryLeakedInstanceWhenVerbose) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(object_test_leak_report(true), testing::ExitedWithCode(0),
+			"report: cleanup: ObjectDB instances leaked at exit \\(run with --verbose for details\\)\\.\n"
+			// The first object of a process gets slot 0 and validator 1; the second, reference-counted,
+			// slot 1 and validator 2 with bit 63 set.
+			"Leaked instance: Object:16777216\n"
+			"Leaked instance: RefCounted:9223372036888330241\n"
+			"Hint: Leaked instances typically happen when nodes are removed from the scene tree \\(with `remove_child\\(\\)`\\) but not freed \\(with `free\\(\\)` or `queue_free\\(\\)`\\)\\.\n");
+}
+
+TEST(ObjectDBDeathTest, LeakReportIsOneLineWithoutVerbose) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(object_test_leak_report(false), testing::ExitedWithCode(0),
+			"report: cleanup: ObjectDB instances leaked at exit \\(run with --verbose for details\\)\\.\nplain=");
+}
