@@ -489,6 +489,23 @@ public:
 
 	// ---- Formatting (ustring_format.cpp) ----
 	// (declarations added by the formatting work)
+
+	// Array and Variant are named with their class keys, since their own headers include this one.
+	// The engine's printf over a list of values: on failure the result is the error text alone and
+	// *r_error (when given) stays true. Field widths and precisions above 1048576 are refused.
+	String sprintf(const class Array &p_values, bool *r_error) const;
+	// Placeholders ("_" stands for the key) filled from an Array, a Dictionary or an object's
+	// properties; later substitutions see the text of earlier ones.
+	String format(const class Variant &p_values, const String &p_placeholder = "{_}") const;
+	// A byte count in B, KiB, MiB, GiB, TiB, PiB or EiB with up to three significant decimals.
+	static String humanize_size(uint64_t p_size);
+	// Exactly p_digits decimals: extra ones are cut, not rounded; none and no point below 1.
+	String pad_decimals(int p_digits) const;
+	// At least p_digits digits before the point, the zeros going after any sign.
+	String pad_zeros(int p_digits) const;
+	// The whole fill text is repeated, so a fill of several characters may pass p_min_length.
+	String lpad(int p_min_length, const String &p_character = " ") const;
+	String rpad(int p_min_length, const String &p_character = " ") const;
 	//
 	//
 	//
@@ -616,6 +633,11 @@ String itos(int64_t p_val);
 
 // ---- Formatting: free functions ----
 // (free declarations added by the formatting work)
+
+// String::num with automatic decimals.
+String rtos(double p_val);
+String rtoss(double p_val);
+String uitos(uint64_t p_val);
 //
 //
 //

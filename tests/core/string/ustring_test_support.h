@@ -38,4 +38,17 @@ void expect_texts(const char *p_operation, const std::vector<TextCase> &p_cases,
 	}
 }
 
+// A result computed in place beside its expected text; the name says what the case shows.
+struct NamedResult {
+	const char *name;
+	String result;
+	const char32_t *expected;
+};
+
+inline void expect_named_results(const std::vector<NamedResult> &p_cases) {
+	for (const NamedResult &c : p_cases) {
+		EXPECT_EQ(code_points(c.result), std::u32string(c.expected)) << c.name;
+	}
+}
+
 } // namespace ustring_test_support
