@@ -338,15 +338,23 @@ struct ObjectCallScope {
 	}
 };
 
+// Filled on first use once names exist; until then it stays empty and matches no method.
 static const StringName &_object_free_name() {
-	static const StringName free_name("free", true);
+	static StringName free_name;
+	if (unlikely(free_name == StringName())) {
+		StringName::assign_static_unique_class_name(&free_name, "free");
+	}
 	return free_name;
+}
+
+static _FORCE_INLINE_ bool _object_is_free_method(const StringName &p_method) {
+	return p_method != StringName() && p_method == _object_free_name();
 }
 
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
 
-	if (p_method == _object_free_name()) {
+	if (_object_is_free_method(p_method)) {
 		if (_refuse_free()) {
 			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 			return Variant();
@@ -386,7 +394,7 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 Variant Object::call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	r_error.error = Callable::CallError::CALL_OK;
 
-	if (p_method == _object_free_name()) {
+	if (_object_is_free_method(p_method)) {
 		// Freeing is never a const operation.
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 		return Variant();
