@@ -585,6 +585,13 @@ void Variant::operator=(const Variant &p_variant) {
 	}
 
 	if (unlikely(type != p_variant.type)) {
+		if (needs_deinit[type]) {
+			// The source may live inside what this value releases (an element of its only container,
+			// a value kept by its custom callable), so it is copied before anything is let go.
+			Variant copy(p_variant);
+			*this = std::move(copy);
+			return;
+		}
 		reference(p_variant);
 		return;
 	}

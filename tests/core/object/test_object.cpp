@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -389,4 +391,70 @@ TEST(ObjectDBDeathTest, LeakReportIsOneLineWithoutVerbose) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(object_test_leak_report(false), testing::ExitedWithCode(0),
 			"report: cleanup: ObjectDB instances leaked at exit \\(run with --verbose for details\\)\\.\nplain=");
+}
+
+TEST(Object, DetachingLeavesTheDatabaseOnceOnly) {
+	Object *object = memnew(Object);
+	const ObjectID id = object->get_instance_id();
+	const int count = ObjectDB::get_object_count();
+	object->detach_from_objectdb();
+	EXPECT_EQ(object->get_instance_id(), ObjectID());
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	EXPECT_EQ(ObjectDB::get_object_count(), count - 1);
+
+	ReportCapture capture;
+	memdelete(object); // The destructor must not remove it a second time.
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_EQ(ObjectDB::get_object_count(), count - 1);
+}
+
+TEST(Object, ExtensionsSeeTheNearestExposedClass) {
+	ObjectTestSilent *object = memnew(ObjectTestSilent);
+	ClassDB::ClassInfo *base = ClassDB::classes.getptr(StringName("ObjectTestBase"));
+	ASSERT_NE(base, nullptr);
+	const bool was_exposed = base->exposed;
+
+	base->exposed = false;
+	EXPECT_EQ(String(object->get_class_name_for_extension(nullptr)), String("Object"));
+	base->exposed = true;
+	EXPECT_EQ(String(object->get_class_name_for_extension(nullptr)), String("ObjectTestBase"));
+
+	base->exposed = was_exposed;
+	memdelete(object);
+}
+
+// Registrations, removals and lookups on many threads at once, while the table keeps growing: every
+// lookup of a live object finds it, and every lookup of a removed one finds nothing.
+TEST(ObjectDB, ConcurrentRegistrationAndLookup) {
+	std::vector<std::thread> threads;
+	std::atomic<int> failures = { 0 };
+	for (int t = 0; t < 8; t++) {
+		threads.emplace_back([&failures]() {
+			std::vector<Object *> live;
+			std::vector<ObjectID> gone;
+			for (int i = 0; i < 3000; i++) {
+				live.push_back(memnew(Object));
+				if (i % 3 == 2) {
+					Object *victim = live[live.size() / 2];
+					live.erase(live.begin() + live.size() / 2);
+					gone.push_back(victim->get_instance_id());
+					memdelete(victim);
+				}
+				const Object *probe = live[i % live.size()];
+				if (ObjectDB::get_instance(probe->get_instance_id()) != probe) {
+					failures++;
+				}
+				if (!gone.empty() && ObjectDB::get_instance(gone[i % gone.size()]) != nullptr) {
+					failures++;
+				}
+			}
+			for (Object *object : live) {
+				memdelete(object);
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(failures.load(), 0);
 }

@@ -441,3 +441,27 @@ TEST(Variant, ValuesOfOneRecordMayBeDroppedOnManyThreads) {
 	shared.clear();
 	EXPECT_TRUE(deleted);
 }
+
+namespace {
+
+// A custom callable that keeps a value of its own.
+class VariantTestHoldingCallable : public VariantTestCallable {
+public:
+	Variant kept;
+};
+
+} // namespace
+
+// Assigning a value that lives inside what the target releases: the source is copied first, so
+// the assignment never reads a released record.
+TEST(Variant, AssigningAValueKeptByTheTargetsOwnRecord) {
+	VariantTestHoldingCallable *record = memnew(VariantTestHoldingCallable);
+	record->kept = String("kept text");
+	Variant value = Callable(record); // The value holds the only reference to the record.
+	const int alive = VariantTestCallable::alive;
+
+	value = record->kept;
+	ASSERT_EQ(value.get_type(), Variant::STRING);
+	EXPECT_EQ(*VariantInternal::get_string(&value), String("kept text"));
+	EXPECT_EQ(VariantTestCallable::alive, alive - 1);
+}
