@@ -465,3 +465,39 @@ TEST(Variant, AssigningAValueKeptByTheTargetsOwnRecord) {
 	EXPECT_EQ(*VariantInternal::get_string(&value), String("kept text"));
 	EXPECT_EQ(VariantTestCallable::alive, alive - 1);
 }
+
+TEST(Variant, ContainersAndCallablesShareTheirRecords) {
+	Array array;
+	Variant array_value = array;
+	EXPECT_EQ(VariantInternal::get_array(&array_value)->id(), array.id());
+	Variant array_copy = array_value;
+	EXPECT_EQ(VariantInternal::get_array(&array_copy)->id(), array.id());
+	EXPECT_NE(Array().id(), array.id());
+
+	Dictionary dictionary;
+	Variant dictionary_value = dictionary;
+	Dictionary shared = *VariantInternal::get_dictionary(&dictionary_value);
+	EXPECT_EQ(shared.id(), dictionary.id());
+	EXPECT_NE(Dictionary().id(), dictionary.id());
+
+	const int alive = VariantTestCallable::alive;
+	VariantTestCallable *record = memnew(VariantTestCallable);
+	{
+		Callable callable(record);
+		EXPECT_EQ(record->get_reference_count(), 1u); // The creation reference became the callable's.
+		{
+			ReportCapture capture;
+			Callable again(record); // A record is wrapped once; further holders copy the callable.
+			EXPECT_TRUE(again.is_null());
+			ASSERT_EQ(capture.count(), 1u);
+			EXPECT_EQ(capture.reports[0].message, "Callable custom is already referenced.");
+		}
+		Variant value = callable;
+		Variant copy = value;
+		EXPECT_EQ(record->get_reference_count(), 3u);
+		EXPECT_EQ(*VariantInternal::get_callable(&copy), callable);
+		copy = Callable(ObjectID(uint64_t(5)), StringName("method"));
+		EXPECT_EQ(record->get_reference_count(), 2u);
+	}
+	EXPECT_EQ(VariantTestCallable::alive, alive);
+}
