@@ -70,6 +70,7 @@ void WorkerThreadPool::init(int p_thread_count, float p_low_priority_ratio) {
 	settings.priority = Thread::PRIORITY_NORMAL;
 	for (uint32_t i = 0; i < threads.size(); i++) {
 		threads[i].index = i;
+		threads[i].pool = this;
 		// The new threads block on the pool mutex until this set-up is complete.
 		const Thread::ID id = threads[i].thread.start(&WorkerThreadPool::_thread_function, &threads[i], settings);
 		thread_indices.insert(id, (int32_t)i);
@@ -283,7 +284,7 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 
 void WorkerThreadPool::_thread_function(void *p_thread_data) {
 	ThreadData *thread_data = static_cast<ThreadData *>(p_thread_data);
-	WorkerThreadPool *pool = singleton;
+	WorkerThreadPool *pool = thread_data->pool;
 	while (true) {
 		Task *task_to_process = nullptr;
 		{

@@ -23,6 +23,8 @@
 // shut-down; worker_thread_pool_wait.cpp holds group tasks, every kind of waiting and the unlock
 // allowance zones.
 
+#include "core/object/class_db.h"
+#include "core/object/object.h"
 #include "core/os/condition_variable.h"
 #include "core/os/mutex.h"
 #include "core/os/semaphore.h"
@@ -35,7 +37,9 @@
 
 #include <atomic>
 
-class WorkerThreadPool {
+class WorkerThreadPool : public Object {
+	OVCLASS(WorkerThreadPool, Object);
+
 public:
 	typedef int64_t TaskID;
 	typedef int64_t GroupID;
@@ -125,6 +129,8 @@ private:
 
 	struct ThreadData {
 		uint32_t index = 0;
+		// The thread's own pool, which need not be the singleton while another pool is alive.
+		WorkerThreadPool *pool = nullptr;
 		Thread thread;
 		bool signaled : 1 = false;
 		bool yield_over : 1 = false;

@@ -99,6 +99,16 @@ TEST(WorkerThreadPool, LowPriorityLimitFollowsTheSinglePrecisionProduct) {
 	}
 }
 
+TEST(WorkerThreadPool, IsTheOneRegisteredPoolObject) {
+	WorkerThreadPool *pool = memnew(WorkerThreadPool);
+	EXPECT_EQ(WorkerThreadPool::get_singleton(), pool);
+	EXPECT_EQ(pool->get_class(), "WorkerThreadPool");
+	EXPECT_TRUE(ClassDB::is_parent_class("WorkerThreadPool", "Object"));
+	pool->init(2, 0.3f);
+	memdelete(pool);
+	EXPECT_EQ(WorkerThreadPool::get_singleton(), nullptr);
+}
+
 TEST(WorkerThreadPool, ThreadCountIsSetOnce) {
 	{
 		TestOS os;
