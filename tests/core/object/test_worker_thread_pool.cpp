@@ -621,3 +621,42 @@ TEST(WorkerThreadPool, FinishReportsLowPriorityWorkThatNeverStarted) {
 	EXPECT_EQ(probe.late_runs.load(), 0);
 	EXPECT_EQ(pool.get_thread_count(), 0);
 }
+
+TEST(WorkerThreadPool, WaitCutShortByTheStopIsNoSuccess) {
+	WorkerThreadPool pool;
+	pool.init(2, 1.0f);
+	struct Probe {
+		WorkerThreadPool *pool = nullptr;
+		WorkerPoolGate gate;
+		WorkerThreadPool::TaskID blocked = WorkerThreadPool::INVALID_TASK_ID;
+		std::atomic<bool> blocked_started { false };
+		std::atomic<bool> waiting_started { false };
+		std::atomic<int> result { -1 };
+	} probe;
+	probe.pool = &pool;
+	worker_pool_test_with_deadline([&] {
+		pool.add_native_task([](void *p_probe) {
+			Probe *p = static_cast<Probe *>(p_probe);
+			// Only a younger task may be awaited; this one runs on the other thread.
+			p->blocked = p->pool->add_native_task([](void *p_blocked_probe) {
+				Probe *b = static_cast<Probe *>(p_blocked_probe);
+				b->blocked_started = true;
+				b->gate.wait(); }, p, true);
+			while (!p->blocked_started.load()) {
+				std::this_thread::yield();
+			}
+			p->waiting_started = true;
+			p->result = p->pool->wait_for_task_completion(p->blocked); }, &probe, true);
+		while (!probe.waiting_started.load()) {
+			std::this_thread::yield();
+		}
+		std::thread finisher([&] { pool.finish(); });
+		// The waiting task leaves its wait when the pool stops, before the task it waits for ran.
+		while (probe.result.load() == -1) {
+			std::this_thread::yield();
+		}
+		probe.gate.open();
+		finisher.join();
+	});
+	EXPECT_EQ(probe.result.load(), ERR_UNAVAILABLE);
+}
