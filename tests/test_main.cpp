@@ -1,4 +1,5 @@
 // Entry point shared by every test binary.
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 
@@ -9,8 +10,12 @@ class EngineTestEnvironment : public testing::Environment {
 public:
 	void SetUp() override { StringName::setup(); }
 	void TearDown() override {
-		// Reports the objects that tests leaked, while their class names can still be printed.
+		// The core shut-down order: the default-value cache, then the objects that tests leaked (while
+		// their class names can still be printed), then the class registry with its binders, then the
+		// names.
+		ClassDB::cleanup_defaults();
 		ObjectDB::cleanup();
+		ClassDB::cleanup();
 		StringName::cleanup();
 	}
 };

@@ -38,6 +38,11 @@ typedef void (*OVExtensionClassToString)(OVExtensionClassInstancePtr p_instance,
 typedef void (*OVExtensionClassReference)(OVExtensionClassInstancePtr p_instance);
 typedef void (*OVExtensionClassUnreference)(OVExtensionClassInstancePtr p_instance);
 typedef void (*OVExtensionClassFreeInstance)(void *p_class_userdata, OVExtensionClassInstancePtr p_instance);
+// Factories of an extension class: the object they return is created natively as the nearest
+// native ancestor and completed by the extension; the second form is told whether to send the
+// post-initialize notification.
+typedef OVExtensionObjectPtr (*OVExtensionClassCreateInstance)(void *p_class_userdata);
+typedef OVExtensionObjectPtr (*OVExtensionClassCreateInstance2)(void *p_class_userdata, OVExtensionBool p_notify_postinitialize);
 
 // Instance bindings: companion objects that a library or script language attaches to an object.
 // The reference callback answers whether the object may be freed.

@@ -1,16 +1,68 @@
-// The binder base: what every binder owns and releases.
-
 #include "core/object/method_bind.h"
 
+// Binders are made while classes register, one thread at a time, so a plain counter suffices.
+static int method_bind_last_id = 0;
+
 MethodBind::MethodBind() {
-	// Binders are made during class registration, one thread at a time.
-	static int last_id = 0;
-	method_id = last_id++;
+	method_id = method_bind_last_id++;
 }
 
 MethodBind::~MethodBind() {
-	// The argument-type array is made with memnew_arr when the argument types are generated.
 	if (argument_types) {
 		memdelete_arr(argument_types);
 	}
+}
+
+void MethodBind::set_name(const StringName &p_name) {
+	name = p_name;
+}
+
+StringName MethodBind::get_name() const {
+	return name;
+}
+
+void MethodBind::set_default_arguments(const Vector<Variant> &p_defargs) {
+	default_arguments = p_defargs;
+	default_argument_count = default_arguments.size();
+}
+
+bool MethodBind::has_default_argument(int p_arg) const {
+	const int idx = p_arg - (argument_count - default_arguments.size());
+	return idx >= 0 && idx < default_arguments.size();
+}
+
+Variant MethodBind::get_default_argument(int p_arg) const {
+	const int idx = p_arg - (argument_count - default_arguments.size());
+	if (idx < 0 || idx >= default_arguments.size()) {
+		return Variant();
+	}
+	return default_arguments[idx];
+}
+
+void MethodBind::_generate_argument_types(int p_count) {
+	argument_count = p_count;
+	if (argument_types) {
+		memdelete_arr(argument_types);
+	}
+	Variant::Type *types = memnew_arr(Variant::Type, p_count + 1);
+	types[0] = _gen_argument_type(-1);
+	for (int i = 0; i < p_count; i++) {
+		types[i + 1] = _gen_argument_type(i);
+	}
+	argument_types = types;
+}
+
+Variant::Type MethodBind::get_argument_type(int p_argument) const {
+	ERR_FAIL_COND_V(p_argument < -1 || p_argument >= argument_count, Variant::NIL);
+	ERR_FAIL_NULL_V(argument_types, Variant::NIL);
+	return argument_types[p_argument + 1];
+}
+
+PropertyInfo MethodBind::get_argument_info(int p_argument) const {
+	ERR_FAIL_INDEX_V(p_argument, get_argument_count(), PropertyInfo());
+	return _gen_argument_type_info(p_argument);
+}
+
+PropertyInfo MethodBind::get_return_info() const {
+	return _gen_argument_type_info(-1);
 }

@@ -384,7 +384,7 @@ Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_
 
 	MethodBind *method = ClassDB::get_method(get_class_name(), p_method);
 	if (method) {
-		ret = method->call_with_variants(this, p_args, p_argcount, r_error);
+		ret = method->call(this, p_args, p_argcount, r_error);
 	} else {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 	}
@@ -424,7 +424,7 @@ Variant Object::call_const(const StringName &p_method, const Variant **p_args, i
 			r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_CONST;
 			return ret;
 		}
-		ret = method->call_with_variants(this, p_args, p_argcount, r_error);
+		ret = method->call(this, p_args, p_argcount, r_error);
 	} else {
 		r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
 	}
@@ -589,10 +589,10 @@ void ObjectDB::cleanup() {
 
 					String extra_info;
 					if (node_get_path && obj->is_class("Node")) {
-						extra_info = " - Node path: " + _object_db_path_text(node_get_path->call_with_variants(obj, nullptr, 0, call_error));
+						extra_info = " - Node path: " + _object_db_path_text(node_get_path->call(obj, nullptr, 0, call_error));
 					}
 					if (resource_get_path && obj->is_class("Resource")) {
-						extra_info = " - Resource path: " + _object_db_path_text(resource_get_path->call_with_variants(obj, nullptr, 0, call_error));
+						extra_info = " - Resource path: " + _object_db_path_text(resource_get_path->call(obj, nullptr, 0, call_error));
 					}
 
 					uint64_t id = uint64_t(i) | (uint64_t(object_slots[i].validator) << OBJECTDB_SLOT_MAX_COUNT_BITS) | (object_slots[i].is_ref_counted ? OBJECTDB_REFERENCE_BIT : 0);

@@ -220,8 +220,15 @@ struct ObjectOVExtension {
 	StringName parent_class_name;
 	StringName class_name;
 	bool is_abstract = false;
+	// Read by the class registry when the class is registered.
+	bool editor_class = false;
+	bool reloadable = false;
+	bool is_virtual = false;
+	bool is_exposed = true;
 	void *class_userdata = nullptr;
 
+	OVExtensionClassCreateInstance create_instance = nullptr;
+	OVExtensionClassCreateInstance2 create_instance_notify = nullptr;
 	OVExtensionClassSet set = nullptr;
 	OVExtensionClassGet get = nullptr;
 	OVExtensionClassGetPropertyList get_property_list = nullptr;

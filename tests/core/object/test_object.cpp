@@ -274,9 +274,9 @@ class ObjectFreeSelfBinder : public MethodBind {
 public:
 	mutable Callable::CallError inner_error;
 
-	Variant::Type argument_type_at(int p_arg) const override { return Variant::NIL; }
-	PropertyInfo argument_info_at(int p_arg) const override { return PropertyInfo(); }
-	Variant call_with_variants(Object *p_object, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) const override {
+	Variant::Type _gen_argument_type(int p_arg) const override { return Variant::NIL; }
+	PropertyInfo _gen_argument_type_info(int p_arg) const override { return PropertyInfo(); }
+	Variant call(Object *p_object, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) const override {
 		p_object->callp(StringName("free"), nullptr, 0, inner_error);
 		return Variant();
 	}
