@@ -469,6 +469,8 @@ public:
 	static Variant::Type get_operator_return_type(Operator p_operator, Type p_type_a, Type p_type_b);
 	typedef void (*ValidatedOperatorEvaluator)(const Variant *left, const Variant *right, Variant *r_ret);
 	static ValidatedOperatorEvaluator get_validated_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
+	typedef void (*PTROperatorEvaluator)(const void *left, const void *right, void *r_ret);
+	static PTROperatorEvaluator get_ptr_operator_evaluator(Operator p_operator, Type p_type_a, Type p_type_b);
 
 	// Calls.
 
@@ -497,6 +499,10 @@ public:
 
 	// Construction through the constructor table.
 	static void construct(Variant::Type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	// Destroys a native value of a type in place (null for the types whose native value owns nothing).
+	typedef void (*PTRDestructor)(void *p_base);
+	static PTRDestructor get_ptr_destructor(Variant::Type p_type);
 
 	// Member, index and key access.
 	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);

@@ -78,3 +78,71 @@ public:
 	_FORCE_INLINE_ static Object **get_object(Variant *v) { return &v->_get_obj().obj; }
 	_FORCE_INLINE_ static const Object **get_object(const Variant *v) { return const_cast<const Object **>(&v->_get_obj().obj); }
 };
+
+// Typed payload access by native type, for the families of the per-type tables that are written once
+// as templates: `type` is the value type whose payload holds a T, and get_ptr reaches that payload
+// without checking the tag. Packed arrays are reached through their holder, Object values through the
+// stored pointer.
+template <typename T>
+struct VariantGetInternalPtr;
+
+#define VARIANT_GET_INTERNAL_PTR(m_native, m_accessor, m_type)                                                     \
+	template <>                                                                                                    \
+	struct VariantGetInternalPtr<m_native> {                                                                       \
+		static constexpr Variant::Type type = m_type;                                                              \
+		_FORCE_INLINE_ static m_native *get_ptr(Variant *v) { return VariantInternal::m_accessor(v); }             \
+		_FORCE_INLINE_ static const m_native *get_ptr(const Variant *v) { return VariantInternal::m_accessor(v); } \
+	};
+
+VARIANT_GET_INTERNAL_PTR(bool, get_bool, Variant::BOOL)
+VARIANT_GET_INTERNAL_PTR(int64_t, get_int, Variant::INT)
+VARIANT_GET_INTERNAL_PTR(double, get_float, Variant::FLOAT)
+VARIANT_GET_INTERNAL_PTR(String, get_string, Variant::STRING)
+VARIANT_GET_INTERNAL_PTR(Vector2, get_vector2, Variant::VECTOR2)
+VARIANT_GET_INTERNAL_PTR(Vector2i, get_vector2i, Variant::VECTOR2I)
+VARIANT_GET_INTERNAL_PTR(Rect2, get_rect2, Variant::RECT2)
+VARIANT_GET_INTERNAL_PTR(Rect2i, get_rect2i, Variant::RECT2I)
+VARIANT_GET_INTERNAL_PTR(Vector3, get_vector3, Variant::VECTOR3)
+VARIANT_GET_INTERNAL_PTR(Vector3i, get_vector3i, Variant::VECTOR3I)
+VARIANT_GET_INTERNAL_PTR(Transform2D, get_transform2d, Variant::TRANSFORM2D)
+VARIANT_GET_INTERNAL_PTR(Vector4, get_vector4, Variant::VECTOR4)
+VARIANT_GET_INTERNAL_PTR(Vector4i, get_vector4i, Variant::VECTOR4I)
+VARIANT_GET_INTERNAL_PTR(Plane, get_plane, Variant::PLANE)
+VARIANT_GET_INTERNAL_PTR(Quaternion, get_quaternion, Variant::QUATERNION)
+VARIANT_GET_INTERNAL_PTR(::AABB, get_aabb, Variant::AABB)
+VARIANT_GET_INTERNAL_PTR(Basis, get_basis, Variant::BASIS)
+VARIANT_GET_INTERNAL_PTR(Transform3D, get_transform, Variant::TRANSFORM3D)
+VARIANT_GET_INTERNAL_PTR(Projection, get_projection, Variant::PROJECTION)
+VARIANT_GET_INTERNAL_PTR(Color, get_color, Variant::COLOR)
+VARIANT_GET_INTERNAL_PTR(StringName, get_string_name, Variant::STRING_NAME)
+VARIANT_GET_INTERNAL_PTR(NodePath, get_node_path, Variant::NODE_PATH)
+VARIANT_GET_INTERNAL_PTR(::RID, get_rid, Variant::RID)
+VARIANT_GET_INTERNAL_PTR(Callable, get_callable, Variant::CALLABLE)
+VARIANT_GET_INTERNAL_PTR(Signal, get_signal, Variant::SIGNAL)
+VARIANT_GET_INTERNAL_PTR(Dictionary, get_dictionary, Variant::DICTIONARY)
+VARIANT_GET_INTERNAL_PTR(Array, get_array, Variant::ARRAY)
+
+#undef VARIANT_GET_INTERNAL_PTR
+
+#define VARIANT_GET_INTERNAL_PACKED_PTR(m_element, m_type)                                                                       \
+	template <>                                                                                                                  \
+	struct VariantGetInternalPtr<Vector<m_element>> {                                                                            \
+		static constexpr Variant::Type type = m_type;                                                                            \
+		_FORCE_INLINE_ static Vector<m_element> *get_ptr(Variant *v) { return VariantInternal::get_packed_array<m_element>(v); } \
+		_FORCE_INLINE_ static const Vector<m_element> *get_ptr(const Variant *v) {                                               \
+			return VariantInternal::get_packed_array<m_element>(v);                                                              \
+		}                                                                                                                        \
+	};
+
+VARIANT_GET_INTERNAL_PACKED_PTR(uint8_t, Variant::PACKED_BYTE_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(int32_t, Variant::PACKED_INT32_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(int64_t, Variant::PACKED_INT64_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(float, Variant::PACKED_FLOAT32_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(double, Variant::PACKED_FLOAT64_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(String, Variant::PACKED_STRING_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(Vector2, Variant::PACKED_VECTOR2_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(Vector3, Variant::PACKED_VECTOR3_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(Color, Variant::PACKED_COLOR_ARRAY)
+VARIANT_GET_INTERNAL_PACKED_PTR(Vector4, Variant::PACKED_VECTOR4_ARRAY)
+
+#undef VARIANT_GET_INTERNAL_PACKED_PTR
