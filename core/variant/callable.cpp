@@ -1,11 +1,12 @@
-// The identity of callables: construction, sharing and release of the custom records, the object a
-// callable or signal names, the base comparator, hashing and equality, and the base behaviour of
-// custom records.
+// Callables and signals as values: construction, sharing and release of the custom records, the
+// object a callable or signal names, immediate and remote calls, text forms, hashing, equality and
+// ordering, and the base behaviour of custom records.
 
 #include "core/variant/callable.h"
 
 #include "core/object/object.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/callable_argument_list.h"
 #include "core/variant/variant.h"
 
 /* Construction and lifetime. */
@@ -35,22 +36,21 @@ Callable::Callable(ObjectID p_object, const StringName &p_method) {
 }
 
 Callable::Callable(CallableCustom *p_custom) {
+	object = 0;
+	ERR_FAIL_NULL(p_custom);
 	if (unlikely(p_custom->referenced)) {
-		object = 0;
 		ERR_FAIL_MSG("Callable custom is already referenced.");
 	}
 	// The record's creation reference becomes this callable's.
 	p_custom->referenced = true;
-	object = 0;
 	custom = p_custom;
 }
 
 Callable::Callable(const Callable &p_callable) {
 	if (p_callable.is_custom()) {
-		if (!p_callable.custom->ref_count.ref()) {
-			object = 0; // The record is being destroyed: the copy is null.
-		} else {
-			object = 0;
+		object = 0;
+		// A record whose count already fell to 0 is being destroyed: the copy stays null.
+		if (p_callable.custom->ref_count.ref()) {
 			custom = p_callable.custom;
 		}
 	} else {
@@ -62,17 +62,15 @@ Callable::Callable(const Callable &p_callable) {
 Callable &Callable::operator=(const Callable &p_callable) {
 	CallableCustom *cleanup_ref = nullptr;
 	if (is_custom()) {
-		if (p_callable.is_custom()) {
-			if (custom == p_callable.custom) {
-				return *this;
-			}
+		if (p_callable.is_custom() && custom == p_callable.custom) {
+			return *this;
 		}
 		cleanup_ref = custom;
 		custom = nullptr;
 	}
 
-	// The new content is taken before the old record is let go, in case the old record is what keeps
-	// the new one alive.
+	// The new content is taken before the old record is let go, since the old record may be what
+	// keeps the new one alive.
 	if (p_callable.is_custom()) {
 		method = StringName();
 		object = 0;
@@ -111,10 +109,40 @@ ObjectID Callable::get_object_id() const {
 }
 
 Object *Callable::get_object() const {
-	if (is_null()) {
+	const ObjectID id = get_object_id();
+	// Id 0 never names an object; it needs no lookup.
+	if (id.is_null()) {
 		return nullptr;
 	}
-	return ObjectDB::get_instance(get_object_id());
+	return ObjectDB::get_instance(id);
+}
+
+StringName Callable::get_method() const {
+	if (is_custom()) {
+		return custom->get_method();
+	}
+	return method;
+}
+
+CallableCustom *Callable::get_custom() const {
+	ERR_FAIL_COND_V_MSG(!is_custom(), nullptr, "Can't get custom on non-CallableCustom \"" + operator String() + "\".");
+	return custom;
+}
+
+int Callable::get_bound_arguments_count() const {
+	return is_custom() ? custom->get_bound_arguments_count() : 0;
+}
+
+void Callable::get_bound_arguments_ref(Vector<Variant> &r_arguments) const {
+	if (is_custom()) {
+		custom->get_bound_arguments(r_arguments);
+	} else {
+		r_arguments.clear();
+	}
+}
+
+int Callable::get_unbound_arguments_count() const {
+	return is_custom() ? custom->get_unbound_arguments_count() : 0;
 }
 
 const Callable *Callable::get_base_comparator() const {
@@ -122,52 +150,145 @@ const Callable *Callable::get_base_comparator() const {
 	if (is_custom()) {
 		base = custom->get_base_comparator();
 	}
-	if (base) {
-		return base;
+	return base ? base : this;
+}
+
+/* Calls. */
+
+void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_return_value, CallError &r_call_error) const {
+	if (is_null()) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		r_return_value = Variant();
+	} else if (is_custom()) {
+		if (!custom->is_valid()) {
+			r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+			r_call_error.argument = 0;
+			r_call_error.expected = 0;
+			r_return_value = Variant();
+			return;
+		}
+		custom->call(p_arguments, p_argcount, r_return_value, r_call_error);
+	} else {
+		Object *target = get_object();
+		if (target == nullptr) {
+			r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+			r_call_error.argument = 0;
+			r_call_error.expected = 0;
+			r_return_value = Variant();
+			return;
+		}
+		r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
 	}
-	return this;
+}
+
+Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
+	if (is_null()) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		return ERR_UNCONFIGURED;
+	} else if (is_custom()) {
+		return custom->rpc(p_id, p_arguments, p_argcount, r_call_error);
+	}
+
+	Object *target = get_object();
+	if (target == nullptr) {
+		r_call_error.error = CallError::CALL_ERROR_INSTANCE_IS_NULL;
+		r_call_error.argument = 0;
+		r_call_error.expected = 0;
+		return ERR_UNCONFIGURED;
+	}
+
+	// The remote call goes through the target's "rpc_id" with the peer and the method name in front.
+	static const StringName rpc_id_name = _scs_create("rpc_id", true);
+	CallableArgumentList argptrs(p_argcount + 2);
+	const Variant peer = p_id;
+	const Variant method_name = method;
+	argptrs[0] = &peer;
+	argptrs[1] = &method_name;
+	for (int i = 0; i < p_argcount; i++) {
+		argptrs[i + 2] = p_arguments[i];
+	}
+
+	CallError inner_error;
+	const Variant result = target->callp(rpc_id_name, argptrs.ptr(), p_argcount + 2, inner_error);
+	// Only whether the remote call was attempted is reported here; its outcome is the Error returned.
+	r_call_error.error = CallError::CALL_OK;
+	return Error(int64_t(result));
+}
+
+/* Text, hash and comparisons. */
+
+Callable::operator String() const {
+	if (is_custom()) {
+		return custom->get_as_text();
+	}
+	if (is_null()) {
+		return "null::null";
+	}
+	Object *target = get_object();
+	if (target == nullptr) {
+		return "null::" + String(method);
+	}
+	return target->get_class() + "::" + String(method);
 }
 
 uint32_t Callable::hash() const {
 	if (is_custom()) {
 		return custom->hash();
 	}
-	uint32_t hash = method.hash();
-	hash = hash_murmur3_one_32(uint32_t(object & 0xFFFFFFFF), hash);
-	hash = hash_murmur3_one_32(uint32_t(object >> 32), hash);
-	return hash_fmix32(hash);
+	// The name's stored hash (the empty name's for the null form), then the id as two 32-bit blocks.
+	uint32_t h = method.hash();
+	h = hash_murmur3_one_32(uint32_t(object & 0xFFFFFFFF), h);
+	h = hash_murmur3_one_32(uint32_t(object >> 32), h);
+	return hash_fmix32(h);
 }
 
 bool Callable::operator==(const Callable &p_callable) const {
 	const bool custom_a = is_custom();
 	const bool custom_b = p_callable.is_custom();
-
-	if (custom_a == custom_b) {
-		if (custom_a) {
-			if (custom == p_callable.custom) {
-				return true; // Same record.
-			}
-			CallableCustom::CompareEqualFunc eq_a = custom->get_compare_equal_func();
-			CallableCustom::CompareEqualFunc eq_b = p_callable.custom->get_compare_equal_func();
-			if (eq_a == eq_b) {
-				return eq_a(custom, p_callable.custom);
-			}
-			return false;
-		}
-		return object == p_callable.object && method == p_callable.method;
+	if (custom_a != custom_b) {
+		return false;
 	}
-	return false;
+	if (custom_a) {
+		if (custom == p_callable.custom) {
+			return true;
+		}
+		const CallableCustom::CompareEqualFunc equal_a = custom->get_compare_equal_func();
+		const CallableCustom::CompareEqualFunc equal_b = p_callable.custom->get_compare_equal_func();
+		return equal_a == equal_b && equal_a(custom, p_callable.custom);
+	}
+	return object == p_callable.object && method == p_callable.method;
 }
 
 bool Callable::operator!=(const Callable &p_callable) const {
 	return !(*this == p_callable);
 }
 
-Object *Signal::get_object() const {
-	if (object.is_null()) {
-		return nullptr;
+bool Callable::operator<(const Callable &p_callable) const {
+	const bool custom_a = is_custom();
+	const bool custom_b = p_callable.is_custom();
+	if (custom_a != custom_b) {
+		return custom_b; // Standard and null callables order before custom ones.
 	}
-	return ObjectDB::get_instance(object);
+	if (custom_a) {
+		if (custom == p_callable.custom) {
+			return false;
+		}
+		const CallableCustom::CompareLessFunc less_a = custom->get_compare_less_func();
+		const CallableCustom::CompareLessFunc less_b = p_callable.custom->get_compare_less_func();
+		if (less_a == less_b) {
+			return less_a(custom, p_callable.custom);
+		}
+		// Records of different classes order by their class's function.
+		return less_a < less_b;
+	}
+	if (object != p_callable.object) {
+		return object < p_callable.object;
+	}
+	return method < p_callable.method;
 }
 
 /* Base behaviour of custom records. */
@@ -211,4 +332,42 @@ void CallableCustom::get_bound_arguments(Vector<Variant> &r_arguments) const {
 
 int CallableCustom::get_unbound_arguments_count() const {
 	return 0;
+}
+
+/* Signal. */
+
+Signal::Signal(const Object *p_object, const StringName &p_name) {
+	ERR_FAIL_NULL_MSG(p_object, "Object argument to Signal constructor must be non-null.");
+	object = p_object->get_instance_id();
+	name = p_name;
+}
+
+Object *Signal::get_object() const {
+	if (object.is_null()) {
+		return nullptr;
+	}
+	return ObjectDB::get_instance(object);
+}
+
+Signal::operator String() const {
+	Object *target = get_object();
+	if (target == nullptr) {
+		return "null::[signal]" + String(name);
+	}
+	return target->get_class() + "::[signal]" + String(name);
+}
+
+bool Signal::operator==(const Signal &p_signal) const {
+	return object == p_signal.object && name == p_signal.name;
+}
+
+bool Signal::operator!=(const Signal &p_signal) const {
+	return !(*this == p_signal);
+}
+
+bool Signal::operator<(const Signal &p_signal) const {
+	if (object != p_signal.object) {
+		return object < p_signal.object;
+	}
+	return name < p_signal.name;
 }
