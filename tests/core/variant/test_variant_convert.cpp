@@ -2,6 +2,7 @@
 // every width, the text conversions, the vector, rectangle and transform tables, colours and the
 // default each target gives when its source has no rule.
 
+#include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/variant/variant.h"
 #include "tests/report_capture.h"

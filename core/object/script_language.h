@@ -1,0 +1,37 @@
+#pragma once
+
+// Script: the shared, reference-counted description of a script that objects attach, as the object
+// model sees it. A script language implements it; an object attaches one through Object::set_script
+// and keeps the per-object state the script creates for it (ScriptInstance).
+//
+// Only what the object model itself asks of a script is declared here. Scripts are resources; until
+// the resource base exists this class stands on RefCounted and answers its own path.
+
+#include "core/object/ref_counted.h"
+
+class ScriptInstance;
+
+class Script : public RefCounted {
+	OVCLASS(Script, RefCounted);
+
+public:
+	// The file the script was loaded from; empty for a script made in memory.
+	virtual String get_path() const = 0;
+
+	// An abstract script may not be attached to an object.
+	virtual bool is_abstract() const = 0;
+	// Whether attaching the script gives the object an instance (a script that failed to compile
+	// or is only a placeholder does not).
+	virtual bool can_instantiate() const = 0;
+	// The per-object state for p_this, owned by p_this from then on.
+	virtual ScriptInstance *instance_create(Object *p_this) = 0;
+
+	virtual Ref<Script> get_base_script() const = 0;
+
+	virtual bool has_script_signal(const StringName &p_signal) const = 0;
+	virtual void get_script_signal_list(List<MethodInfo> *r_signals) const = 0;
+
+	virtual bool has_static_method(const StringName &p_method) const = 0;
+	// The argument count of a method the script itself declares; r_is_valid tells whether it does.
+	virtual int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const = 0;
+};

@@ -1,0 +1,116 @@
+#include "core/object/object.h"
+
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "tests/core/object/object_test_support.h"
+#include "tests/report_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A class with one bound method of two arguments.
+class ObjectCallsTestTarget : public Object {
+	OVCLASS(ObjectCallsTestTarget, Object);
+
+public:
+	int ping(int p_a, int p_b) { return p_a + p_b; }
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("ping", "a", "b"), &ObjectCallsTestTarget::ping); }
+};
+
+// An object of that class whose script declares "scripted" (two arguments) and "fail".
+struct ObjectCallsTest : public testing::Test {
+	Ref<ObjectTestScript> scr;
+	Object *obj = nullptr;
+
+	void SetUp() override {
+		scr.instantiate();
+		scr->methods[StringName("scripted")] = 2;
+		scr->methods[StringName("fail")] = 1;
+		obj = memnew(ObjectCallsTestTarget);
+		obj->set_script_instance(scr->instance_create(obj));
+	}
+	void TearDown() override {
+		if (obj) {
+			memdelete(obj);
+		}
+	}
+};
+
+} // namespace
+
+TEST_F(ObjectCallsTest, MethodQueriesAskScriptThenRegistry) {
+	struct Case {
+		const char *method;
+		bool present;
+		int count;
+	};
+	const Case cases[] = {
+		{ "free", true, 0 },
+		{ "scripted", true, 2 },
+		{ "ping", true, 2 },
+		{ "missing", false, 0 },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(obj->has_method(c.method), c.present) << c.method;
+		bool valid = !c.present;
+		EXPECT_EQ(obj->get_method_argument_count(c.method, &valid), c.count) << c.method;
+		EXPECT_EQ(valid, c.present) << c.method;
+	}
+
+	// The registry's methods come first, then the script's.
+	List<MethodInfo> methods;
+	obj->get_method_list(&methods);
+	ASSERT_EQ(methods.size(), 3);
+	EXPECT_EQ(methods.front()->get().name, "ping");
+	std::vector<std::string> last_two = { methods.back()->prev()->get().name.utf8().get_data(), methods.back()->get().name.utf8().get_data() };
+	EXPECT_EQ(last_two, (std::vector<std::string> { "scripted", "fail" }));
+}
+
+TEST_F(ObjectCallsTest, AScriptAnswersForItsOwnAndItsBasesMethods) {
+	Ref<ObjectTestScript> base;
+	base.instantiate();
+	base->methods[StringName("from_base")] = 3;
+	base->static_methods.insert("make");
+	scr->base = base;
+
+	bool valid = false;
+	EXPECT_EQ(scr->get_method_argument_count("scripted", &valid), 2);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(scr->get_method_argument_count("from_base", &valid), 3);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(scr->get_method_argument_count("nowhere", &valid), 0);
+	EXPECT_FALSE(valid);
+
+	EXPECT_TRUE(base->has_method("make"));
+	EXPECT_FALSE(scr->has_method("make"));
+	scr->base = Ref<Script>();
+}
+
+TEST_F(ObjectCallsTest, FreeDeletesOnlyThroughTheNonConstCall) {
+	Object *doomed = memnew(Object);
+	const ObjectID id = doomed->get_instance_id();
+
+	Callable::CallError ce;
+	doomed->call_const("free", nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+	EXPECT_EQ(ObjectDB::get_instance(id), doomed);
+
+	doomed->callp("free", nullptr, 0, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST_F(ObjectCallsTest, TextFormShowsTheClassAndSignedId) {
+	EXPECT_EQ(obj->to_string(), "<ObjectCallsTestTarget#" + itos(int64_t(uint64_t(obj->get_instance_id()))) + ">");
+
+	Ref<RefCounted> counted;
+	counted.instantiate();
+	const String text = counted->to_string();
+	EXPECT_TRUE(text.begins_with("<RefCounted#-")) << text.utf8().get_data();
+}
