@@ -17,6 +17,8 @@ class Script : public RefCounted {
 public:
 	// The file the script was loaded from; empty for a script made in memory.
 	virtual String get_path() const = 0;
+	// The name the script declares for itself as a global class; empty when it declares none.
+	virtual StringName get_global_name() const { return StringName(); }
 
 	// An abstract script may not be attached to an object.
 	virtual bool is_abstract() const = 0;

@@ -1,12 +1,14 @@
 // Callables and signals as values: construction, sharing and release of the custom records, the
-// object a callable or signal names, immediate and remote calls, text forms, hashing, equality and
-// ordering, and the base behaviour of custom records.
+// object a callable or signal names, validity, immediate and remote calls, binding, text forms,
+// hashing, equality and ordering, and the base behaviour of custom records.
 
 #include "core/variant/callable.h"
 
 #include "core/object/object.h"
+#include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/callable_argument_list.h"
+#include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
 
 /* Construction and lifetime. */
@@ -129,6 +131,29 @@ CallableCustom *Callable::get_custom() const {
 	return custom;
 }
 
+bool Callable::is_valid() const {
+	if (is_custom()) {
+		return custom->is_valid();
+	}
+	const Object *target = get_object();
+	return target && target->has_method(method);
+}
+
+int Callable::get_argument_count(bool *r_is_valid) const {
+	if (is_custom()) {
+		bool valid = false;
+		return custom->get_argument_count(r_is_valid ? *r_is_valid : valid);
+	}
+	const Object *target = get_object();
+	if (target == nullptr) {
+		if (r_is_valid) {
+			*r_is_valid = false;
+		}
+		return 0;
+	}
+	return target->get_method_argument_count(method, r_is_valid);
+}
+
 int Callable::get_bound_arguments_count() const {
 	return is_custom() ? custom->get_bound_arguments_count() : 0;
 }
@@ -219,7 +244,45 @@ Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, Call
 	return Error(int64_t(result));
 }
 
+/* Binding. */
+
+Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
+	ERR_FAIL_COND_V(p_argcount < 0, Callable(*this));
+	Vector<Variant> values;
+	values.resize(p_argcount);
+	Variant *write = values.ptrw();
+	for (int i = 0; i < p_argcount; i++) {
+		write[i] = *p_arguments[i];
+	}
+	return Callable(memnew(CallableCustomBind(*this, values)));
+}
+
+Callable Callable::unbind(int p_argcount) const {
+	ERR_FAIL_COND_V_MSG(p_argcount <= 0, Callable(*this), "Amount of unbind() arguments must be 1 or greater.");
+	return Callable(memnew(CallableCustomUnbind(*this, p_argcount)));
+}
+
 /* Text, hash and comparisons. */
+
+// The script part of a callable's or signal's text: "(global name)" when asked for and the script
+// has one, else "(file name)" when the script comes from a resource file, else nothing.
+static String _callable_script_label(const Object *p_object, bool p_use_global_name) {
+	const Ref<Script> script = p_object->get_script();
+	if (script.is_null()) {
+		return String();
+	}
+	if (p_use_global_name) {
+		const StringName global_name = script->get_global_name();
+		if (!global_name.is_empty()) {
+			return "(" + String(global_name) + ")";
+		}
+	}
+	const String path = script->get_path();
+	if (path.is_resource_file()) {
+		return "(" + path.get_file() + ")";
+	}
+	return String();
+}
 
 Callable::operator String() const {
 	if (is_custom()) {
@@ -232,7 +295,7 @@ Callable::operator String() const {
 	if (target == nullptr) {
 		return "null::" + String(method);
 	}
-	return target->get_class() + "::" + String(method);
+	return target->get_class() + _callable_script_label(target, true) + "::" + String(method);
 }
 
 uint32_t Callable::hash() const {
@@ -354,7 +417,8 @@ Signal::operator String() const {
 	if (target == nullptr) {
 		return "null::[signal]" + String(name);
 	}
-	return target->get_class() + "::[signal]" + String(name);
+	// Unlike a callable's text, a signal's does not show the script's global name.
+	return target->get_class() + _callable_script_label(target, false) + "::[signal]" + String(name);
 }
 
 bool Signal::operator==(const Signal &p_signal) const {

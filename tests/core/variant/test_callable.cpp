@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/templates/hashfuncs.h"
+#include "tests/core/object/object_test_support.h"
 #include "tests/core/variant/callable_test_support.h"
 #include "tests/report_capture.h"
 
@@ -23,7 +24,7 @@ public:
 	}
 };
 
-TEST(Callable, FormsAndText) {
+TEST(Callable, FormsTextAndValidity) {
 	CallableTestTarget *target = memnew(CallableTestTarget);
 	CallableTestTarget *freed = memnew(CallableTestTarget);
 	const ObjectID freed_id = freed->get_instance_id();
@@ -36,12 +37,14 @@ TEST(Callable, FormsAndText) {
 		bool is_null;
 		bool is_custom;
 		const char *text;
+		bool check_valid;
+		bool valid;
 	} cases[] = {
-		{ "null", Callable(), true, false, "null::null" },
-		{ "standard on a live object", Callable(target, "poke"), false, false, "CallableTestTarget::poke" },
-		{ "standard on a freed object", Callable(freed_id, "poke"), false, false, "null::poke" },
-		{ "standard on id 0", Callable(ObjectID(), "poke"), false, false, "null::poke" },
-		{ "custom", callable_test_recorder(&log, 3), false, true, "Recorder3" },
+		{ "null", Callable(), true, false, "null::null", true, false },
+		{ "standard on a live object", Callable(target, "poke"), false, false, "CallableTestTarget::poke", false, false },
+		{ "standard on a freed object", Callable(freed_id, "poke"), false, false, "null::poke", true, false },
+		{ "standard on id 0", Callable(ObjectID(), "poke"), false, false, "null::poke", true, false },
+		{ "custom", callable_test_recorder(&log, 3), false, true, "Recorder3", true, true },
 	};
 	for (auto &test : cases) {
 		SCOPED_TRACE(test.name);
@@ -49,6 +52,9 @@ TEST(Callable, FormsAndText) {
 		EXPECT_EQ(test.callable.is_custom(), test.is_custom);
 		EXPECT_EQ(test.callable.is_standard(), !test.is_null && !test.is_custom);
 		EXPECT_EQ(String(test.callable), test.text);
+		if (test.check_valid) {
+			EXPECT_EQ(test.callable.is_valid(), test.valid);
+		}
 	}
 	EXPECT_EQ(Callable(target, "poke").get_object(), target);
 	EXPECT_EQ(Callable(freed_id, "poke").get_object(), nullptr);
@@ -181,6 +187,22 @@ TEST(Callable, CustomRecordsAreSharedAndFreedWithTheLastHolder) {
 	EXPECT_TRUE(first.is_standard());
 }
 
+TEST(Callable, AssignmentTakesTheNewValueBeforeReleasingTheOld) {
+	// The only holder of the inner recorder is the wrapper being overwritten.
+	CallableTestRecorder::Log log;
+	Callable outer = callable_test_recorder(&log, 1).bind(5);
+	const Callable *inner = outer.get_base_comparator();
+	outer = *inner;
+	EXPECT_EQ(String(outer), "Recorder1");
+	EXPECT_EQ(log.destroyed, 0);
+	Variant ret;
+	Callable::CallError error;
+	outer.callp(nullptr, 0, ret, error);
+	EXPECT_EQ(log.calls.size(), 1u);
+	outer = Callable();
+	EXPECT_EQ(log.destroyed, 1);
+}
+
 TEST(Callable, ARecordCanBeWrappedOnlyOnce) {
 	CallableTestRecorder::Log log;
 	CallableTestRecorder *record = memnew(CallableTestRecorder(&log, 1));
@@ -245,6 +267,28 @@ TEST(Callable, EqualityAndOrderingAcrossForms) {
 	memdelete(b);
 }
 
+TEST(Callable, BindingEdgeCases) {
+	CallableTestTarget *target = memnew(CallableTestTarget);
+	const Callable method(target, "poke");
+
+	// Binding no values through the pointer form still wraps.
+	const Callable wrapped = method.bindp(nullptr, 0);
+	EXPECT_TRUE(wrapped.is_custom());
+	EXPECT_FALSE(wrapped == method);
+
+	for (int count : { 0, -1 }) {
+		SCOPED_TRACE(count);
+		ReportCapture capture;
+		const Callable copy = method.unbind(count);
+		EXPECT_TRUE(copy == method);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].function, "unbind");
+		EXPECT_EQ(capture.reports[0].error, "Condition \"p_argcount <= 0\" is true. Returning: Callable(*this)");
+		EXPECT_EQ(capture.reports[0].message, "Amount of unbind() arguments must be 1 or greater.");
+	}
+	memdelete(target);
+}
+
 TEST(Callable, QueriesThatOnlyCustomCallablesAnswer) {
 	ReportCapture capture;
 	EXPECT_EQ(Callable().get_custom(), nullptr);
@@ -262,7 +306,11 @@ TEST(Callable, QueriesThatOnlyCustomCallablesAnswer) {
 	EXPECT_EQ(capture.reports[0].message, "Can't get method on CallableCustom \"Plain\".");
 
 	// The base behaviour of the optional operations.
-	EXPECT_FALSE(plain.get_custom()->is_valid()); // No object to find.
+	bool valid = true;
+	EXPECT_EQ(plain.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(plain.get_argument_count(), 0);
+	EXPECT_FALSE(plain.is_valid()); // No object to find.
 	EXPECT_EQ(plain.get_base_comparator(), &plain);
 	Callable::CallError error;
 	error.argument = 5;
@@ -275,6 +323,10 @@ TEST(Callable, QueriesThatOnlyCustomCallablesAnswer) {
 	EXPECT_TRUE(bound.is_empty());
 	EXPECT_EQ(Callable().get_bound_arguments_count(), 0);
 	EXPECT_EQ(Callable().get_unbound_arguments_count(), 0);
+
+	valid = true;
+	EXPECT_EQ(Callable().get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
 }
 
 TEST(Callable, RemoteCallsGoThroughRpcIdAndReportItsErrorOnly) {
@@ -333,4 +385,63 @@ TEST(Signal, ConstructionTextAndOrdering) {
 	const ObjectID id = target->get_instance_id();
 	memdelete(target);
 	EXPECT_EQ(String(Signal(id, "fired")), "null::[signal]fired");
+}
+
+// A test script that may declare a global name.
+class CallableTestScript : public ObjectTestScript {
+	OVCLASS(CallableTestScript, ObjectTestScript);
+
+public:
+	StringName global_name;
+	StringName get_global_name() const override { return global_name; }
+};
+
+TEST(Callable, TextNamesTheScriptAndValidityAsksIt) {
+	Ref<CallableTestScript> script;
+	script.instantiate();
+	script->methods.insert("poke", 2);
+	Object *target = memnew(Object);
+	target->set_script_instance(script->instance_create(target));
+	const Callable poke(target, "poke");
+	const Signal fired(target, "fired");
+
+	struct {
+		const char *name;
+		const char *path;
+		const char *global_name;
+		const char *callable_text;
+		const char *signal_text;
+	} cases[] = {
+		{ "a resource file", "res://scripts/mover.ov", "", "Object(mover.ov)::poke", "Object(mover.ov)::[signal]fired" },
+		{ "a global name, which signals do not show", "res://scripts/mover.ov", "Mover", "Object(Mover)::poke", "Object(mover.ov)::[signal]fired" },
+		{ "no resource file", "", "", "Object::poke", "Object::[signal]fired" },
+	};
+	for (auto &test : cases) {
+		SCOPED_TRACE(test.name);
+		script->path = test.path;
+		script->global_name = test.global_name;
+		EXPECT_EQ(String(poke), test.callable_text);
+		EXPECT_EQ(String(fired), test.signal_text);
+	}
+
+	// The method is the script's, so the callable is valid and counts its arguments.
+	EXPECT_TRUE(poke.is_valid());
+	EXPECT_FALSE(Callable(target, "prod").is_valid());
+	bool valid = false;
+	EXPECT_EQ(poke.get_argument_count(&valid), 2);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(poke.bind(7).get_argument_count(&valid), 1);
+	EXPECT_TRUE(valid);
+
+	// A bound call reaches the script with the caller's arguments first.
+	EXPECT_TRUE(poke.bind(7).is_valid());
+	poke.bind(7).call(1);
+	ASSERT_EQ(script->calls.size(), 1u);
+	EXPECT_EQ(script->calls[0], "poke:1,7");
+
+	memdelete(target);
+	EXPECT_FALSE(poke.is_valid());
+	valid = true;
+	EXPECT_EQ(poke.get_argument_count(&valid), 0);
+	EXPECT_FALSE(valid);
 }
