@@ -302,6 +302,7 @@ public:
 	static StringName get_property_getter(const StringName &p_class, const StringName &p_property);
 	static bool set_property(Object *p_object, const StringName &p_property, const Variant &p_value, bool *r_valid = nullptr);
 	static bool get_property(Object *p_object, const StringName &p_property, Variant &r_value);
+	static Variant class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid = nullptr);
 	static void cleanup_defaults();
 
 	// ---- Signals, integer constants and enumerations. ----

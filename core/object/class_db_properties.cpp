@@ -313,6 +313,56 @@ void ClassDB::set_property_default_value(const StringName &p_class, const String
 	default_values[p_class][p_name] = p_default;
 }
 
+Variant ClassDB::class_get_default_property_value(const StringName &p_class, const StringName &p_property, bool *r_valid) {
+	bool cached;
+	{
+		MutexLock guard(default_values_mutex);
+		cached = default_values_cached.has(p_class);
+	}
+
+	if (!cached) {
+		// The sample object is made and read with no lock held, since its constructor and getters
+		// run engine code. Two threads may sample one class at once; they store the same values.
+		HashMap<StringName, Variant> sampled;
+		Object *sample = nullptr;
+		if (can_instantiate(p_class) && !is_virtual(p_class)) {
+			sample = instantiate(p_class);
+		}
+		if (sample) {
+			List<PropertyInfo> plist;
+			sample->get_property_list(&plist);
+			for (const PropertyInfo &pi : plist) {
+				if (!(pi.usage & (PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_EDITOR))) {
+					continue;
+				}
+				const StringName name = pi.name;
+				if (!sampled.has(name)) {
+					sampled[name] = sample->get(name);
+				}
+			}
+			object_delete(sample);
+		}
+
+		MutexLock guard(default_values_mutex);
+		HashMap<StringName, Variant> &table = default_values[p_class];
+		// Values set explicitly win over sampled ones.
+		for (const KeyValue<StringName, Variant> &E : sampled) {
+			if (!table.has(E.key)) {
+				table[E.key] = E.value;
+			}
+		}
+		default_values_cached.insert(p_class);
+	}
+
+	MutexLock guard(default_values_mutex);
+	const HashMap<StringName, Variant> *table = default_values.getptr(p_class);
+	const Variant *value = table ? table->getptr(p_property) : nullptr;
+	if (r_valid) {
+		*r_valid = value != nullptr;
+	}
+	return value ? *value : Variant();
+}
+
 void ClassDB::cleanup_defaults() {
 	MutexLock guard(default_values_mutex);
 	default_values.clear();

@@ -514,6 +514,33 @@ TEST_F(ClassDBTest, GroupsArraysAndTheirCounts) {
 	EXPECT_EQ(capture.reports[1].error, "Parameter \"type\" is null.");
 }
 
+TEST_F(ClassDBTest, DefaultValuesAreSampledOnceAndExplicitOnesWin) {
+	ClassDB::set_property_default_value("ClassDBTestDerived", "label", "preset");
+	const int constructed = ClassDBTestBase::constructed;
+	bool valid = false;
+	EXPECT_EQ(int(ClassDB::class_get_default_property_value("ClassDBTestDerived", "speed", &valid)), 5);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDBTestBase::constructed, constructed + 1);
+	const Variant label = ClassDB::class_get_default_property_value("ClassDBTestDerived", "label", &valid);
+	EXPECT_TRUE(valid);
+	ASSERT_EQ(label.get_type(), Variant::STRING);
+	EXPECT_EQ(*VariantInternal::get_string(&label), String("preset"));
+	// Not stored or shown: not sampled.
+	ClassDB::class_get_default_property_value("ClassDBTestDerived", "late", &valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(ClassDBTestBase::constructed, constructed + 1);
+
+	// Set after sampling: replaces the sampled value.
+	ClassDB::set_property_default_value("ClassDBTestDerived", "speed", 8);
+	EXPECT_EQ(int(ClassDB::class_get_default_property_value("ClassDBTestDerived", "speed")), 8);
+
+	// An abstract class has no sample: nil, and it is still cached.
+	valid = true;
+	EXPECT_EQ(ClassDB::class_get_default_property_value("ClassDBTestAbstract", "anything", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+	EXPECT_TRUE(ClassDB::default_values_cached.has("ClassDBTestAbstract"));
+}
+
 TEST_F(ClassDBTest, Signals) {
 	EXPECT_TRUE(ClassDB::has_signal("ClassDBTestDerived", "moved"));
 	EXPECT_FALSE(ClassDB::has_signal("ClassDBTestDerived", "moved", true));
@@ -620,7 +647,8 @@ void class_db_test_code_the_registry_calls_may_use_the_registry() {
 	ClassDB::get_property_list("ClassDBTestReentrant", &list, true, object);
 	PropertyInfo info;
 	ok = ok && ClassDB::get_property_info("ClassDBTestReentrant", "value", &info, true, object);
-	ok = ok && ClassDBTestReentrant::declarations >= 4;
+	ok = ok && ClassDB::class_get_default_property_value("ClassDBTestReentrant", "value").get_type() == Variant::INT;
+	ok = ok && ClassDBTestReentrant::declarations >= 5;
 	_exit(ok ? 0 : 1);
 }
 
@@ -769,14 +797,15 @@ TEST_F(ClassDBTest, UnregisteringFreesTheBindersOnlyWhenAsked) {
 	ClassDB::bind_method_custom("ClassDBTestExtDrop", memnew(ClassDBTestCountingBinder("dropped")));
 	EXPECT_EQ(ClassDB::get_method("ClassDBTestExtKeep", "kept"), kept);
 
-	ClassDB::set_property_default_value("ClassDBTestExtDrop", "speed", 1);
-	EXPECT_TRUE(ClassDB::default_values.has("ClassDBTestExtDrop"));
+	ClassDB::class_get_default_property_value("ClassDBTestExtDrop", "speed");
+	EXPECT_TRUE(ClassDB::default_values_cached.has("ClassDBTestExtDrop"));
 
 	ClassDBTestCountingBinder::destroyed = 0;
 	ClassDB::unregister_extension_class("ClassDBTestExtKeep", false);
 	EXPECT_EQ(ClassDBTestCountingBinder::destroyed, 0);
 	ClassDB::unregister_extension_class("ClassDBTestExtDrop", true);
 	EXPECT_EQ(ClassDBTestCountingBinder::destroyed, 1);
+	EXPECT_FALSE(ClassDB::default_values_cached.has("ClassDBTestExtDrop"));
 	EXPECT_FALSE(ClassDB::default_values.has("ClassDBTestExtDrop"));
 	memdelete(kept);
 }
