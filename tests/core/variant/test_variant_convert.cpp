@@ -5,6 +5,7 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/variant/variant.h"
+#include "tests/core/variant/variant_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -14,14 +15,7 @@
 
 namespace {
 
-// Copy-initialization picks the conversion operator of the target alone, as binders and setters do.
-template <typename T>
-T as(const Variant &p_variant) {
-	T value = p_variant;
-	return value;
-}
-
-struct IntegerCase {
+struct VariantConvertIntegerCase {
 	const char *name;
 	Variant source;
 	int64_t as_int64;
@@ -35,7 +29,7 @@ struct IntegerCase {
 };
 
 TEST(VariantConvert, IntegersOfEveryWidth) {
-	const IntegerCase cases[] = {
+	const VariantConvertIntegerCase cases[] = {
 		{ "true", Variant(true), 1, 1, 1, 1, 1, 1, 1, 1 },
 		{ "false", Variant(false), 0, 0, 0, 0, 0, 0, 0, 0 },
 		{ "int keeps low bits", Variant(int64_t(4294967297LL)), 4294967297LL, 1, 1, 1, 4294967297ULL, 1, 1, 1 },
@@ -58,26 +52,26 @@ TEST(VariantConvert, IntegersOfEveryWidth) {
 		{ "no rule: Vector2", Variant(Vector2(3, 4)), 0, 0, 0, 0, 0, 0, 0, 0 },
 		{ "no rule: Nil", Variant(), 0, 0, 0, 0, 0, 0, 0, 0 },
 	};
-	for (const IntegerCase &c : cases) {
+	for (const VariantConvertIntegerCase &c : cases) {
 		SCOPED_TRACE(c.name);
-		EXPECT_EQ(as<long long>(c.source), c.as_int64);
-		EXPECT_EQ(as<long>(c.source), c.as_int64);
-		EXPECT_EQ(as<int>(c.source), c.as_int32);
-		EXPECT_EQ(as<short>(c.source), c.as_int16);
-		EXPECT_EQ(as<signed char>(c.source), c.as_int8);
-		EXPECT_EQ(as<unsigned long long>(c.source), c.as_uint64);
-		EXPECT_EQ(as<unsigned int>(c.source), c.as_uint32);
-		EXPECT_EQ(as<char32_t>(c.source), char32_t(c.as_uint32));
-		EXPECT_EQ(as<unsigned short>(c.source), c.as_uint16);
-		EXPECT_EQ(as<unsigned char>(c.source), c.as_uint8);
+		EXPECT_EQ(variant_as<long long>(c.source), c.as_int64);
+		EXPECT_EQ(variant_as<long>(c.source), c.as_int64);
+		EXPECT_EQ(variant_as<int>(c.source), c.as_int32);
+		EXPECT_EQ(variant_as<short>(c.source), c.as_int16);
+		EXPECT_EQ(variant_as<signed char>(c.source), c.as_int8);
+		EXPECT_EQ(variant_as<unsigned long long>(c.source), c.as_uint64);
+		EXPECT_EQ(variant_as<unsigned int>(c.source), c.as_uint32);
+		EXPECT_EQ(variant_as<char32_t>(c.source), char32_t(c.as_uint32));
+		EXPECT_EQ(variant_as<unsigned short>(c.source), c.as_uint16);
+		EXPECT_EQ(variant_as<unsigned char>(c.source), c.as_uint8);
 	}
 }
 
 TEST(VariantConvert, UnsignedValuesBeyondTheSignedRangeReadBackNegative) {
 	const Variant v(uint64_t(18446744073709551615ULL));
 	EXPECT_EQ(v.get_type(), Variant::INT);
-	EXPECT_EQ(as<int64_t>(v), -1);
-	EXPECT_EQ(as<uint64_t>(v), 18446744073709551615ULL);
+	EXPECT_EQ(variant_as<int64_t>(v), -1);
+	EXPECT_EQ(variant_as<uint64_t>(v), 18446744073709551615ULL);
 }
 
 TEST(VariantConvert, Floats) {
@@ -97,26 +91,26 @@ TEST(VariantConvert, Floats) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		EXPECT_EQ(as<double>(c.source), c.as_double);
-		EXPECT_EQ(as<float>(c.source), c.as_float);
+		EXPECT_EQ(variant_as<double>(c.source), c.as_double);
+		EXPECT_EQ(variant_as<float>(c.source), c.as_float);
 	}
 }
 
 TEST(VariantConvert, ObjectIdFromIntOnly) {
-	EXPECT_EQ(uint64_t(as<ObjectID>(Variant(int64_t(-5)))), uint64_t(-5LL));
-	EXPECT_TRUE(as<ObjectID>(Variant("5")).is_null());
-	EXPECT_TRUE(as<ObjectID>(Variant(5.0)).is_null());
+	EXPECT_EQ(uint64_t(variant_as<ObjectID>(Variant(int64_t(-5)))), uint64_t(-5LL));
+	EXPECT_TRUE(variant_as<ObjectID>(Variant("5")).is_null());
+	EXPECT_TRUE(variant_as<ObjectID>(Variant(5.0)).is_null());
 }
 
 TEST(VariantConvert, NamesAndPathsDoNotConvertIntoEachOther) {
-	EXPECT_EQ(as<StringName>(Variant(String("abc"))), StringName("abc"));
-	EXPECT_EQ(as<StringName>(Variant(StringName("abc"))), StringName("abc"));
-	EXPECT_EQ(as<StringName>(Variant(NodePath("a/b"))), StringName());
-	EXPECT_EQ(as<StringName>(Variant(5)), StringName());
+	EXPECT_EQ(variant_as<StringName>(Variant(String("abc"))), StringName("abc"));
+	EXPECT_EQ(variant_as<StringName>(Variant(StringName("abc"))), StringName("abc"));
+	EXPECT_EQ(variant_as<StringName>(Variant(NodePath("a/b"))), StringName());
+	EXPECT_EQ(variant_as<StringName>(Variant(5)), StringName());
 
-	EXPECT_EQ(as<NodePath>(Variant(String("a/b:c"))), NodePath("a/b:c"));
-	EXPECT_EQ(as<NodePath>(Variant(NodePath("a/b"))), NodePath("a/b"));
-	EXPECT_TRUE(as<NodePath>(Variant(StringName("a"))).is_empty());
+	EXPECT_EQ(variant_as<NodePath>(Variant(String("a/b:c"))), NodePath("a/b:c"));
+	EXPECT_EQ(variant_as<NodePath>(Variant(NodePath("a/b"))), NodePath("a/b"));
+	EXPECT_TRUE(variant_as<NodePath>(Variant(StringName("a"))).is_empty());
 }
 
 TEST(VariantConvert, VectorTable) {
@@ -138,12 +132,12 @@ TEST(VariantConvert, VectorTable) {
 	const Vector4i v4i[] = { { 1, -2, 0, 0 }, { 3, -4, 0, 0 }, { 1, -2, 3, 0 }, { 16777217, 1, -7, 0 }, { 1, -2, 3, -4 }, { 16777217, 2, 3, 4 }, {} };
 	for (size_t i = 0; i < std::size(sources); i++) {
 		SCOPED_TRACE(Variant::get_type_name(sources[i].get_type()).utf8().get_data());
-		EXPECT_EQ(as<Vector2>(sources[i]), v2[i]);
-		EXPECT_EQ(as<Vector2i>(sources[i]), v2i[i]);
-		EXPECT_EQ(as<Vector3>(sources[i]), v3[i]);
-		EXPECT_EQ(as<Vector3i>(sources[i]), v3i[i]);
-		EXPECT_EQ(as<Vector4>(sources[i]), v4[i]);
-		EXPECT_EQ(as<Vector4i>(sources[i]), v4i[i]);
+		EXPECT_EQ(variant_as<Vector2>(sources[i]), v2[i]);
+		EXPECT_EQ(variant_as<Vector2i>(sources[i]), v2i[i]);
+		EXPECT_EQ(variant_as<Vector3>(sources[i]), v3[i]);
+		EXPECT_EQ(variant_as<Vector3i>(sources[i]), v3i[i]);
+		EXPECT_EQ(variant_as<Vector4>(sources[i]), v4[i]);
+		EXPECT_EQ(variant_as<Vector4i>(sources[i]), v4i[i]);
 	}
 }
 
@@ -155,15 +149,15 @@ TEST(VariantConvert, NonFiniteComponentsTruncateToTheMinimum) {
 }
 
 TEST(VariantConvert, RectanglesPlanesAndBoxes) {
-	EXPECT_EQ(as<Rect2>(Variant(Rect2i(1, 2, 3, 4))), Rect2(1, 2, 3, 4));
-	EXPECT_EQ(as<Rect2i>(Variant(Rect2(1.9f, -2.9f, 3.5f, 4))), Rect2i(1, -2, 3, 4));
-	EXPECT_EQ(as<Rect2>(Variant(Vector4(1, 2, 3, 4))), Rect2());
+	EXPECT_EQ(variant_as<Rect2>(Variant(Rect2i(1, 2, 3, 4))), Rect2(1, 2, 3, 4));
+	EXPECT_EQ(variant_as<Rect2i>(Variant(Rect2(1.9f, -2.9f, 3.5f, 4))), Rect2i(1, -2, 3, 4));
+	EXPECT_EQ(variant_as<Rect2>(Variant(Vector4(1, 2, 3, 4))), Rect2());
 
-	EXPECT_EQ(as<Plane>(Variant(Plane(Vector3(0, 1, 0), 2))), Plane(Vector3(0, 1, 0), 2));
-	EXPECT_EQ(as<Plane>(Variant(Vector4(0, 1, 0, 2))), Plane());
+	EXPECT_EQ(variant_as<Plane>(Variant(Plane(Vector3(0, 1, 0), 2))), Plane(Vector3(0, 1, 0), 2));
+	EXPECT_EQ(variant_as<Plane>(Variant(Vector4(0, 1, 0, 2))), Plane());
 	const AABB box(Vector3(1, 2, 3), Vector3(4, 5, 6));
-	EXPECT_EQ(as<AABB>(Variant(box)), box);
-	EXPECT_EQ(as<AABB>(Variant(Rect2(1, 2, 3, 4))), AABB());
+	EXPECT_EQ(variant_as<AABB>(Variant(box)), box);
+	EXPECT_EQ(variant_as<AABB>(Variant(Rect2(1, 2, 3, 4))), AABB());
 }
 
 TEST(VariantConvert, TransformsBasesAndRotations) {
@@ -173,62 +167,62 @@ TEST(VariantConvert, TransformsBasesAndRotations) {
 	EXPECT_EQ(t3.basis.get_column(1), Vector3(3, 4, 0));
 	EXPECT_EQ(t3.basis.get_column(2), Vector3(0, 0, 1));
 	EXPECT_EQ(t3.origin, Vector3(5, 6, 0));
-	EXPECT_EQ(as<Transform2D>(Variant(t3)), t2);
+	EXPECT_EQ(variant_as<Transform2D>(Variant(t3)), t2);
 
-	EXPECT_EQ(as<Quaternion>(Variant(t2)), Quaternion());
-	EXPECT_EQ(as<Basis>(Variant(t2)), Basis());
+	EXPECT_EQ(variant_as<Quaternion>(Variant(t2)), Quaternion());
+	EXPECT_EQ(variant_as<Basis>(Variant(t2)), Basis());
 
 	const Quaternion q(Vector3(0, 1, 0), 0.5f);
 	const Basis from_q = Variant(q);
 	Basis expected;
 	expected.set_quaternion(q);
 	EXPECT_EQ(from_q, expected);
-	EXPECT_EQ(as<Transform3D>(Variant(q)), Transform3D(expected, Vector3()));
-	EXPECT_EQ(as<Quaternion>(Variant(Transform3D(expected, Vector3(1, 2, 3)))), expected.get_quaternion());
-	EXPECT_EQ(as<Basis>(Variant(Transform3D(expected, Vector3(1, 2, 3)))), expected);
+	EXPECT_EQ(variant_as<Transform3D>(Variant(q)), Transform3D(expected, Vector3()));
+	EXPECT_EQ(variant_as<Quaternion>(Variant(Transform3D(expected, Vector3(1, 2, 3)))), expected.get_quaternion());
+	EXPECT_EQ(variant_as<Basis>(Variant(Transform3D(expected, Vector3(1, 2, 3)))), expected);
 
 	const Transform3D moved(Basis(), Vector3(1, 2, 3));
-	EXPECT_EQ(as<Projection>(Variant(moved)), Projection(moved));
-	EXPECT_EQ(as<Transform3D>(Variant(Projection(moved))), moved);
-	EXPECT_EQ(as<Projection>(Variant(t2)), Projection(t3));
+	EXPECT_EQ(variant_as<Projection>(Variant(moved)), Projection(moved));
+	EXPECT_EQ(variant_as<Transform3D>(Variant(Projection(moved))), moved);
+	EXPECT_EQ(variant_as<Projection>(Variant(t2)), Projection(t3));
 
 	// Without a rule: the identities.
-	EXPECT_EQ(as<Transform2D>(Variant(5)), Transform2D());
-	EXPECT_EQ(as<Transform3D>(Variant(Vector3())), Transform3D());
-	EXPECT_EQ(as<Projection>(Variant("x")), Projection());
-	EXPECT_EQ(as<Quaternion>(Variant(Projection())), Quaternion());
+	EXPECT_EQ(variant_as<Transform2D>(Variant(5)), Transform2D());
+	EXPECT_EQ(variant_as<Transform3D>(Variant(Vector3())), Transform3D());
+	EXPECT_EQ(variant_as<Projection>(Variant("x")), Projection());
+	EXPECT_EQ(variant_as<Quaternion>(Variant(Projection())), Quaternion());
 }
 
 TEST(VariantConvert, Colours) {
-	EXPECT_EQ(as<Color>(Variant(int64_t(4278190335LL))), Color(1, 0, 0, 1));
-	EXPECT_EQ(as<Color>(Variant(-1)), Color(1, 1, 1, 1));
-	EXPECT_EQ(as<Color>(Variant("#00ff00")), Color(0, 1, 0, 1));
-	EXPECT_EQ(as<Color>(Variant("red")), Color::named("red"));
-	EXPECT_EQ(as<Color>(Variant(Vector4(1, 1, 1, 1))), Color(0, 0, 0, 1));
+	EXPECT_EQ(variant_as<Color>(Variant(int64_t(4278190335LL))), Color(1, 0, 0, 1));
+	EXPECT_EQ(variant_as<Color>(Variant(-1)), Color(1, 1, 1, 1));
+	EXPECT_EQ(variant_as<Color>(Variant("#00ff00")), Color(0, 1, 0, 1));
+	EXPECT_EQ(variant_as<Color>(Variant("red")), Color::named("red"));
+	EXPECT_EQ(variant_as<Color>(Variant(Vector4(1, 1, 1, 1))), Color(0, 0, 0, 1));
 
 	ReportCapture capture;
-	EXPECT_EQ(as<Color>(Variant("no such colour")), Color(0, 0, 0, 1));
+	EXPECT_EQ(variant_as<Color>(Variant("no such colour")), Color(0, 0, 0, 1));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Invalid color name: no such colour.");
 }
 
 TEST(VariantConvert, HandlesAndCallables) {
 	const RID rid = RID::from_uint64(77);
-	EXPECT_EQ(as<RID>(Variant(rid)), rid);
-	EXPECT_EQ(as<RID>(Variant(77)), RID());
-	EXPECT_EQ(as<Object *>(Variant(5)), nullptr);
+	EXPECT_EQ(variant_as<RID>(Variant(rid)), rid);
+	EXPECT_EQ(variant_as<RID>(Variant(77)), RID());
+	EXPECT_EQ(variant_as<Object *>(Variant(5)), nullptr);
 
 	const Callable callable(ObjectID(uint64_t(12)), StringName("method"));
 	const Callable back = Variant(callable);
 	EXPECT_TRUE(back == callable);
 	EXPECT_EQ(uint64_t(back.get_object_id()), 12u);
-	EXPECT_TRUE(as<Callable>(Variant(5)).is_null());
+	EXPECT_TRUE(variant_as<Callable>(Variant(5)).is_null());
 
 	const Signal signal(ObjectID(uint64_t(9)), StringName("changed"));
 	const Signal signal_back = Variant(signal);
 	EXPECT_EQ(signal_back.get_name(), StringName("changed"));
 	EXPECT_EQ(uint64_t(signal_back.get_object_id()), 9u);
-	EXPECT_TRUE(as<Signal>(Variant(callable)).is_null());
+	EXPECT_TRUE(variant_as<Signal>(Variant(callable)).is_null());
 }
 
 // Answers "get_rid" itself, with a handle or (when asked to) with a value of another type.
@@ -254,17 +248,17 @@ TEST(VariantConvert, ObjectsAreAskedForTheirHandle) {
 	VariantConvertRidHolder *holder = memnew(VariantConvertRidHolder);
 	holder->rid = RID::from_uint64(31);
 	const Variant value(holder);
-	EXPECT_EQ(as<RID>(value), RID::from_uint64(31));
+	EXPECT_EQ(variant_as<RID>(value), RID::from_uint64(31));
 	holder->answer_with_int = true;
-	EXPECT_EQ(as<RID>(value), RID());
-	EXPECT_EQ(as<Object *>(value), holder);
-	EXPECT_EQ(uint64_t(as<ObjectID>(value)), uint64_t(holder->get_instance_id()));
+	EXPECT_EQ(variant_as<RID>(value), RID());
+	EXPECT_EQ(variant_as<Object *>(value), holder);
+	EXPECT_EQ(uint64_t(variant_as<ObjectID>(value)), uint64_t(holder->get_instance_id()));
 
 	// A plain object has no "get_rid": the call fails and gives the empty handle without a report.
 	Object *plain = memnew(Object);
 	{
 		ReportCapture capture;
-		EXPECT_EQ(as<RID>(Variant(plain)), RID());
+		EXPECT_EQ(variant_as<RID>(Variant(plain)), RID());
 		EXPECT_EQ(capture.count(), 0u);
 	}
 	memdelete(plain);
@@ -273,9 +267,9 @@ TEST(VariantConvert, ObjectsAreAskedForTheirHandle) {
 	const ObjectID id = holder->get_instance_id();
 	memdelete(holder);
 	VariantConvertRidHolder::calls = 0;
-	EXPECT_EQ(as<RID>(value), RID());
+	EXPECT_EQ(variant_as<RID>(value), RID());
 	EXPECT_EQ(VariantConvertRidHolder::calls, 0);
-	EXPECT_EQ(as<ObjectID>(value), id);
+	EXPECT_EQ(variant_as<ObjectID>(value), id);
 }
 
 TEST(VariantConvert, ValidatedObjectTellsFreedFromNull) {
@@ -297,11 +291,11 @@ TEST(VariantConvert, ValidatedObjectTellsFreedFromNull) {
 
 TEST(VariantConvert, ReadingLeavesTheSourceUnchanged) {
 	const Variant text("42");
-	(void)as<int>(text);
-	(void)as<Vector2>(text);
-	(void)as<Color>(text);
+	(void)variant_as<int>(text);
+	(void)variant_as<Vector2>(text);
+	(void)variant_as<Color>(text);
 	EXPECT_EQ(text.get_type(), Variant::STRING);
-	EXPECT_EQ(as<int>(text), 42);
+	EXPECT_EQ(variant_as<int>(text), 42);
 }
 
 } // namespace
