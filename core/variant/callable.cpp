@@ -1,6 +1,7 @@
 // Callables and signals as values: construction, sharing and release of the custom records, the
 // object a callable or signal names, validity, immediate and remote calls, binding, text forms,
-// hashing, equality and ordering, and the base behaviour of custom records.
+// hashing, equality and ordering, the base behaviour of custom records, and the adapter that makes
+// a callable the "less than" of a sort.
 
 #include "core/variant/callable.h"
 
@@ -434,4 +435,15 @@ bool Signal::operator<(const Signal &p_signal) const {
 		return object < p_signal.object;
 	}
 	return name < p_signal.name;
+}
+
+/* Sorting through a callable. */
+
+bool CallableComparator::operator()(const Variant &p_l, const Variant &p_r) const {
+	const Variant *args[2] = { &p_l, &p_r };
+	Callable::CallError err;
+	Variant res;
+	func.callp(args, 2, res, err);
+	ERR_FAIL_COND_V_MSG(err.error != Callable::CallError::CALL_OK, false, "Error calling compare method: " + Variant::get_callable_error_text(func, args, 2, err));
+	return bool(res);
 }

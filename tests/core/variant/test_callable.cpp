@@ -387,6 +387,42 @@ TEST(Signal, ConstructionTextAndOrdering) {
 	EXPECT_EQ(String(Signal(id, "fired")), "null::[signal]fired");
 }
 
+TEST(CallableComparator, TheTruthOfTheResultDecides) {
+	CallableTestRecorder::Log log;
+	CallableTestRecorder *record = nullptr;
+	const Callable c = callable_test_recorder(&log, 1, &record);
+	const CallableComparator comparator { c };
+	const Variant left(1);
+	const Variant right(2);
+
+	struct {
+		const char *name;
+		Variant result;
+		bool less;
+	} cases[] = {
+		{ "integer 1", Variant(1), true },
+		{ "integer 0", Variant(0), false },
+		{ "nil", Variant(), false },
+		{ "true", Variant(true), true },
+	};
+	for (auto &test : cases) {
+		SCOPED_TRACE(test.name);
+		record->result = test.result;
+		EXPECT_EQ(comparator(left, right), test.less);
+	}
+	ASSERT_FALSE(log.calls.empty());
+	EXPECT_EQ(callable_test_ints(log.calls.back()), (std::vector<int64_t> { 1, 2 }));
+
+	// A failed call reports and answers "not less".
+	record->valid = false;
+	record->result = Variant(1);
+	ReportCapture capture;
+	EXPECT_FALSE(comparator(left, right));
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"err.error != Callable::CallError::CALL_OK\" is true. Returning: false");
+	EXPECT_EQ(capture.reports[0].message.rfind("Error calling compare method: ", 0), 0u);
+}
+
 // A test script that may declare a global name.
 class CallableTestScript : public ObjectTestScript {
 	OVCLASS(CallableTestScript, ObjectTestScript);
