@@ -193,25 +193,18 @@ Object::~Object() {
 		signal_map.erase(signal_name);
 	}
 
-	// Incoming connections: the source of each drops its slot for it, so no source keeps a
-	// connection to this object after it is gone.
+	// Incoming connections: the source of each disconnects it (forced), which also removes the
+	// entry from this list, so no source keeps a connection to this object after it is gone.
 	while (incoming_connections.size()) {
 		const Connection connection = incoming_connections.front()->get();
+		const int count_before = incoming_connections.size();
 		Object *source = connection.callable.get_object() ? connection.signal.get_object() : nullptr;
 		bool removed = false;
 		if (source) {
-			SignalRecord *record = source->signal_map.getptr(connection.signal.get_name());
-			if (record) {
-				const Callable &key = *connection.callable.get_base_comparator();
-				SignalSlot *slot = record->slot_map.getptr(key);
-				if (slot && slot->incoming_entry == incoming_connections.front()) {
-					incoming_connections.erase(slot->incoming_entry);
-					record->slot_map.erase(key);
-					removed = true;
-				}
-			}
+			removed = source->_disconnect(connection.signal.get_name(), connection.callable, true);
 		}
-		if (!removed) {
+		// The entry goes directly when the source could not take it away, so the loop always ends.
+		if (!removed || incoming_connections.size() == count_before) {
 			incoming_connections.erase(incoming_connections.front());
 		}
 	}

@@ -18,6 +18,56 @@
 
 /* Properties. */
 
+void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid) {
+	// Validity is worked out whether or not the caller asks for it, so that every provider reports
+	// through one flag.
+	bool valid_local = false;
+	bool &valid = r_valid ? *r_valid : valid_local;
+
+	if (script_instance && script_instance->set(p_name, p_value)) {
+		valid = true;
+		return;
+	}
+
+	if (extension_class && extension_class->set) {
+		if (extension_class->set(extension_instance, (OVExtensionConstStringNamePtr)&p_name, (OVExtensionConstVariantPtr)&p_value)) {
+			valid = true;
+			return;
+		}
+	}
+
+	// The registry answers true when it knows the property; its setter's outcome is the validity.
+	if (ClassDB::set_property(this, p_name, p_value, &valid)) {
+		return;
+	}
+
+	if (p_name == ObjectReservedNames::script()) {
+		set_script(p_value);
+		valid = true;
+		return;
+	}
+
+	if (Variant **meta_value = metadata_properties.getptr(p_name)) {
+		// An existing entry is overwritten in place: the property list does not change.
+		**meta_value = p_value;
+		valid = true;
+		return;
+	}
+
+	const String name_text = p_name;
+	if (name_text.begins_with(ObjectReservedNames::metadata_prefix())) {
+		// Setting an absent "metadata/<name>" creates the entry, so that duplicating an object
+		// through its property list also copies its metadata.
+		const StringName meta_name = name_text.replace_first(ObjectReservedNames::metadata_prefix(), "");
+		set_meta(meta_name, p_value);
+		// A name that set_meta refused was not stored, and the set must not claim otherwise.
+		valid = p_value.get_type() == Variant::NIL || metadata.has(meta_name);
+		return;
+	}
+
+	valid = _setv(p_name, p_value);
+}
+
 Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	bool valid_local = false;
 	bool &valid = r_valid ? *r_valid : valid_local;
@@ -53,6 +103,25 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 
 	valid = false;
 	return Variant();
+}
+
+Variant Object::getvar(const Variant &p_key, bool *r_valid) const {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING_NAME || p_key.get_type() == Variant::STRING) {
+		return get(p_key, r_valid);
+	}
+	return Variant();
+}
+
+void Object::setvar(const Variant &p_key, const Variant &p_value, bool *r_valid) {
+	if (r_valid) {
+		*r_valid = false;
+	}
+	if (p_key.get_type() == Variant::STRING_NAME || p_key.get_type() == Variant::STRING) {
+		set(p_key, p_value, r_valid);
+	}
 }
 
 void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) const {
@@ -142,6 +211,14 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 	return Variant();
 }
 
+void Object::notify_property_list_changed() {
+	emit_signal(ObjectReservedNames::property_list_changed());
+}
+
+void Object::_set_bind(const StringName &p_set, const Variant &p_value) {
+	set(p_set, p_value);
+}
+
 Variant Object::_get_bind(const StringName &p_name) const {
 	return get(p_name);
 }
@@ -150,6 +227,41 @@ Variant Object::_get_bind(const StringName &p_name) const {
 
 bool Object::has_meta(const StringName &p_name) const {
 	return metadata.has(p_name);
+}
+
+void Object::set_meta(const StringName &p_name, const Variant &p_value) {
+	if (p_value.get_type() == Variant::NIL) {
+		if (metadata.has(p_name)) {
+			metadata.erase(p_name);
+			const String name_text = p_name;
+			metadata_properties.erase(ObjectReservedNames::metadata_prefix() + name_text);
+			// Names beginning with "_" are private to whoever set them: editors are not told.
+			if (!name_text.begins_with("_")) {
+				notify_property_list_changed();
+			}
+		}
+		return;
+	}
+
+	if (Variant *value = metadata.getptr(p_name)) {
+		*value = p_value;
+		return;
+	}
+
+	ERR_FAIL_COND_MSG(!p_name.operator String().is_valid_ascii_identifier(), "Invalid metadata identifier: '" + String(p_name) + "'.");
+
+	// The value's address stays valid until the entry is erased, which is what the property map
+	// relies on.
+	Variant *value = &metadata.insert(p_name, p_value)->value;
+	const String name_text = p_name;
+	metadata_properties[ObjectReservedNames::metadata_prefix() + name_text] = value;
+	if (!name_text.begins_with("_")) {
+		notify_property_list_changed();
+	}
+}
+
+void Object::remove_meta(const StringName &p_name) {
+	set_meta(p_name, Variant());
 }
 
 Variant Object::get_meta(const StringName &p_name, const Variant &p_default) const {
@@ -169,7 +281,45 @@ void Object::get_meta_list(List<StringName> *p_list) const {
 	}
 }
 
+void Object::merge_meta_from(const Object *p_src) {
+	List<StringName> meta_keys;
+	p_src->get_meta_list(&meta_keys);
+	for (const StringName &key : meta_keys) {
+		set_meta(key, p_src->get_meta(key));
+	}
+}
+
 /* Scripts. */
+
+void Object::set_script(const Variant &p_script) {
+	// The field holds nothing, a null object or a script; Nil and a null object both mean none.
+	const bool takes_object = p_script.get_type() == Variant::NIL || p_script.get_type() == Variant::OBJECT;
+	if (takes_object && script.get_validated_object() == p_script.get_validated_object()) {
+		return;
+	}
+
+	// Anything but none must be a script.
+	Ref<Script> s = p_script;
+	const bool detaching = takes_object && p_script.get_validated_object() == nullptr;
+	if (!detaching) {
+		ERR_FAIL_COND_MSG(s.is_null(), "Cannot set object script. Parameter should be null or a reference to a valid script.");
+		ERR_FAIL_COND_MSG(s->is_abstract(), "Cannot set object script. Script '" + s->get_path() + "' should not be abstract.");
+	}
+
+	script = p_script;
+
+	if (script_instance) {
+		memdelete(script_instance);
+		script_instance = nullptr;
+	}
+
+	if (s.is_valid() && s->can_instantiate()) {
+		script_instance = s->instance_create(this);
+	}
+
+	notify_property_list_changed();
+	emit_signal(ObjectReservedNames::script_changed());
+}
 
 Variant Object::get_script() const {
 	return script;

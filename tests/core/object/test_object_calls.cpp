@@ -33,7 +33,7 @@ struct ObjectCallsTest : public testing::Test {
 		scr->methods[StringName("scripted")] = 2;
 		scr->methods[StringName("fail")] = 1;
 		obj = memnew(ObjectCallsTestTarget);
-		obj->set_script_instance(scr->instance_create(obj));
+		obj->set_script(scr);
 	}
 	void TearDown() override {
 		if (obj) {
@@ -104,6 +104,17 @@ TEST_F(ObjectCallsTest, FreeDeletesOnlyThroughTheNonConstCall) {
 	doomed->callp("free", nullptr, 0, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+TEST_F(ObjectCallsTest, ConstCallsRefuseMethodsThatAreNotConst) {
+	Callable::CallError ce;
+	const Variant a = 1;
+	const Variant b = 2;
+	const Variant *args[] = { &a, &b };
+	EXPECT_EQ(int(obj->callp("ping", args, 2, ce)), 3);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(obj->call_const("ping", args, 2, ce).get_type(), Variant::NIL);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
 }
 
 TEST_F(ObjectCallsTest, TextFormShowsTheClassAndSignedId) {

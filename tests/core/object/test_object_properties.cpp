@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -84,39 +83,112 @@ const PropertyInfo *properties_test_find(const List<PropertyInfo> &p_list, const
 
 /* Providers. */
 
-TEST(ObjectProperties, GetAsksTheProvidersInOrder) {
+TEST(ObjectProperties, SetAndGetAskTheProvidersInOrder) {
 	PropertiesTestObject *obj = memnew(PropertiesTestObject);
-	Ref<ObjectTestScript> scr = properties_test_script({ "shared" });
-	ScriptInstance *instance = scr->instance_create(obj);
-	instance->set("shared", 1);
-	obj->set_script_instance(instance);
-	obj->set_shared(2);
-	obj->own_values[StringName("shared")] = 3;
-	obj->own_values[StringName("own")] = 4;
+	Ref<ObjectTestScript> scr = properties_test_script({ "shared", "metadata/m" });
+	obj->set_meta("m", 1);
 
-	// The script first, then the registry, then the class's own handler.
+	// The script comes first, even before a registered property and the metadata.
+	obj->set_script(scr);
 	bool valid = false;
-	EXPECT_EQ(int(obj->get("shared", &valid)), 1);
+	obj->set("shared", 10, &valid);
 	EXPECT_TRUE(valid);
-	obj->set_script_instance(nullptr);
-	EXPECT_EQ(int(obj->get("shared", &valid)), 2);
+	obj->set("metadata/m", 11, &valid);
 	EXPECT_TRUE(valid);
-	EXPECT_EQ(int(obj->get("own", &valid)), 4);
+	EXPECT_EQ(int(obj->get("shared")), 10);
+	EXPECT_EQ(obj->registry_value.get_type(), Variant::NIL);
+	EXPECT_EQ(int(obj->get_meta("m")), 1);
+	EXPECT_TRUE(obj->handler_log.empty());
+
+	// Without the script, the registry answers before the class's own handler.
+	obj->set_script(Variant());
+	obj->set("shared", 20, &valid);
 	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(obj->registry_value), 20);
+	EXPECT_EQ(int(obj->get("shared")), 20);
+	EXPECT_FALSE(obj->own_values.has("shared"));
+
+	// The metadata answers before the class's own handler; what nobody else knows goes to it.
+	obj->set("metadata/m", 21, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(obj->get_meta("m")), 21);
+	obj->set("own", 22, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(obj->get("own")), 22);
+	EXPECT_EQ(obj->handler_log, (std::vector<std::string> { "set:own" }));
 
 	// "script" is reserved for the script itself.
-	obj->set_script_instance(scr->instance_create(obj));
-	EXPECT_EQ(obj->get("script", &valid).get_validated_object(), scr.ptr());
+	obj->set("script", scr, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(obj->get("script").get_validated_object(), scr.ptr());
+	EXPECT_NE(obj->get_script_instance(), nullptr);
+
+	memdelete(obj);
+}
+
+TEST(ObjectProperties, ValidityIsReportedWithAndWithoutTheFlag) {
+	PropertiesTestObject *obj = memnew(PropertiesTestObject);
+
+	struct Case {
+		const char *name;
+		bool valid;
+	};
+	const Case cases[] = {
+		{ "shared", true },
+		{ "own", true },
+		{ "metadata/fresh", true },
+		{ "metadata/1bad", false },
+		{ "unknown", false },
+	};
+
+	ReportCapture capture;
+	for (const Case &c : cases) {
+		// The flag starts opposite to the answer, so a call that leaves it alone fails the test.
+		bool valid = !c.valid;
+		obj->set(c.name, 5, &valid);
+		EXPECT_EQ(valid, c.valid) << "set " << c.name;
+		obj->set(c.name, 6);
+
+		valid = !c.valid;
+		const Variant read = obj->get(c.name, &valid);
+		EXPECT_EQ(valid, c.valid) << "get " << c.name;
+		if (c.valid) {
+			EXPECT_EQ(int(read), 6) << c.name;
+		} else {
+			EXPECT_EQ(read.get_type(), Variant::NIL) << c.name;
+		}
+		EXPECT_EQ(obj->get(c.name).get_type(), c.valid ? Variant::INT : Variant::NIL) << c.name;
+	}
+	// The refused metadata name was reported by both sets and stored nowhere.
+	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_FALSE(obj->has_meta("1bad"));
+
+	memdelete(obj);
+}
+
+TEST(ObjectProperties, KeyedAccessTakesOnlyTextKeys) {
+	PropertiesTestObject *obj = memnew(PropertiesTestObject);
+
+	bool valid = false;
+	obj->setvar(String("own"), 3, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(obj->getvar(StringName("own"), &valid)), 3);
 	EXPECT_TRUE(valid);
 
-	// The flag starts true, so a read that leaves it alone fails the test.
+	// Any other key names nothing, and the flag says so.
 	valid = true;
-	EXPECT_EQ(obj->get("unknown", &valid).get_type(), Variant::NIL);
+	obj->setvar(7, 4, &valid);
 	EXPECT_FALSE(valid);
 	valid = true;
-	obj->get("metadata/absent", &valid);
+	EXPECT_EQ(obj->getvar(7, &valid).get_type(), Variant::NIL);
 	EXPECT_FALSE(valid);
-	EXPECT_EQ(obj->get("unknown").get_type(), Variant::NIL);
+	valid = true;
+	EXPECT_EQ(obj->getvar(String("unknown"), &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+
+	// Without a flag the calls still work.
+	obj->setvar(StringName("own"), 8);
+	EXPECT_EQ(int(obj->getvar(String("own"))), 8);
 
 	memdelete(obj);
 }
@@ -125,17 +197,17 @@ TEST(ObjectProperties, GetAsksTheProvidersInOrder) {
 
 TEST(ObjectProperties, PropertyListOrder) {
 	PropertiesTestObject *obj = memnew(PropertiesTestObject);
-	Ref<ObjectTestScript> scr = properties_test_script({ "from_script" });
-	obj->set_script_instance(scr->instance_create(obj));
+	obj->set_script(properties_test_script({ "from_script" }));
+	obj->set_meta("tag", 1);
 
 	List<PropertyInfo> forward;
 	obj->get_property_list(&forward);
-	EXPECT_EQ(properties_test_names(forward), (std::vector<std::string> { "PropertiesTestObject", "shared", "own", "script", "from_script" }));
+	EXPECT_EQ(properties_test_names(forward), (std::vector<std::string> { "PropertiesTestObject", "shared", "own", "script", "from_script", "metadata/tag" }));
 
 	// Reversed, the script's properties come first.
 	List<PropertyInfo> reversed;
 	obj->get_property_list(&reversed, true);
-	EXPECT_EQ(properties_test_names(reversed), (std::vector<std::string> { "from_script", "PropertiesTestObject", "shared", "own", "script" }));
+	EXPECT_EQ(properties_test_names(reversed), (std::vector<std::string> { "from_script", "PropertiesTestObject", "shared", "own", "script", "metadata/tag" }));
 
 	const PropertyInfo *script_entry = properties_test_find(forward, "script");
 	ASSERT_NE(script_entry, nullptr);
@@ -143,6 +215,44 @@ TEST(ObjectProperties, PropertyListOrder) {
 	EXPECT_EQ(script_entry->hint, PROPERTY_HINT_RESOURCE_TYPE);
 	EXPECT_EQ(script_entry->hint_string, "Script");
 	EXPECT_EQ(script_entry->usage, 1048582u);
+
+	memdelete(obj);
+}
+
+TEST(ObjectProperties, MetadataEntriesDescribeTheirValues) {
+	Object *obj = memnew(Object);
+	Ref<ObjectTestScript> scr = properties_test_script({});
+	Ref<RefCounted> plain;
+	plain.instantiate();
+	obj->set_meta("count", 3);
+	obj->set_meta("tex", scr);
+	obj->set_meta("other", plain);
+	obj->set_meta("nothing", Variant((Object *)nullptr));
+
+	List<PropertyInfo> list;
+	obj->get_property_list(&list);
+
+	struct Case {
+		const char *name;
+		Variant::Type type;
+		PropertyHint hint;
+		const char *hint_string;
+		uint32_t usage;
+	};
+	const Case cases[] = {
+		{ "metadata/count", Variant::INT, PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT },
+		{ "metadata/tex", Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Script", 1048582u },
+		{ "metadata/other", Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT },
+		{ "metadata/nothing", Variant::OBJECT, PROPERTY_HINT_RESOURCE_TYPE, "Resource", PROPERTY_USAGE_DEFAULT },
+	};
+	for (const Case &c : cases) {
+		const PropertyInfo *pi = properties_test_find(list, c.name);
+		ASSERT_NE(pi, nullptr) << c.name;
+		EXPECT_EQ(pi->type, c.type) << c.name;
+		EXPECT_EQ(pi->hint, c.hint) << c.name;
+		EXPECT_EQ(pi->hint_string, c.hint_string) << c.name;
+		EXPECT_EQ(pi->usage, c.usage) << c.name;
+	}
 
 	memdelete(obj);
 }
@@ -158,14 +268,13 @@ TEST(ObjectProperties, ValidationAndRevertEndWithTheScript) {
 	PropertiesTestObject *obj = memnew(PropertiesTestObject);
 	Ref<ObjectTestScript> scr = properties_test_script({ "speed" });
 	scr->members[StringName("speed")] = 4;
-	ScriptInstance *instance = scr->instance_create(obj);
-	instance->set("speed", 9);
-	obj->set_script_instance(instance);
+	obj->set_script(scr);
 
 	PropertyInfo pi(Variant::INT, "speed", PROPERTY_HINT_NONE, "base");
 	obj->validate_property(pi);
 	EXPECT_EQ(pi.hint_string, "base+script");
 
+	obj->set("speed", 9);
 	EXPECT_TRUE(obj->property_can_revert("speed"));
 	EXPECT_EQ(int(obj->property_get_revert("speed")), 4);
 	EXPECT_FALSE(obj->property_can_revert("unknown"));
@@ -175,6 +284,40 @@ TEST(ObjectProperties, ValidationAndRevertEndWithTheScript) {
 }
 
 /* Metadata. */
+
+TEST(ObjectMetadata, EntriesKeepTheirAddressesWhileOthersComeAndGo) {
+	Object *obj = memnew(Object);
+	obj->set_meta("first", 1);
+
+	// Enough entries to make both maps grow several times, then remove most of them again.
+	for (int i = 0; i < 200; i++) {
+		obj->set_meta(StringName("entry_" + itos(i)), i);
+	}
+	for (int i = 0; i < 200; i += 3) {
+		obj->remove_meta(StringName("entry_" + itos(i)));
+	}
+
+	// Writes through the property names reach the entries themselves.
+	obj->set("metadata/first", 100);
+	obj->set("metadata/entry_1", 101);
+	EXPECT_EQ(int(obj->get_meta("first")), 100);
+	EXPECT_EQ(int(obj->get_meta("entry_1")), 101);
+	EXPECT_EQ(int(obj->get("metadata/entry_199")), 199);
+	EXPECT_FALSE(obj->has_meta("entry_0"));
+	bool valid = true;
+	EXPECT_EQ(obj->get("metadata/entry_0", &valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
+
+	// Removed names come back at the end of the order.
+	obj->set_meta("entry_0", 0);
+	List<StringName> names;
+	obj->get_meta_list(&names);
+	EXPECT_EQ(names.front()->get(), StringName("first"));
+	EXPECT_EQ(names.back()->get(), StringName("entry_0"));
+	EXPECT_EQ(names.size(), 1 + 200 - 67 + 1);
+
+	memdelete(obj);
+}
 
 TEST(ObjectMetadata, ReadsOfAbsentNames) {
 	Object *obj = memnew(Object);
@@ -188,12 +331,127 @@ TEST(ObjectMetadata, ReadsOfAbsentNames) {
 	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Variant()");
 	EXPECT_EQ(capture.reports[0].message, "The object does not have any 'meta' values with the key 'absent'.");
 
+	// Reading a "metadata/" property does not create the entry.
+	bool valid = true;
+	obj->get("metadata/absent", &valid);
+	EXPECT_FALSE(valid);
 	EXPECT_FALSE(obj->has_meta("absent"));
 
 	memdelete(obj);
 }
 
+TEST(ObjectMetadata, InvalidNamesAreRefused) {
+	Object *obj = memnew(Object);
+	ReportCapture capture;
+
+	for (const char *name : { "1abc", "with space", "dash-ed", "" }) {
+		obj->set_meta(name, 1);
+		EXPECT_FALSE(obj->has_meta(name)) << name;
+	}
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"!p_name.operator String().is_valid_ascii_identifier()\" is true.");
+	EXPECT_EQ(capture.reports[0].message, "Invalid metadata identifier: '1abc'.");
+
+	// Nil removes; removing an absent name is not an error.
+	obj->set_meta("_private", 1);
+	obj->set_meta("_private", Variant());
+	obj->remove_meta("never_there");
+	EXPECT_FALSE(obj->has_meta("_private"));
+	EXPECT_EQ(capture.count(), 4u);
+
+	memdelete(obj);
+}
+
+TEST(ObjectMetadata, MergeAndScriptFacingList) {
+	Object *source = memnew(Object);
+	Object *target = memnew(Object);
+	source->set_meta("a", 1);
+	source->set_meta("b", "two");
+	target->set_meta("b", 0);
+	target->set_meta("c", 3);
+
+	target->merge_meta_from(source);
+	EXPECT_EQ(int(target->get_meta("a")), 1);
+	EXPECT_EQ(object_test_text(target->get_meta("b")), "two");
+	EXPECT_EQ(int(target->get_meta("c")), 3);
+
+	List<StringName> names;
+	target->get_meta_list(&names);
+	EXPECT_EQ(names.size(), 3);
+	EXPECT_EQ(names.front()->get(), StringName("b")); // Overwriting keeps the first position.
+
+	memdelete(source);
+	memdelete(target);
+}
+
 /* Scripts. */
+
+TEST(ObjectScript, AttachReplaceAndDetach) {
+	Object *obj = memnew(Object);
+	Ref<ObjectTestScript> first = properties_test_script({ "x" });
+	Ref<ObjectTestScript> second = properties_test_script({ "y" });
+
+	obj->set_script(first);
+	ScriptInstance *instance = obj->get_script_instance();
+	ASSERT_NE(instance, nullptr);
+	EXPECT_EQ(obj->get_script().get_validated_object(), first.ptr());
+
+	// The same script again changes nothing: the instance is kept.
+	obj->set_script(first);
+	EXPECT_EQ(obj->get_script_instance(), instance);
+	EXPECT_EQ(first->instances_created, 1);
+
+	obj->set_script(second);
+	EXPECT_EQ(second->instances_created, 1);
+	bool valid = false;
+	obj->get("y", &valid);
+	EXPECT_TRUE(valid);
+	obj->get("x", &valid);
+	EXPECT_FALSE(valid);
+
+	// A script that cannot make instances is attached without one.
+	Ref<ObjectTestScript> placeholder = properties_test_script({});
+	placeholder->instantiable = false;
+	obj->set_script(placeholder);
+	EXPECT_EQ(obj->get_script().get_validated_object(), placeholder.ptr());
+	EXPECT_EQ(obj->get_script_instance(), nullptr);
+
+	obj->set_script(Variant());
+	EXPECT_EQ(obj->get_script().get_type(), Variant::NIL);
+	EXPECT_EQ(obj->get_script_instance(), nullptr);
+
+	memdelete(obj);
+}
+
+TEST(ObjectScript, RefusalsLeaveTheScriptInPlace) {
+	Object *obj = memnew(Object);
+	Ref<ObjectTestScript> attached = properties_test_script({});
+	obj->set_script(attached);
+	ScriptInstance *instance = obj->get_script_instance();
+
+	Ref<ObjectTestScript> abstract = properties_test_script({});
+	abstract->abstract = true;
+	abstract->path = "res://abstract.ov";
+	Ref<RefCounted> not_a_script;
+	not_a_script.instantiate();
+
+	ReportCapture capture;
+	obj->set_script(5);
+	obj->set_script(not_a_script);
+	obj->set_script(abstract);
+	ASSERT_EQ(capture.count(), 3u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"s.is_null()\" is true.");
+	EXPECT_EQ(capture.reports[0].message, "Cannot set object script. Parameter should be null or a reference to a valid script.");
+	EXPECT_EQ(capture.reports[1].message, capture.reports[0].message);
+	EXPECT_EQ(capture.reports[2].error, "Condition \"s->is_abstract()\" is true.");
+	EXPECT_EQ(capture.reports[2].message, "Cannot set object script. Script 'res://abstract.ov' should not be abstract.");
+
+	EXPECT_EQ(obj->get_script().get_validated_object(), attached.ptr());
+	EXPECT_EQ(obj->get_script_instance(), instance);
+	EXPECT_EQ(abstract->instances_created, 0);
+
+	memdelete(obj);
+}
 
 TEST(ObjectScript, InstallingAnInstanceTakesItsScript) {
 	Object *obj = memnew(Object);

@@ -1,0 +1,368 @@
+// Signals and connections of objects.
+//
+// Each object keeps its signals in signal_map: one record per signal name, holding the connections
+// keyed by the callable's base comparator (so that two callables bound to the same method with
+// different bound arguments count as one connection). A connection whose callable names an object
+// also sits in that object's incoming_connections, and the slot keeps the handle of that entry:
+// both sides are always unlinked together, whichever object goes first.
+//
+// An emission copies the connections before calling anything, so handlers may connect, disconnect
+// and free objects while it runs; one-shot connections are removed before the first call.
+
+#include "core/object/object.h"
+
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
+#include "core/templates/local_vector.h"
+
+/* Connections as values. */
+
+bool Object::Connection::operator<(const Connection &p_conn) const {
+	if (signal == p_conn.signal) {
+		return callable < p_conn.callable;
+	}
+	return signal < p_conn.signal;
+}
+
+// Whether the script attached to p_object declares the signal.
+static bool _object_script_has_signal(const Object *p_object, const StringName &p_signal) {
+	const Ref<Script> scr = p_object->get_script();
+	return scr.is_valid() && scr->has_script_signal(p_signal);
+}
+
+/* Connecting and disconnecting. */
+
+Error Object::connect(const StringName &p_signal, const Callable &p_callable, uint32_t p_flags) {
+	ERR_FAIL_COND_V_MSG(p_callable.is_null(), ERR_INVALID_PARAMETER, "Cannot connect to '" + String(p_signal) + "': the provided callable is null.");
+
+	if (p_callable.is_standard()) {
+		// The method need not exist yet (the target may still be setting up), but the object must.
+		ERR_FAIL_NULL_V_MSG(p_callable.get_object(), ERR_INVALID_PARAMETER, "Cannot connect to '" + String(p_signal) + "' to callable '" + String(p_callable) + "': the callable object is null.");
+	} else {
+		ERR_FAIL_COND_V_MSG(!p_callable.is_valid(), ERR_INVALID_PARAMETER, "Cannot connect to '" + String(p_signal) + "': the provided callable is not valid: '" + String(p_callable) + "'.");
+	}
+
+	// Deferred calls are carried by the call queue; until it is part of the engine, such a
+	// connection is refused rather than made and never served.
+	ERR_FAIL_COND_V_MSG(p_flags & CONNECT_DEFERRED, ERR_UNAVAILABLE, "Cannot connect to '" + String(p_signal) + "' deferred: no call queue exists to carry the calls.");
+
+	SignalRecord *s = signal_map.getptr(p_signal);
+	if (!s) {
+		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal) || _object_script_has_signal(this, p_signal);
+		ERR_FAIL_COND_V_MSG(!signal_is_valid, ERR_INVALID_PARAMETER, "In Object of type '" + get_class() + "': Attempt to connect nonexistent signal '" + String(p_signal) + "' to callable '" + String(p_callable) + "'.");
+		s = &signal_map.insert(p_signal, SignalRecord())->value;
+	}
+
+	const Callable &key = *p_callable.get_base_comparator();
+	if (SignalSlot *existing = s->slot_map.getptr(key)) {
+		if (p_flags & CONNECT_REFERENCE_COUNTED) {
+			// The connection keeps the flags it was first made with.
+			existing->reference_count++;
+			return OK;
+		}
+		ERR_FAIL_V_MSG(ERR_INVALID_PARAMETER, "Signal '" + String(p_signal) + "' is already connected to given callable '" + String(p_callable) + "' in that object.");
+	}
+
+	SignalSlot slot;
+	slot.connection.signal = ::Signal(this, p_signal);
+	slot.connection.callable = p_callable;
+	slot.connection.flags = p_flags;
+	if (Object *target = p_callable.get_object()) {
+		slot.incoming_entry = target->incoming_connections.push_back(slot.connection);
+	}
+	slot.reference_count = (p_flags & CONNECT_REFERENCE_COUNTED) ? 1 : 0;
+	s->slot_map.insert(key, slot);
+	return OK;
+}
+
+void Object::disconnect(const StringName &p_signal, const Callable &p_callable) {
+	_disconnect(p_signal, p_callable);
+}
+
+bool Object::_disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force) {
+	ERR_FAIL_COND_V_MSG(p_callable.is_null(), false, "Cannot disconnect from '" + String(p_signal) + "': the provided callable is null.");
+
+	SignalRecord *s = signal_map.getptr(p_signal);
+	if (!s) {
+		const bool signal_is_valid = ClassDB::has_signal(get_class_name(), p_signal) || _object_script_has_signal(this, p_signal);
+		ERR_FAIL_COND_V_MSG(signal_is_valid, false, "Attempt to disconnect a nonexistent connection from '" + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
+	}
+	ERR_FAIL_NULL_V_MSG(s, false, "Disconnecting nonexistent signal '" + String(p_signal) + "' in '" + to_string() + "'.");
+
+	ERR_FAIL_COND_V_MSG(!s->slot_map.has(*p_callable.get_base_comparator()), false, "Attempt to disconnect a nonexistent connection from '" + to_string() + "'. Signal: '" + String(p_signal) + "', callable: '" + String(p_callable) + "'.");
+
+	// The key is copied: it may live in the record that is about to be erased.
+	const Callable key = *p_callable.get_base_comparator();
+	SignalSlot *slot = s->slot_map.getptr(key);
+
+	if (!p_force) {
+		slot->reference_count--;
+		if (slot->reference_count > 0) {
+			return false;
+		}
+	}
+
+	if (slot->incoming_entry) {
+		// The entry sits in the list of the object that the stored callable names.
+		Object *target = slot->connection.callable.get_object();
+		if (target) {
+			target->incoming_connections.erase(slot->incoming_entry);
+		}
+	}
+
+	s->slot_map.erase(key);
+
+	// A class signal's record exists only to hold connections; user and script signals keep theirs.
+	if (s->slot_map.is_empty() && ClassDB::has_signal(get_class_name(), p_signal)) {
+		signal_map.erase(p_signal);
+	}
+
+	return true;
+}
+
+/* Emission. */
+
+// While a reference-counted object emits, a handler may drop the last other reference to it; the
+// emission holds one of its own so that the object outlives the loop. An object that nobody has
+// taken yet keeps its creation reference and is not freed by the hold.
+struct ObjectEmissionHold {
+	RefCounted *object = nullptr;
+
+	explicit ObjectEmissionHold(Object *p_object) {
+		if (p_object->is_ref_counted()) {
+			RefCounted *rc = static_cast<RefCounted *>(p_object);
+			if (rc->reference()) {
+				object = rc;
+			}
+		}
+	}
+	~ObjectEmissionHold() {
+		if (object && object->unreference()) {
+			memdelete(object);
+		}
+	}
+};
+
+// Emissions with up to this many connections copy them on the stack.
+static constexpr uint32_t OBJECT_EMISSION_STACK_SLOTS = 16;
+
+Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount) {
+	if (block_signals) {
+		return ERR_CANT_ACQUIRE_RESOURCE;
+	}
+
+	SignalRecord *s = signal_map.getptr(p_name);
+	if (!s) {
+		// Nothing was ever connected (or the signal does not exist): not an error.
+		return ERR_UNAVAILABLE;
+	}
+
+	ObjectEmissionHold hold(this);
+	// The name is kept: the caller's may belong to a record that a handler erases.
+	const StringName signal_name = p_name;
+
+	Callable stack_callables[OBJECT_EMISSION_STACK_SLOTS];
+	uint32_t stack_flags[OBJECT_EMISSION_STACK_SLOTS];
+	LocalVector<Callable> heap_callables;
+	LocalVector<uint32_t> heap_flags;
+	Callable *slot_callables = stack_callables;
+	uint32_t *slot_flags = stack_flags;
+
+	const uint32_t slot_count = s->slot_map.size();
+	if (slot_count > OBJECT_EMISSION_STACK_SLOTS) {
+		heap_callables.resize(slot_count);
+		heap_flags.resize(slot_count);
+		slot_callables = heap_callables.ptr();
+		slot_flags = heap_flags.ptr();
+	}
+
+	{
+		uint32_t i = 0;
+		for (const KeyValue<Callable, SignalSlot> &slot : s->slot_map) {
+			slot_callables[i] = slot.value.connection.callable;
+			slot_flags[i] = slot.value.connection.flags;
+			i++;
+		}
+	}
+	// From here on the record may change or vanish: only the copies are used.
+
+	// One-shot connections go before any target runs, so that a target emitting the same signal
+	// again does not reach them a second time.
+	for (uint32_t i = 0; i < slot_count; i++) {
+		if (slot_flags[i] & CONNECT_ONE_SHOT) {
+			_disconnect(signal_name, slot_callables[i]);
+		}
+	}
+
+	const ObjectID self_id = get_instance_id();
+	bool self_alive = true;
+	Error err = OK;
+
+	for (uint32_t i = 0; i < slot_count; i++) {
+		const Callable &callable = slot_callables[i];
+		// A target freed by an earlier handler, or one that lost the method, is skipped.
+		if (!callable.is_valid()) {
+			continue;
+		}
+
+		if (self_alive) {
+			emitting = true;
+		}
+		Callable::CallError ce;
+		Variant ret;
+		callable.callp(p_args, p_argcount, ret, ce);
+		// A handler may have freed this (not reference-counted) object: its memory is then not
+		// touched again, and the remaining copies are still served.
+		if (self_alive) {
+			self_alive = ObjectDB::get_instance(self_id) == this;
+			if (self_alive) {
+				emitting = false;
+			}
+		}
+
+		if (ce.error != Callable::CallError::CALL_OK) {
+			Object *target = callable.get_object();
+			if (ce.error == Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND && target && !ClassDB::class_exists(target->get_class_name())) {
+				// The target's class is not registered yet: it is still being set up.
+			} else {
+				ERR_PRINT("Error calling from signal '" + String(signal_name) + "' to callable: " + Variant::get_callable_error_text(callable, p_args, p_argcount, ce) + ".");
+				err = ERR_METHOD_NOT_FOUND;
+			}
+		}
+	}
+
+	return err;
+}
+
+Error Object::_emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (unlikely(p_argcount < 1)) {
+		r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
+		r_error.expected = 1;
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
+	}
+
+	const Variant::Type name_type = p_args[0]->get_type();
+	if (unlikely(name_type != Variant::STRING_NAME && name_type != Variant::STRING)) {
+		r_error.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
+		r_error.argument = 0;
+		r_error.expected = Variant::STRING_NAME;
+		ERR_FAIL_V(Error::ERR_INVALID_PARAMETER);
+	}
+
+	r_error.error = Callable::CallError::CALL_OK;
+
+	const StringName signal = *p_args[0];
+	const int argc = p_argcount - 1;
+	return emit_signalp(signal, argc > 0 ? &p_args[1] : nullptr, argc);
+}
+
+/* User signals. */
+
+void Object::add_user_signal(const MethodInfo &p_signal) {
+	ERR_FAIL_COND_MSG(p_signal.name.is_empty(), "Signal name cannot be empty.");
+	ERR_FAIL_COND_MSG(ClassDB::has_signal(get_class_name(), p_signal.name), "User signal's name conflicts with a built-in signal of '" + String(get_class_name()) + "'.");
+	ERR_FAIL_COND_MSG(signal_map.has(p_signal.name), "Trying to add already existing signal '" + p_signal.name + "'.");
+	SignalRecord s;
+	s.user_signal = p_signal;
+	signal_map.insert(p_signal.name, s);
+}
+
+bool Object::_has_user_signal(const StringName &p_name) const {
+	const SignalRecord *s = signal_map.getptr(p_name);
+	return s && !s->user_signal.name.is_empty();
+}
+
+void Object::_remove_user_signal(const StringName &p_name) {
+	SignalRecord *s = signal_map.getptr(p_name);
+	ERR_FAIL_NULL_MSG(s, "Provided signal does not exist.");
+	ERR_FAIL_COND_MSG(!s->removable, "Signal is not removable (not added with add_user_signal).");
+
+	for (const KeyValue<Callable, SignalSlot> &slot : s->slot_map) {
+		Object *target = slot.value.connection.callable.get_object();
+		if (likely(target) && slot.value.incoming_entry) {
+			target->incoming_connections.erase(slot.value.incoming_entry);
+		}
+	}
+
+	// The name is copied: the caller's may be the record's own key.
+	const StringName name = p_name;
+	signal_map.erase(name);
+}
+
+/* Queries. */
+
+bool Object::is_connected(const StringName &p_signal, const Callable &p_callable) const {
+	ERR_FAIL_COND_V_MSG(p_callable.is_null(), false, "Cannot determine if connected to '" + String(p_signal) + "': the provided callable is null.");
+
+	const SignalRecord *s = signal_map.getptr(p_signal);
+	if (!s) {
+		if (ClassDB::has_signal(get_class_name(), p_signal) || _object_script_has_signal(this, p_signal)) {
+			return false;
+		}
+		ERR_FAIL_V_MSG(false, "Nonexistent signal: '" + String(p_signal) + "'.");
+	}
+
+	return s->slot_map.has(*p_callable.get_base_comparator());
+}
+
+bool Object::has_connections(const StringName &p_signal) const {
+	const SignalRecord *s = signal_map.getptr(p_signal);
+	if (!s) {
+		if (ClassDB::has_signal(get_class_name(), p_signal) || _object_script_has_signal(this, p_signal)) {
+			return false;
+		}
+		ERR_FAIL_V_MSG(false, "Nonexistent signal: '" + String(p_signal) + "'.");
+	}
+
+	return !s->slot_map.is_empty();
+}
+
+bool Object::has_signal(const StringName &p_name) const {
+	if (_object_script_has_signal(this, p_name)) {
+		return true;
+	}
+	if (ClassDB::has_signal(get_class_name(), p_name)) {
+		return true;
+	}
+	return _has_user_signal(p_name);
+}
+
+void Object::get_signal_list(List<MethodInfo> *p_signals) const {
+	const Ref<Script> scr = get_script();
+	if (scr.is_valid()) {
+		scr->get_script_signal_list(p_signals);
+	}
+
+	ClassDB::get_signal_list(get_class_name(), p_signals);
+
+	for (const KeyValue<StringName, SignalRecord> &E : signal_map) {
+		if (!E.value.user_signal.name.is_empty()) {
+			p_signals->push_back(E.value.user_signal);
+		}
+	}
+}
+
+void Object::get_all_signal_connections(List<Connection> *p_connections) const {
+	for (const KeyValue<StringName, SignalRecord> &E : signal_map) {
+		for (const KeyValue<Callable, SignalSlot> &slot : E.value.slot_map) {
+			p_connections->push_back(slot.value.connection);
+		}
+	}
+}
+
+void Object::get_signal_connection_list(const StringName &p_signal, List<Connection> *p_connections) const {
+	const SignalRecord *s = signal_map.getptr(p_signal);
+	if (!s) {
+		return;
+	}
+	for (const KeyValue<Callable, SignalSlot> &slot : s->slot_map) {
+		p_connections->push_back(slot.value.connection);
+	}
+}
+
+void Object::get_signals_connected_to_this(List<Connection> *p_connections) const {
+	for (const Connection &c : incoming_connections) {
+		p_connections->push_back(c);
+	}
+}
