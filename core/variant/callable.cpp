@@ -1,10 +1,11 @@
 // Callables and signals as values: construction, sharing and release of the custom records, the
-// object a callable or signal names, validity, immediate and remote calls, binding, text forms,
-// hashing, equality and ordering, the base behaviour of custom records, and the adapter that makes
-// a callable the "less than" of a sort.
+// object a callable or signal names, validity, immediate, deferred and remote calls, binding, text
+// forms, hashing, equality and ordering, the base behaviour of custom records, and the adapter that
+// makes a callable the "less than" of a sort.
 
 #include "core/variant/callable.h"
 
+#include "core/object/message_queue.h"
 #include "core/object/object.h"
 #include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
@@ -207,6 +208,13 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		}
 		r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
 	}
+}
+
+void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
+	// Before start-up creates the main queue there is nowhere to keep the call.
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL(queue);
+	queue->push_callablep(*this, p_arguments, p_argcount, true);
 }
 
 Error Callable::rpcp(int p_id, const Variant **p_arguments, int p_argcount, CallError &r_call_error) const {
