@@ -4,6 +4,7 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/object_reserved_names.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
@@ -112,4 +113,23 @@ Variant Object::_call_bind(const Variant **p_args, int p_argcount, Callable::Cal
 	}
 	const StringName method = *p_args[0];
 	return callp(method, &p_args[1], p_argcount - 1, r_error);
+}
+
+Variant Object::_call_deferred_bind(const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	if (!_object_take_method_argument(p_args, p_argcount, r_error)) {
+		return Variant();
+	}
+	r_error.error = Callable::CallError::CALL_OK;
+
+	const StringName method = *p_args[0];
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_V_MSG(queue, Variant(), "No message queue exists: the call of '" + String(method) + "' can't be deferred.");
+	queue->push_callp(get_instance_id(), method, &p_args[1], p_argcount - 1, true);
+	return Variant();
+}
+
+void Object::set_deferred(const StringName &p_property, const Variant &p_value) {
+	CallQueue *queue = MessageQueue::get_singleton();
+	ERR_FAIL_NULL_MSG(queue, "No message queue exists: setting '" + String(p_property) + "' can't be deferred.");
+	queue->push_set(this, p_property, p_value);
 }

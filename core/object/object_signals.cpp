@@ -12,6 +12,7 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
 #include "core/templates/local_vector.h"
@@ -42,10 +43,6 @@ Error Object::connect(const StringName &p_signal, const Callable &p_callable, ui
 	} else {
 		ERR_FAIL_COND_V_MSG(!p_callable.is_valid(), ERR_INVALID_PARAMETER, "Cannot connect to '" + String(p_signal) + "': the provided callable is not valid: '" + String(p_callable) + "'.");
 	}
-
-	// Deferred calls are carried by the call queue; until it is part of the engine, such a
-	// connection is refused rather than made and never served.
-	ERR_FAIL_COND_V_MSG(p_flags & CONNECT_DEFERRED, ERR_UNAVAILABLE, "Cannot connect to '" + String(p_signal) + "' deferred: no call queue exists to carry the calls.");
 
 	SignalRecord *s = signal_map.getptr(p_signal);
 	if (!s) {
@@ -203,6 +200,13 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		const Callable &callable = slot_callables[i];
 		// A target freed by an earlier handler, or one that lost the method, is skipped.
 		if (!callable.is_valid()) {
+			continue;
+		}
+
+		if (slot_flags[i] & CONNECT_DEFERRED) {
+			CallQueue *queue = MessageQueue::get_singleton();
+			ERR_CONTINUE_MSG(queue == nullptr, "No message queue exists: the deferred connection of signal '" + String(signal_name) + "' can't be called.");
+			queue->push_callablep(callable, p_args, p_argcount, true);
 			continue;
 		}
 

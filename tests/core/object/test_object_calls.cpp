@@ -1,6 +1,7 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
@@ -115,6 +116,14 @@ TEST_F(ObjectCallsTest, ConstCallsRefuseMethodsThatAreNotConst) {
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(obj->call_const("ping", args, 2, ce).get_type(), Variant::NIL);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+}
+
+TEST_F(ObjectCallsTest, DeferredSetsRunAtTheFlush) {
+	MessageQueue queue;
+	obj->set_deferred("metadata/later", 8);
+	EXPECT_FALSE(obj->has_meta("later"));
+	queue.flush();
+	EXPECT_EQ(int(obj->get_meta("later", 0)), 8);
 }
 
 TEST_F(ObjectCallsTest, TextFormShowsTheClassAndSignedId) {

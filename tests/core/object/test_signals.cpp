@@ -1,6 +1,7 @@
 #include "core/object/object.h"
 
 #include "core/object/class_db.h"
+#include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
@@ -229,6 +230,29 @@ TEST_F(SignalsTest, BlockedSignalsCallNothingAndKeepOneShots) {
 	source->set_block_signals(false);
 	EXPECT_EQ(source->emit_signal("fired", 2), OK);
 	EXPECT_EQ(log, (std::vector<std::string> { "h1:2" }));
+}
+
+TEST_F(SignalsTest, DeferredConnectionsRunAtTheNextFlush) {
+	MessageQueue queue;
+	source->connect("fired", handler(1), Object::CONNECT_DEFERRED);
+	source->connect("fired", handler(2));
+
+	source->emit_signal("fired", 5);
+	source->emit_signal("fired", 6);
+	EXPECT_EQ(log, (std::vector<std::string> { "h2:5", "h2:6" }));
+
+	queue.flush();
+	EXPECT_EQ(log, (std::vector<std::string> { "h2:5", "h2:6", "h1:5", "h1:6" }));
+}
+
+TEST_F(SignalsTest, DeferredOneShotRunsOnce) {
+	MessageQueue queue;
+	source->connect("fired", handler(1), Object::CONNECT_DEFERRED | Object::CONNECT_ONE_SHOT);
+	source->emit_signal("fired", 1);
+	source->emit_signal("fired", 2);
+	EXPECT_FALSE(source->is_connected("fired", handler(1)));
+	queue.flush();
+	EXPECT_EQ(log, (std::vector<std::string> { "h1:1" }));
 }
 
 TEST_F(SignalsTest, HandlersMayConnectAndDisconnectDuringAnEmission) {
