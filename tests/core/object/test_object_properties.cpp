@@ -193,6 +193,148 @@ TEST(ObjectProperties, KeyedAccessTakesOnlyTextKeys) {
 	memdelete(obj);
 }
 
+/* The native extension provider. */
+
+namespace {
+
+// The callbacks of a native extension class built on PropertiesTestObject: its instance data is a
+// map of the names it answers for ("shared" and "ext"), and every callback is counted.
+struct PropertiesTestExtension {
+	HashMap<StringName, Variant> values;
+	OVExtensionPropertyInfo listed[1] = {};
+	StringName listed_name = "ext";
+	StringName listed_class;
+	String listed_hint;
+	int lists_freed = 0;
+	bool freed = false;
+
+	static PropertiesTestExtension *of(OVExtensionClassInstancePtr p_instance) { return static_cast<PropertiesTestExtension *>(p_instance); }
+
+	static OVExtensionBool set(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value) {
+		Variant *value = of(p_instance)->values.getptr(*static_cast<const StringName *>(p_name));
+		if (!value) {
+			return false;
+		}
+		*value = *static_cast<const Variant *>(p_value);
+		return true;
+	}
+	static OVExtensionBool get(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret) {
+		const Variant *value = of(p_instance)->values.getptr(*static_cast<const StringName *>(p_name));
+		if (!value) {
+			return false;
+		}
+		*static_cast<Variant *>(r_ret) = *value;
+		return true;
+	}
+	static const OVExtensionPropertyInfo *get_property_list(OVExtensionClassInstancePtr p_instance, uint32_t *r_count) {
+		PropertiesTestExtension *self = of(p_instance);
+		self->listed[0].type = Variant::INT;
+		self->listed[0].name = &self->listed_name;
+		self->listed[0].class_name = &self->listed_class;
+		self->listed[0].hint = PROPERTY_HINT_NONE;
+		self->listed[0].hint_string = &self->listed_hint;
+		self->listed[0].usage = PROPERTY_USAGE_DEFAULT;
+		*r_count = 1;
+		return self->listed;
+	}
+	static void free_property_list2(OVExtensionClassInstancePtr p_instance, const OVExtensionPropertyInfo *p_list, uint32_t p_count) {
+		of(p_instance)->lists_freed++;
+	}
+	static OVExtensionBool property_can_revert(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name) {
+		return *static_cast<const StringName *>(p_name) == StringName("ext");
+	}
+	static OVExtensionBool property_get_revert(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret) {
+		if (*static_cast<const StringName *>(p_name) != StringName("ext")) {
+			return false;
+		}
+		*static_cast<Variant *>(r_ret) = 100;
+		return true;
+	}
+	// Its text is used even though it says it is not valid.
+	static void to_string(OVExtensionClassInstancePtr p_instance, OVExtensionBool *r_is_valid, OVExtensionStringPtr p_out) {
+		*r_is_valid = false;
+		*static_cast<String *>(p_out) = "extension text";
+	}
+	static void free_instance(void *p_class_userdata, OVExtensionClassInstancePtr p_instance) { of(p_instance)->freed = true; }
+};
+
+ObjectOVExtension &properties_test_extension_class() {
+	static ObjectOVExtension ext;
+	if (ext.class_name == StringName()) {
+		ext.class_name = "PropertiesTestExt";
+		ext.parent_class_name = "PropertiesTestObject";
+		ext.set = &PropertiesTestExtension::set;
+		ext.get = &PropertiesTestExtension::get;
+		ext.get_property_list = &PropertiesTestExtension::get_property_list;
+		ext.free_property_list2 = &PropertiesTestExtension::free_property_list2;
+		ext.property_can_revert = &PropertiesTestExtension::property_can_revert;
+		ext.property_get_revert = &PropertiesTestExtension::property_get_revert;
+		ext.to_string = &PropertiesTestExtension::to_string;
+		ext.free_instance = &PropertiesTestExtension::free_instance;
+	}
+	return ext;
+}
+
+// An object of the extension class, with its instance data.
+struct ObjectExtensionProperties : public testing::Test {
+	PropertiesTestExtension data;
+	PropertiesTestObject *obj = nullptr;
+
+	void SetUp() override {
+		ClassDB::register_class<PropertiesTestObject>();
+		ClassDB::register_extension_class(&properties_test_extension_class());
+		data.values[StringName("shared")] = 0;
+		data.values[StringName("ext")] = 0;
+		obj = memnew(PropertiesTestObject);
+		ClassDB::set_object_extension_instance(obj, "PropertiesTestExt", &data);
+		ASSERT_EQ(obj->get_class_name(), StringName("PropertiesTestExt"));
+	}
+	void TearDown() override {
+		memdelete(obj);
+		EXPECT_TRUE(data.freed);
+		ClassDB::unregister_extension_class("PropertiesTestExt");
+	}
+};
+
+} // namespace
+
+TEST_F(ObjectExtensionProperties, TheExtensionAnswersAfterTheScriptAndBeforeTheRegistry) {
+	obj->set_script(properties_test_script({ "shared" }));
+	bool valid = false;
+	obj->set("shared", 1, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(data.values[StringName("shared")]), 0);
+
+	obj->set_script(Variant());
+	obj->set("shared", 2, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(data.values[StringName("shared")]), 2);
+	EXPECT_EQ(obj->registry_value.get_type(), Variant::NIL);
+	EXPECT_EQ(int(obj->get("shared")), 2);
+
+	// What the extension does not know reaches the registry and the class's own handler.
+	obj->set("own", 3, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int(obj->get("own")), 3);
+}
+
+TEST_F(ObjectExtensionProperties, ListsRevertsAndText) {
+	List<PropertyInfo> list;
+	obj->get_property_list(&list);
+	EXPECT_EQ(properties_test_names(list), (std::vector<std::string> { "PropertiesTestExt", "ext", "PropertiesTestObject", "shared", "own", "script" }));
+	const PropertyInfo *category = properties_test_find(list, "PropertiesTestExt");
+	ASSERT_NE(category, nullptr);
+	EXPECT_EQ(category->usage, uint32_t(PROPERTY_USAGE_CATEGORY));
+	EXPECT_EQ(category->hint_string, "PropertiesTestExt");
+	EXPECT_EQ(data.lists_freed, 1);
+
+	EXPECT_TRUE(obj->property_can_revert("ext"));
+	EXPECT_EQ(int(obj->property_get_revert("ext")), 100);
+	EXPECT_FALSE(obj->property_can_revert("shared"));
+
+	EXPECT_EQ(obj->to_string(), "extension text");
+}
+
 /* Property lists. */
 
 TEST(ObjectProperties, PropertyListOrder) {
