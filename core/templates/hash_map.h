@@ -322,6 +322,42 @@ public:
 		_resize_and_rehash(new_index);
 	}
 
+	// Reorders the iteration order by key with a stable insertion sort of the order links: an entry
+	// moves back only past entries whose keys it is less than, so keys that do not compare as less
+	// keep their relative order. The slots are untouched and nothing is allocated.
+	template <typename Less>
+	void sort_by_key_stable(const Less &p_less) {
+		if (num_elements < 2) {
+			return;
+		}
+		Element *inserting = head_element->next;
+		while (inserting != nullptr) {
+			Element *next = inserting->next;
+			// The last entry passed on the way back: the new place is just in front of it.
+			Element *passed = nullptr;
+			for (Element *before = inserting->prev; before != nullptr && p_less(inserting->data.key, before->data.key); before = before->prev) {
+				passed = before;
+			}
+			if (passed != nullptr) {
+				inserting->prev->next = inserting->next;
+				if (inserting->next) {
+					inserting->next->prev = inserting->prev;
+				} else {
+					tail_element = inserting->prev;
+				}
+				inserting->prev = passed->prev;
+				inserting->next = passed;
+				if (passed->prev) {
+					passed->prev->next = inserting;
+				} else {
+					head_element = inserting;
+				}
+				passed->prev = inserting;
+			}
+			inserting = next;
+		}
+	}
+
 	/* Iteration, in insertion order. */
 
 	template <bool IS_CONST>
