@@ -69,7 +69,7 @@ TEST(VariantCallErrorText, CallablesDescribeWhatTheyPass) {
 
 	// The caller's arguments less the unbound ones, then the bound ones: argument 2 is the bound int.
 	const Variant text("a");
-	const Variant dropped{ Vector2() };
+	const Variant dropped { Vector2() };
 	const Variant *arguments[] = { &text, &dropped };
 	ce.error = Callable::CallError::CALL_ERROR_CANNOT_CONVERT_ARGUMENT;
 	ce.argument = 1;
