@@ -20,7 +20,7 @@ void Variant::_register_variant_constructors() {
 	_variant_construct_add_default_and_copy<bool>();
 	_variant_construct_add_default_and_copy<int64_t>();
 	_variant_construct_add_default_and_copy<double>();
-	VariantConstructors::add_constructor<VariantConstructNoArgs<String>>(Vector<String>());
+	_variant_construct_add_default_and_copy<String>();
 	_variant_construct_add_default_and_copy<Vector2>();
 	_variant_construct_add_default_and_copy<Vector2i>();
 	_variant_construct_add_default_and_copy<Rect2>();
@@ -47,18 +47,18 @@ void Variant::_register_variant_constructors() {
 
 	_variant_construct_add_default_and_copy<Callable>();
 	_variant_construct_add_default_and_copy<Signal>();
-	VariantConstructors::add_constructor<VariantConstructNoArgs<Dictionary>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedByteArray>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedInt32Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedInt64Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedFloat32Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedFloat64Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedStringArray>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedVector2Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedVector3Array>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedColorArray>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructNoArgs<PackedVector4Array>>(Vector<String>());
+	_variant_construct_add_default_and_copy<Dictionary>();
+	_variant_construct_add_default_and_copy<Array>();
+	_variant_construct_add_default_and_copy<PackedByteArray>();
+	_variant_construct_add_default_and_copy<PackedInt32Array>();
+	_variant_construct_add_default_and_copy<PackedInt64Array>();
+	_variant_construct_add_default_and_copy<PackedFloat32Array>();
+	_variant_construct_add_default_and_copy<PackedFloat64Array>();
+	_variant_construct_add_default_and_copy<PackedStringArray>();
+	_variant_construct_add_default_and_copy<PackedVector2Array>();
+	_variant_construct_add_default_and_copy<PackedVector3Array>();
+	_variant_construct_add_default_and_copy<PackedColorArray>();
+	_variant_construct_add_default_and_copy<PackedVector4Array>();
 }
 
 // The first constructor of the type whose argument count matches and whose every argument type accepts

@@ -10,6 +10,54 @@
 #include "core/object/object.h"
 #include "core/variant/variant_internal.h"
 
+// The names of the three script-overridable iterator methods, made on first use: they exist only
+// once the name table is set up, and are kept (as static names) for the rest of the process.
+struct VariantIterationNames {
+	static const StringName &get(StringName &r_name, const char *p_text) {
+		if (unlikely(r_name == StringName())) {
+			StringName::assign_static_unique_class_name(&r_name, p_text);
+		}
+		return r_name;
+	}
+	static const StringName &iter_init() {
+		static StringName name;
+		return get(name, "_iter_init");
+	}
+	static const StringName &iter_next() {
+		static StringName name;
+		return get(name, "_iter_next");
+	}
+	static const StringName &iter_get() {
+		static StringName name;
+		return get(name, "_iter_get");
+	}
+};
+
+// Calls an object's iterator step with the current iterator inside a one-element array, which the
+// method may change to hand back the next iterator. A call that fails, or an array whose size the
+// method changed, ends the loop as invalid.
+static bool _variant_iteration_object_step(const Variant &p_self, const StringName &p_method, Variant &r_iter, bool &r_valid) {
+	// The stored pointer may be stale for an object that is not reference-counted: it is resolved by
+	// id so that a freed object is never reached.
+	Object *obj = p_self.get_validated_object();
+	if (!obj) {
+		r_valid = false;
+		return false;
+	}
+	Array ref;
+	ref.push_back(r_iter);
+	const Variant ref_value = ref;
+	const Variant *args[1] = { &ref_value };
+	Callable::CallError ce;
+	const Variant ret = obj->callp(p_method, args, 1, ce);
+	if (ref.size() != 1 || ce.error != Callable::CallError::CALL_OK) {
+		r_valid = false;
+		return false;
+	}
+	r_iter = ref[0];
+	return ret.booleanize();
+}
+
 // Strings, arrays and packed arrays start at index 0 when they are not empty.
 static _FORCE_INLINE_ bool _variant_iteration_start_index(int64_t p_size, Variant &r_iter) {
 	if (p_size == 0) {
@@ -77,6 +125,16 @@ bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
 		}
 		case STRING:
 			return _variant_iteration_start_index(VariantInternal::get_string(this)->length(), r_iter);
+		case ARRAY:
+			return _variant_iteration_start_index(VariantInternal::get_array(this)->size(), r_iter);
+		case DICTIONARY: {
+			const Variant *first = VariantInternal::get_dictionary(this)->next(nullptr);
+			if (!first) {
+				return false;
+			}
+			r_iter = *first;
+			return true;
+		}
 		case PACKED_BYTE_ARRAY:
 			return _variant_iteration_start_index(_variant_iteration_packed_size<uint8_t>(this), r_iter);
 		case PACKED_INT32_ARRAY:
@@ -97,6 +155,8 @@ bool Variant::iter_init(Variant &r_iter, bool &r_valid) const {
 			return _variant_iteration_start_index(_variant_iteration_packed_size<Color>(this), r_iter);
 		case PACKED_VECTOR4_ARRAY:
 			return _variant_iteration_start_index(_variant_iteration_packed_size<Vector4>(this), r_iter);
+		case OBJECT:
+			return _variant_iteration_object_step(*this, VariantIterationNames::iter_init(), r_iter, r_valid);
 		default:
 			break;
 	}
@@ -165,6 +225,16 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 		}
 		case STRING:
 			return _variant_iteration_next_index(int64_t(int32_t(r_iter)) + 1, VariantInternal::get_string(this)->length(), r_iter);
+		case ARRAY:
+			return _variant_iteration_next_index(int64_t(int32_t(r_iter)) + 1, VariantInternal::get_array(this)->size(), r_iter);
+		case DICTIONARY: {
+			const Variant *next = VariantInternal::get_dictionary(this)->next(&r_iter);
+			if (!next) {
+				return false;
+			}
+			r_iter = *next;
+			return true;
+		}
 		case PACKED_BYTE_ARRAY:
 			return _variant_iteration_next_index(int64_t(int32_t(r_iter)) + 1, _variant_iteration_packed_size<uint8_t>(this), r_iter);
 		case PACKED_INT32_ARRAY:
@@ -185,6 +255,8 @@ bool Variant::iter_next(Variant &r_iter, bool &r_valid) const {
 			return _variant_iteration_next_index(int64_t(int32_t(r_iter)) + 1, _variant_iteration_packed_size<Color>(this), r_iter);
 		case PACKED_VECTOR4_ARRAY:
 			return _variant_iteration_next_index(int64_t(int32_t(r_iter)) + 1, _variant_iteration_packed_size<Vector4>(this), r_iter);
+		case OBJECT:
+			return _variant_iteration_object_step(*this, VariantIterationNames::iter_next(), r_iter, r_valid);
 		default:
 			break;
 	}
@@ -230,6 +302,16 @@ Variant Variant::iter_get(const Variant &r_iter, bool &r_valid) const {
 			}
 			return String::chr(string[index]);
 		}
+		case ARRAY: {
+			const Array &array = *VariantInternal::get_array(this);
+			const int64_t index = int32_t(r_iter);
+			if (index < 0 || index >= array.size()) {
+				break;
+			}
+			return array[int(index)];
+		}
+		case DICTIONARY:
+			return r_iter;
 		case PACKED_BYTE_ARRAY:
 			return _variant_iteration_packed_element<uint8_t>(this, r_iter, r_valid);
 		case PACKED_INT32_ARRAY:
@@ -250,6 +332,19 @@ Variant Variant::iter_get(const Variant &r_iter, bool &r_valid) const {
 			return _variant_iteration_packed_element<Color>(this, r_iter, r_valid);
 		case PACKED_VECTOR4_ARRAY:
 			return _variant_iteration_packed_element<Vector4>(this, r_iter, r_valid);
+		case OBJECT: {
+			Object *obj = get_validated_object();
+			if (!obj) {
+				break;
+			}
+			const Variant *args[1] = { &r_iter };
+			Callable::CallError ce;
+			const Variant ret = obj->callp(VariantIterationNames::iter_get(), args, 1, ce);
+			if (ce.error != Callable::CallError::CALL_OK) {
+				break;
+			}
+			return ret;
+		}
 		default:
 			break;
 	}

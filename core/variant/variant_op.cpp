@@ -84,6 +84,9 @@ void VariantOperatorTable::register_comparison_operators() {
 	_variant_op_add_equality<NodePath>(Variant::NODE_PATH);
 	_variant_op_add_equality<::RID>(Variant::RID);
 	_variant_op_add_equality<Callable>(Variant::CALLABLE);
+	_variant_op_add_equality<Signal>(Variant::SIGNAL);
+	_variant_op_add_equality<Dictionary>(Variant::DICTIONARY);
+	_variant_op_add_equality<Array>(Variant::ARRAY);
 	_variant_op_add_equality<PackedByteArray>(Variant::PACKED_BYTE_ARRAY);
 	_variant_op_add_equality<PackedInt32Array>(Variant::PACKED_INT32_ARRAY);
 	_variant_op_add_equality<PackedInt64Array>(Variant::PACKED_INT64_ARRAY);
@@ -110,6 +113,7 @@ void VariantOperatorTable::register_comparison_operators() {
 	_variant_op_add_ordering<Vector4i, Vector4i>(Variant::VECTOR4I, Variant::VECTOR4I);
 	_variant_op_add_ordering<StringName, StringName>(Variant::STRING_NAME, Variant::STRING_NAME);
 	_variant_op_add_ordering<::RID, ::RID>(Variant::RID, Variant::RID);
+	_variant_op_add_ordering<Array, Array>(Variant::ARRAY, Variant::ARRAY);
 }
 
 /* Truth and logic. */

@@ -6,6 +6,7 @@
 
 #include "core/math/math_funcs.h"
 #include "core/object/object.h"
+#include "core/variant/variant_callable.h"
 
 LocalVector<NamedMemberInfo> VariantMemberTables::named_member_infos[Variant::VARIANT_MAX];
 LocalVector<StringName> VariantMemberTables::named_member_names[Variant::VARIANT_MAX];
@@ -272,6 +273,82 @@ struct VariantIndexedSetGetPacked {
 	static uint64_t get_indexed_size(const Variant *p_base) { return VariantInternal::get_packed_array<E>(p_base)->size(); }
 };
 
+// One element of an Array. A read-only array refuses every write as out of bounds; a typed array
+// that refuses the value reports it itself, and the write still counts as valid.
+struct VariantIndexedSetGetArray {
+	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
+		validated_set(p_base, p_index, p_value, r_oob);
+		*r_valid = !*r_oob;
+	}
+	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
+		Array &base = *VariantInternal::get_array(p_base);
+		if (base.is_read_only() || !_variant_setget_normalize_index(p_index, base.size())) {
+			*r_oob = true;
+			return;
+		}
+		base.set(int(p_index), *p_value);
+		*r_oob = false;
+	}
+	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
+		Array &base = *static_cast<Array *>(p_base);
+		if (p_index < 0) {
+			p_index += base.size();
+		}
+		base.set(int(p_index), *static_cast<const Variant *>(p_value));
+	}
+	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
+		const Array &base = *VariantInternal::get_array(p_base);
+		if (!_variant_setget_normalize_index(p_index, base.size())) {
+			*r_oob = true;
+			return;
+		}
+		*r_oob = false;
+		*r_ret = base[int(p_index)];
+	}
+	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
+		const Array &base = *static_cast<const Array *>(p_base);
+		if (p_index < 0) {
+			p_index += base.size();
+		}
+		*static_cast<Variant *>(r_ret) = base[int(p_index)];
+	}
+	// Nothing reads an array's size through the table; callers ask the array.
+	static uint64_t get_indexed_size(const Variant *p_base) { return 0; }
+};
+
+// The entry of a Dictionary under the integer key: a write inserts, a missing key reads as out of
+// bounds, and a read-only dictionary reports its writes as out of bounds.
+struct VariantIndexedSetGetDictionary {
+	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
+		Dictionary &base = *VariantInternal::get_dictionary(p_base);
+		*r_valid = base.set(p_index, *p_value);
+		*r_oob = base.is_read_only();
+	}
+	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
+		Dictionary &base = *VariantInternal::get_dictionary(p_base);
+		base.set(p_index, *p_value);
+		*r_oob = base.is_read_only();
+	}
+	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
+		static_cast<Dictionary *>(p_base)->set(p_index, *static_cast<const Variant *>(p_value));
+	}
+	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
+		const Variant *value = VariantInternal::get_dictionary(p_base)->getptr(p_index);
+		if (!value) {
+			*r_oob = true;
+			return;
+		}
+		*r_oob = false;
+		*r_ret = *value;
+	}
+	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
+		const Variant *value = static_cast<const Dictionary *>(p_base)->getptr(p_index);
+		ERR_FAIL_NULL(value);
+		*static_cast<Variant *>(r_ret) = *value;
+	}
+	static uint64_t get_indexed_size(const Variant *p_base) { return VariantInternal::get_dictionary(p_base)->size(); }
+};
+
 // The counted types; the vectors, quaternions, colours and matrices join with their own accessors.
 void VariantMemberTables::register_indexed_setters_getters() {
 	add_indexed<VariantIndexedSetGetString>(Variant::STRING, Variant::STRING);
@@ -285,11 +362,96 @@ void VariantMemberTables::register_indexed_setters_getters() {
 	add_indexed<VariantIndexedSetGetPacked<Vector3>>(Variant::PACKED_VECTOR3_ARRAY, Variant::VECTOR3);
 	add_indexed<VariantIndexedSetGetPacked<Color>>(Variant::PACKED_COLOR_ARRAY, Variant::COLOR);
 	add_indexed<VariantIndexedSetGetPacked<Vector4>>(Variant::PACKED_VECTOR4_ARRAY, Variant::VECTOR4);
+	// Any value may be an element of an Array.
+	add_indexed<VariantIndexedSetGetArray>(Variant::ARRAY, Variant::NIL, 131072); // PROPERTY_USAGE_NIL_IS_VARIANT
+	add_indexed<VariantIndexedSetGetDictionary>(Variant::DICTIONARY, Variant::NIL);
 }
 
 /* Keyed access. */
 
+struct VariantKeyedSetGetDictionary {
+	static void set(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid) {
+		*r_valid = VariantInternal::get_dictionary(p_base)->set(*p_key, *p_value);
+	}
+	static void get(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid) {
+		const Variant *value = VariantInternal::get_dictionary(p_base)->getptr(*p_key);
+		if (!value) {
+			*r_valid = false;
+			return;
+		}
+		*r_ret = *value;
+		*r_valid = true;
+	}
+	static bool has(const Variant *p_base, const Variant *p_key, bool *r_valid) {
+		*r_valid = true;
+		return VariantInternal::get_dictionary(p_base)->has(*p_key);
+	}
+	static void ptr_set(void *p_base, const void *p_key, const void *p_value) {
+		static_cast<Dictionary *>(p_base)->set(*static_cast<const Variant *>(p_key), *static_cast<const Variant *>(p_value));
+	}
+	static void ptr_get(const void *p_base, const void *p_key, void *r_ret) {
+		const Variant *value = static_cast<const Dictionary *>(p_base)->getptr(*static_cast<const Variant *>(p_key));
+		ERR_FAIL_NULL(value);
+		*static_cast<Variant *>(r_ret) = *value;
+	}
+	static bool ptr_has(const void *p_base, const void *p_key) {
+		return static_cast<const Dictionary *>(p_base)->has(*static_cast<const Variant *>(p_key));
+	}
+};
+
+// An object's properties, named by String or StringName keys. A freed object is never reached: the
+// value resolves its object through the object database first.
+struct VariantKeyedSetGetObject {
+	static void set(Variant *p_base, const Variant *p_key, const Variant *p_value, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (!obj) {
+			*r_valid = false;
+			return;
+		}
+		obj->setvar(*p_key, *p_value, r_valid);
+	}
+	static void get(const Variant *p_base, const Variant *p_key, Variant *r_ret, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (!obj) {
+			*r_valid = false;
+			*r_ret = Variant();
+			return;
+		}
+		*r_ret = obj->getvar(*p_key, r_valid);
+	}
+	static bool has(const Variant *p_base, const Variant *p_key, bool *r_valid) {
+		Object *obj = p_base->get_validated_object();
+		if (!obj) {
+			*r_valid = false;
+			return false;
+		}
+		*r_valid = true;
+		bool exists = false;
+		obj->getvar(*p_key, &exists);
+		return exists;
+	}
+	static void ptr_set(void *p_base, const void *p_key, const void *p_value) {
+		Object *obj = *static_cast<Object **>(p_base);
+		ERR_FAIL_NULL(obj);
+		obj->setvar(*static_cast<const Variant *>(p_key), *static_cast<const Variant *>(p_value));
+	}
+	static void ptr_get(const void *p_base, const void *p_key, void *r_ret) {
+		const Object *obj = *static_cast<Object *const *>(p_base);
+		ERR_FAIL_NULL(obj);
+		*static_cast<Variant *>(r_ret) = obj->getvar(*static_cast<const Variant *>(p_key));
+	}
+	static bool ptr_has(const void *p_base, const void *p_key) {
+		const Object *obj = p_base ? *static_cast<Object *const *>(p_base) : nullptr;
+		ERR_FAIL_NULL_V(obj, false);
+		bool exists = false;
+		obj->getvar(*static_cast<const Variant *>(p_key), &exists);
+		return exists;
+	}
+};
+
 void VariantMemberTables::register_keyed_setters_getters() {
+	add_keyed<VariantKeyedSetGetDictionary>(Variant::DICTIONARY);
+	add_keyed<VariantKeyedSetGetObject>(Variant::OBJECT);
 }
 
 /* Registration. */
@@ -317,7 +479,18 @@ void Variant::set_named(const StringName &p_member, const Variant &p_value, bool
 		}
 		return;
 	}
-	r_valid = false;
+	if (type == DICTIONARY) {
+		r_valid = VariantInternal::get_dictionary(this)->set(p_member, p_value);
+	} else if (type == OBJECT) {
+		Object *obj = get_validated_object();
+		if (obj) {
+			obj->set(p_member, p_value, &r_valid);
+		} else {
+			r_valid = false;
+		}
+	} else {
+		r_valid = false;
+	}
 }
 
 Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
@@ -329,6 +502,30 @@ Variant Variant::get_named(const StringName &p_member, bool &r_valid) const {
 		return ret;
 	}
 
+	if (type == DICTIONARY) {
+		const Variant *value = VariantInternal::get_dictionary(this)->getptr(p_member);
+		if (value) {
+			r_valid = true;
+			return *value;
+		}
+		r_valid = false;
+		return Variant();
+	}
+
+	if (type == OBJECT) {
+		Object *obj = get_validated_object();
+		if (!obj) {
+			r_valid = false;
+			return "Instance base is null.";
+		}
+		return obj->get(p_member, &r_valid);
+	}
+
+	// A built-in method of the value's type reads as a callable bound to a copy of the value.
+	if (Variant::has_builtin_method(type, p_member)) {
+		r_valid = true;
+		return Callable(memnew(VariantCallable(*this, p_member)));
+	}
 	r_valid = false;
 	return Variant();
 }

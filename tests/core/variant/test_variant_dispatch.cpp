@@ -1,7 +1,9 @@
 #include "core/variant/variant.h"
 
+#include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/variant_callable.h"
 #include "core/variant/variant_internal.h"
 #include "tests/report_capture.h"
 
@@ -37,6 +39,14 @@ std::string dispatch_eval(Variant::Operator p_op, const Variant &p_a, const Vari
 	return *VariantInternal::get_bool(&result) ? "true" : "false";
 }
 
+Array dispatch_array(std::initializer_list<Variant> p_elements) {
+	Array array;
+	for (const Variant &element : p_elements) {
+		array.push_back(element);
+	}
+	return array;
+}
+
 // Runs the iteration protocol the way a loop does and collects the values it hands out.
 struct DispatchLoop {
 	std::vector<Variant> values;
@@ -61,6 +71,47 @@ DispatchLoop dispatch_iterate(const Variant &p_value) {
 
 class DispatchTestObject : public Object {
 	OVCLASS(DispatchTestObject, Object);
+};
+
+// An object that iterates 0, 10, 20 through the three script iterator methods, or, when told to,
+// breaks the protocol by changing the size of the array it is handed.
+class DispatchTestIterable : public Object {
+	OVCLASS(DispatchTestIterable, Object);
+
+	int speed = 4;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("_iter_init", "iter"), &DispatchTestIterable::_iter_init);
+		ClassDB::bind_method(D_METHOD("_iter_next", "iter"), &DispatchTestIterable::_iter_next);
+		ClassDB::bind_method(D_METHOD("_iter_get", "iter"), &DispatchTestIterable::_iter_get);
+		ClassDB::bind_method(D_METHOD("set_speed", "speed"), &DispatchTestIterable::set_speed);
+		ClassDB::bind_method(D_METHOD("get_speed"), &DispatchTestIterable::get_speed);
+		ADD_PROPERTY(PropertyInfo(Variant::INT, "speed"), "set_speed", "get_speed");
+	}
+
+public:
+	bool break_protocol = false;
+
+	bool _iter_init(Array p_iter) {
+		p_iter[0] = 0;
+		return true;
+	}
+	bool _iter_next(Array p_iter) {
+		if (break_protocol) {
+			p_iter.push_back(1);
+		}
+		p_iter[0] = int64_t(p_iter[0]) + 1;
+		return int64_t(p_iter[0]) < 3;
+	}
+	int64_t _iter_get(const Variant &p_iter) { return int64_t(p_iter) * 10; }
+	void set_speed(int p_speed) { speed = p_speed; }
+	int get_speed() const { return speed; }
+
+	static void register_once() {
+		static const bool registered = (ClassDB::register_class<DispatchTestIterable>(), true);
+		(void)registered;
+	}
 };
 
 class DispatchTestRef : public RefCounted {
@@ -136,6 +187,11 @@ TEST(VariantDispatchOperators, EqualityTable) {
 		{ "empty packed arrays", PackedInt32Array(), PackedInt32Array(), "true", "false" },
 		{ "packed arrays of two types", PackedByteArray(), PackedInt32Array(), "invalid", "invalid" },
 		{ "null callables", Callable(), Callable(), "true", "false" },
+		{ "signals of one object and name", Signal(ObjectID(uint64_t(5)), "a"), Signal(ObjectID(uint64_t(5)), "a"), "true", "false" },
+		{ "signals of two names", Signal(ObjectID(uint64_t(5)), "a"), Signal(ObjectID(uint64_t(5)), "b"), "false", "true" },
+		{ "arrays of equal elements", dispatch_array({ 1, 2 }), dispatch_array({ 1, 2 }), "true", "false" },
+		{ "an int element is no float element", dispatch_array({ 1 }), dispatch_array({ 1.0 }), "false", "true" },
+		{ "empty dictionaries", Dictionary(), Dictionary(), "true", "false" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(dispatch_eval(Variant::OP_EQUAL, c.a, c.b), c.equal) << c.what;
@@ -201,6 +257,10 @@ TEST(VariantDispatchOperators, OrderingTable) {
 		{ "colours have no order", Color(), Color(), "invalid", "invalid", "invalid", "invalid" },
 		{ "rectangles have no order", Rect2(), Rect2(), "invalid", "invalid", "invalid", "invalid" },
 		{ "Nil has no order", Variant(), Variant(), "invalid", "invalid", "invalid", "invalid" },
+		{ "arrays element by element", dispatch_array({ 1, 2 }), dispatch_array({ 1, 3 }), "true", "true", "false", "false" },
+		{ "a prefix array first", dispatch_array({ 1, 2 }), dispatch_array({ 1, 2, 0 }), "true", "true", "false", "false" },
+		{ "array elements order by type first", dispatch_array({ 5 }), dispatch_array({ 1.0 }), "true", "true", "false", "false" },
+		{ "a NaN element", dispatch_array({ dispatch_nan }), dispatch_array({ 1.0 }), "false", "true", "false", "true" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(dispatch_eval(Variant::OP_LESS, c.a, c.b), c.less) << c.what;
@@ -341,6 +401,19 @@ TEST(VariantDispatchConstruct, FirstFittingConstructorRuns) {
 	ce = Callable::CallError();
 	Variant::construct(Variant::VECTOR2, value, text_args, 1, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
+
+	// The own-type conversion takes every type that converts strictly to it.
+	const Variant name_arg = StringName("name");
+	const Variant *name_args[1] = { &name_arg };
+	ce = Callable::CallError();
+	Variant::construct(Variant::STRING, value, name_args, 1, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
+	EXPECT_EQ(dispatch_text(value), "name");
+	const Variant packed_arg = PackedInt32Array({ 4, 5 });
+	const Variant *packed_args[1] = { &packed_arg };
+	Variant::construct(Variant::ARRAY, value, packed_args, 1, ce);
+	ASSERT_EQ(value.get_type(), Variant::ARRAY);
+	EXPECT_EQ(int64_t(VariantInternal::get_array(&value)->get(1)), 5);
 
 	const Variant *two_args[2] = { &int_arg, &int_arg };
 	ce = Callable::CallError();
@@ -728,6 +801,140 @@ TEST(VariantDispatchAccess, PackedArrayElements) {
 	EXPECT_EQ(dispatch_text(strings.get(-2)), "a");
 }
 
+TEST(VariantDispatchAccess, ArraysByIndex) {
+	Array elements;
+	elements.push_back(1);
+	elements.push_back(2);
+	elements.push_back(3);
+	Variant value = elements;
+	bool valid = false;
+	Variant::VariantSetError error = Variant::SET_OK;
+	value.set(5, 9, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::SET_INDEX_OUT_OF_BOUNDS);
+	value.set(-1, 9, &valid, &error);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(elements[2]), 9) << "the index counts from the end, and the array is shared";
+
+	Variant::VariantGetError get_error = Variant::GET_OK;
+	EXPECT_EQ(int64_t(value.get(-3, &valid, &get_error)), 1);
+	value.get(3, &valid, &get_error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(get_error, Variant::GET_INDEX_OUT_OF_BOUNDS);
+
+	elements.make_read_only();
+	value.set(0, 5, &valid, &error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(error, Variant::SET_INDEX_OUT_OF_BOUNDS) << "a read-only array refuses every write";
+	EXPECT_EQ(int64_t(value.get(0)), 1) << "and still reads";
+}
+
+TEST(VariantDispatchAccess, DictionariesByKeyAndName) {
+	Dictionary entries;
+	entries["speed"] = 3;
+	entries[7] = "seven";
+	Variant value = entries;
+
+	// Every index of a dictionary is a key, whatever its type.
+	bool valid = false;
+	Variant::VariantGetError get_error = Variant::GET_OK;
+	EXPECT_EQ(dispatch_text(value.get(7, &valid, &get_error)), "seven");
+	EXPECT_TRUE(valid);
+	value.get(8, &valid, &get_error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(get_error, Variant::GET_KEY_FAILED);
+	value.set(Vector2(1, 2), "new", &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(entries.size(), 3);
+
+	// Names find String keys of the same text, and are looked up as keys only.
+	EXPECT_EQ(int64_t(value.get_named("speed", valid)), 3);
+	EXPECT_TRUE(valid);
+	const Variant missing = value.get_named("size", valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(missing.get_type(), Variant::NIL);
+	value.set_named("added", 1, valid);
+	EXPECT_TRUE(valid);
+	EXPECT_TRUE(entries.has(StringName("added")));
+
+	entries.make_read_only();
+	Variant::VariantSetError set_error = Variant::SET_OK;
+	value.set("speed", 4, &valid, &set_error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(set_error, Variant::SET_KEY_FAILED);
+	// Without a validity flag to fill there is no result code.
+	set_error = Variant::SET_OK;
+	value.set("speed", 4, nullptr, &set_error);
+	EXPECT_EQ(set_error, Variant::SET_OK);
+	EXPECT_EQ(int64_t(entries["speed"]), 3);
+}
+
+TEST(VariantDispatchAccess, ObjectsByPropertyName) {
+	DispatchTestIterable::register_once();
+	DispatchTestIterable *object = memnew(DispatchTestIterable);
+	Variant value = object;
+	bool valid = false;
+	EXPECT_EQ(int64_t(value.get_named("speed", valid)), 4);
+	EXPECT_TRUE(valid);
+	value.set(StringName("speed"), 6, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(object->get_speed(), 6);
+	// A key that is not a name reaches the object and is refused there.
+	Variant::VariantGetError get_error = Variant::GET_OK;
+	value.get(0, &valid, &get_error);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(get_error, Variant::GET_KEY_FAILED);
+
+	memdelete(object);
+	const Variant result = value.get_named("speed", valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(dispatch_text(result), "Instance base is null.");
+	value.set_named("speed", 1, valid);
+	EXPECT_FALSE(valid);
+	value.get("speed", &valid);
+	EXPECT_FALSE(valid);
+}
+
+TEST(VariantDispatchAccess, BuiltinMethodsReadAsCallables) {
+	const Variant vector = Vector2(3, 4);
+	bool valid = false;
+	const Variant method = vector.get_named("length", valid);
+	EXPECT_TRUE(valid);
+	ASSERT_EQ(method.get_type(), Variant::CALLABLE);
+	const Callable callable = method;
+	EXPECT_EQ(String(callable), String("Vector2::length (Callable)"));
+	EXPECT_TRUE(callable.is_valid());
+	EXPECT_TRUE(callable.get_object_id().is_null());
+	EXPECT_EQ(String(callable.get_method()), String("length"));
+	bool count_valid = false;
+	EXPECT_EQ(callable.get_argument_count(&count_valid), 0);
+	EXPECT_TRUE(count_valid);
+	EXPECT_DOUBLE_EQ(double(callable.call()), 5.0);
+
+	// Equal values and one method give equal callables; the hash is the value's and the signature's.
+	const Callable same = Variant(Vector2(3, 4)).get_named("length", valid);
+	const Callable other = Variant(Vector2(1, 0)).get_named("length", valid);
+	EXPECT_TRUE(callable == same);
+	EXPECT_EQ(callable.hash(), same.hash());
+	EXPECT_FALSE(callable == other);
+	const uint32_t method_hash = Variant::get_builtin_method_hash(Variant::VECTOR2, "length");
+	EXPECT_EQ(callable.hash(), hash_murmur3_one_32(0, hash_murmur3_one_32(method_hash, vector.hash())));
+
+	// A method the type lacks still makes a callable (its signature hash reports and counts 0), which
+	// is not valid and fails its call.
+	ReportCapture capture;
+	const Callable missing(memnew(VariantCallable(vector, "no_such_method")));
+	EXPECT_FALSE(missing.is_valid());
+	EXPECT_EQ(missing.get_argument_count(&count_valid), 0);
+	EXPECT_FALSE(count_valid);
+	Variant result;
+	Callable::CallError ce;
+	missing.callp(nullptr, 0, result, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_INSTANCE_IS_NULL) << "an invalid custom callable is not called";
+	missing.get_custom()->call(nullptr, 0, result, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
+}
+
 /* Iteration. */
 
 TEST(VariantDispatchIteration, RangesAndSequences) {
@@ -791,6 +998,55 @@ TEST(VariantDispatchIteration, TextAndElementsOfTheirOwnTypes) {
 	const DispatchLoop vectors = dispatch_iterate(PackedVector4Array({ Vector4(1, 2, 3, 4) }));
 	ASSERT_EQ(vectors.values.size(), 1u);
 	EXPECT_EQ(Vector4(vectors.values[0]), Vector4(1, 2, 3, 4));
+}
+
+TEST(VariantDispatchIteration, ContainersAndScriptIterators) {
+	Array array;
+	array.push_back(1);
+	array.push_back("two");
+	const DispatchLoop elements = dispatch_iterate(array);
+	ASSERT_EQ(elements.values.size(), 2u);
+	EXPECT_EQ(dispatch_text(elements.values[1]), "two");
+	EXPECT_TRUE(dispatch_iterate(Array()).values.empty());
+
+	// A dictionary gives its keys in insertion order.
+	Dictionary dictionary;
+	dictionary[3] = "c";
+	dictionary["a"] = 1;
+	dictionary[Vector2(1, 1)] = 2;
+	const DispatchLoop keys = dispatch_iterate(dictionary);
+	ASSERT_EQ(keys.values.size(), 3u);
+	EXPECT_EQ(int64_t(keys.values[0]), 3);
+	EXPECT_EQ(dispatch_text(keys.values[1]), "a");
+	EXPECT_EQ(Vector2(keys.values[2]), Vector2(1, 1));
+	EXPECT_TRUE(dispatch_iterate(Dictionary()).values.empty());
+
+	DispatchTestIterable::register_once();
+	DispatchTestIterable *iterable = memnew(DispatchTestIterable);
+	const Variant value = iterable;
+	const DispatchLoop scripted = dispatch_iterate(value);
+	EXPECT_TRUE(scripted.valid);
+	ASSERT_EQ(scripted.values.size(), 3u);
+	EXPECT_EQ(int64_t(scripted.values[2]), 20);
+
+	// Changing the size of the array handed to the iterator ends the loop as invalid.
+	iterable->break_protocol = true;
+	const DispatchLoop broken = dispatch_iterate(value);
+	EXPECT_FALSE(broken.valid);
+	EXPECT_EQ(broken.values.size(), 1u);
+
+	// An object without the methods fails the call; a freed one is never reached.
+	DispatchTestObject *plain = memnew(DispatchTestObject);
+	EXPECT_FALSE(dispatch_iterate(Variant(plain)).valid);
+	memdelete(plain);
+	memdelete(iterable);
+	Variant iter;
+	bool valid = true;
+	EXPECT_FALSE(value.iter_init(iter, valid));
+	EXPECT_FALSE(valid);
+	valid = true;
+	EXPECT_EQ(value.iter_get(0, valid).get_type(), Variant::NIL);
+	EXPECT_FALSE(valid);
 }
 
 TEST(VariantDispatchIteration, NotIterable) {
