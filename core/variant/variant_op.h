@@ -42,7 +42,12 @@ public:
 // validated form only its payload, the pointer form the native bool.
 struct VariantBoolResult {
 	_FORCE_INLINE_ static void set(Variant *r_ret, bool &r_valid, bool p_value) {
-		*r_ret = p_value;
+		// A result that already holds a bool (a loop evaluating into one value) keeps its type.
+		if (r_ret->get_type() == Variant::BOOL) {
+			*VariantGetInternalPtr<bool>::get_ptr(r_ret) = p_value;
+		} else {
+			*r_ret = p_value;
+		}
 		r_valid = true;
 	}
 	_FORCE_INLINE_ static void set_validated(Variant *r_ret, bool p_value) {
