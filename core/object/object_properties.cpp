@@ -15,6 +15,7 @@
 #include "core/object/object_reserved_names.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/variant/array.h"
 
 /* Properties. */
 
@@ -223,6 +224,12 @@ Variant Object::_get_bind(const StringName &p_name) const {
 	return get(p_name);
 }
 
+Array Object::_get_property_list_bind() const {
+	List<PropertyInfo> lpi;
+	get_property_list(&lpi);
+	return convert_property_list(&lpi);
+}
+
 /* Metadata. */
 
 bool Object::has_meta(const StringName &p_name) const {
@@ -287,6 +294,15 @@ void Object::merge_meta_from(const Object *p_src) {
 	for (const StringName &key : meta_keys) {
 		set_meta(key, p_src->get_meta(key));
 	}
+}
+
+Array Object::_get_meta_list_bind() const {
+	Array list;
+	list.set_typed(Variant::STRING_NAME, StringName(), Variant());
+	for (const KeyValue<StringName, Variant> &K : metadata) {
+		list.push_back(K.key);
+	}
+	return list;
 }
 
 /* Scripts. */

@@ -16,6 +16,8 @@
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 
 /* Connections as values. */
 
@@ -24,6 +26,27 @@ bool Object::Connection::operator<(const Connection &p_conn) const {
 		return callable < p_conn.callable;
 	}
 	return signal < p_conn.signal;
+}
+
+Object::Connection::operator Variant() const {
+	Dictionary d;
+	d["signal"] = signal;
+	d["callable"] = callable;
+	d["flags"] = flags;
+	return d;
+}
+
+Object::Connection::Connection(const Variant &p_variant) {
+	const Dictionary d = p_variant;
+	if (d.has("signal")) {
+		signal = d["signal"];
+	}
+	if (d.has("callable")) {
+		callable = d["callable"];
+	}
+	if (d.has("flags")) {
+		flags = d["flags"];
+	}
 }
 
 // Whether the script attached to p_object declares the signal.
@@ -272,6 +295,30 @@ void Object::add_user_signal(const MethodInfo &p_signal) {
 	signal_map.insert(p_signal.name, s);
 }
 
+void Object::_add_user_signal(const String &p_name, const Array &p_args) {
+	MethodInfo mi;
+	mi.name = p_name;
+
+	for (const Variant &arg : p_args) {
+		const Dictionary d = arg;
+		PropertyInfo param;
+		if (d.has("name")) {
+			param.name = d["name"];
+		}
+		if (d.has("type")) {
+			param.type = Variant::Type(int(d["type"]));
+		}
+		mi.arguments.push_back(param);
+	}
+
+	add_user_signal(mi);
+
+	// Also a record that existed before (and made adding fail) becomes removable.
+	if (SignalRecord *s = signal_map.getptr(p_name)) {
+		s->removable = true;
+	}
+}
+
 bool Object::_has_user_signal(const StringName &p_name) const {
 	const SignalRecord *s = signal_map.getptr(p_name);
 	return s && !s->user_signal.name.is_empty();
@@ -369,4 +416,42 @@ void Object::get_signals_connected_to_this(List<Connection> *p_connections) cons
 	for (const Connection &c : incoming_connections) {
 		p_connections->push_back(c);
 	}
+}
+
+static Array _object_dictionary_array() {
+	Array ret;
+	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	return ret;
+}
+
+Array Object::_get_signal_list() const {
+	List<MethodInfo> signal_list;
+	get_signal_list(&signal_list);
+
+	Array ret = _object_dictionary_array();
+	for (const MethodInfo &mi : signal_list) {
+		ret.push_back(Dictionary(mi));
+	}
+	return ret;
+}
+
+Array Object::_get_signal_connection_list(const StringName &p_signal) const {
+	List<Connection> conns;
+	get_all_signal_connections(&conns);
+
+	Array ret = _object_dictionary_array();
+	for (const Connection &c : conns) {
+		if (c.signal.get_name() == p_signal) {
+			ret.push_back(c);
+		}
+	}
+	return ret;
+}
+
+Array Object::_get_incoming_connections() const {
+	Array ret = _object_dictionary_array();
+	for (const Connection &c : incoming_connections) {
+		ret.push_back(c);
+	}
+	return ret;
 }

@@ -3,6 +3,7 @@
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/array.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
 
@@ -91,6 +92,26 @@ TEST_F(ObjectCallsTest, AScriptAnswersForItsOwnAndItsBasesMethods) {
 	EXPECT_TRUE(base->has_method("make"));
 	EXPECT_FALSE(scr->has_method("make"));
 	scr->base = Ref<Script>();
+}
+
+TEST_F(ObjectCallsTest, CallvPassesEveryElement) {
+	Array args;
+	args.push_back(4);
+	args.push_back(5);
+	EXPECT_EQ(int(obj->callv("scripted", args)), 2);
+	EXPECT_EQ(scr->calls.back(), "scripted:4,5");
+
+	// A read-only array hands its elements out through one scratch value; each argument must
+	// still arrive as itself.
+	args.make_read_only();
+	obj->callv("scripted", args);
+	EXPECT_EQ(scr->calls.back(), "scripted:4,5");
+
+	ReportCapture capture;
+	EXPECT_EQ(obj->callv("fail", args).get_type(), Variant::NIL);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: Variant()");
+	EXPECT_EQ(capture.reports[0].message.rfind("Error calling method from 'callv': ", 0), 0u) << capture.reports[0].message;
 }
 
 TEST_F(ObjectCallsTest, FreeDeletesOnlyThroughTheNonConstCall) {

@@ -467,7 +467,7 @@ TEST_F(SignalsTest, ScriptSignalsCanBeConnectedAndListedFirst) {
 	EXPECT_EQ(signals.front()->get().name, "from_script");
 }
 
-TEST_F(SignalsTest, ConnectionLists) {
+TEST_F(SignalsTest, ConnectionListsAndTheirDictionaryForm) {
 	Object *target = memnew(Object);
 	source->connect("fired", handler(1, nullptr, target), Object::CONNECT_PERSIST);
 	source->connect("other", handler(2, nullptr, target));
@@ -482,6 +482,17 @@ TEST_F(SignalsTest, ConnectionLists) {
 	List<Object::Connection> all;
 	source->get_all_signal_connections(&all);
 	EXPECT_EQ(all.size(), 3);
+
+	// The dictionary form, and back.
+	const Dictionary d = Variant(fired.front()->get());
+	ASSERT_EQ(d.size(), 3);
+	EXPECT_EQ(String(d.get_key_at_index(0)), "signal");
+	EXPECT_EQ(String(d.get_key_at_index(1)), "callable");
+	EXPECT_EQ(String(d.get_key_at_index(2)), "flags");
+	const Object::Connection back(d);
+	EXPECT_EQ(back.signal, fired.front()->get().signal);
+	EXPECT_EQ(back.callable, fired.front()->get().callable);
+	EXPECT_EQ(back.flags, uint32_t(Object::CONNECT_PERSIST));
 
 	List<Object::Connection> incoming;
 	target->get_signals_connected_to_this(&incoming);

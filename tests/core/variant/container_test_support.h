@@ -13,6 +13,8 @@
 #include "core/variant/variant.h"
 #include "tests/report_capture.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <initializer_list>
 #include <string>
