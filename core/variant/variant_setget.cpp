@@ -556,12 +556,12 @@ void Variant::set(const Variant &p_index, const Variant &p_value, bool *r_valid,
 		if (keyed.registered) {
 			keyed.setter(this, &p_index, &p_value, &valid);
 		}
-		// Without a validity flag to fill there is no result code either.
 		if (r_valid) {
 			*r_valid = valid;
-			if (!valid && r_error) {
-				*r_error = SET_KEY_FAILED;
-			}
+		}
+		// The result code tells the failure whether or not the validity is asked for.
+		if (!valid && r_error) {
+			*r_error = SET_KEY_FAILED;
 		}
 		return;
 	}
@@ -612,9 +612,9 @@ Variant Variant::get(const Variant &p_index, bool *r_valid, VariantGetError *r_e
 		}
 		if (r_valid) {
 			*r_valid = valid;
-			if (!valid && r_error) {
-				*r_error = GET_KEY_FAILED;
-			}
+		}
+		if (!valid && r_error) {
+			*r_error = GET_KEY_FAILED;
 		}
 		return ret;
 	}

@@ -193,6 +193,34 @@ TEST(ObjectProperties, KeyedAccessTakesOnlyTextKeys) {
 	memdelete(obj);
 }
 
+TEST(ObjectProperties, KeyedAccessThroughAValueReportsFailureEitherWay) {
+	PropertiesTestObject *obj = memnew(PropertiesTestObject);
+	Variant value = obj;
+
+	struct Case {
+		const char *key;
+		bool valid;
+	};
+	const Case cases[] = { { "own", true }, { "unknown", false } };
+	for (const Case &c : cases) {
+		for (const bool with_flag : { true, false }) {
+			bool valid = !c.valid;
+			Variant::VariantSetError set_error = Variant::SET_INDEX_OUT_OF_BOUNDS;
+			value.set(StringName(c.key), 1, with_flag ? &valid : nullptr, &set_error);
+			EXPECT_EQ(set_error, c.valid ? Variant::SET_OK : Variant::SET_KEY_FAILED) << c.key << with_flag;
+
+			Variant::VariantGetError get_error = Variant::GET_INDEX_OUT_OF_BOUNDS;
+			value.get(StringName(c.key), with_flag ? &valid : nullptr, &get_error);
+			EXPECT_EQ(get_error, c.valid ? Variant::GET_OK : Variant::GET_KEY_FAILED) << c.key << with_flag;
+			if (with_flag) {
+				EXPECT_EQ(valid, c.valid) << c.key;
+			}
+		}
+	}
+
+	memdelete(obj);
+}
+
 /* The native extension provider. */
 
 namespace {

@@ -862,10 +862,10 @@ TEST(VariantDispatchAccess, DictionariesByKeyAndName) {
 	value.set("speed", 4, &valid, &set_error);
 	EXPECT_FALSE(valid);
 	EXPECT_EQ(set_error, Variant::SET_KEY_FAILED);
-	// Without a validity flag to fill there is no result code.
+	// The result code tells the failure also without a validity flag.
 	set_error = Variant::SET_OK;
 	value.set("speed", 4, nullptr, &set_error);
-	EXPECT_EQ(set_error, Variant::SET_OK);
+	EXPECT_EQ(set_error, Variant::SET_KEY_FAILED);
 	EXPECT_EQ(int64_t(entries["speed"]), 3);
 }
 
