@@ -11,7 +11,7 @@
 namespace {
 
 // An object with a vector property and a property holding another object, both through its own
-// handlers; the vector's writes are counted.
+// handlers, which count the writes they receive.
 class ObjectIndexedTestNode : public Object {
 	OVCLASS(ObjectIndexedTestNode, Object);
 
@@ -25,6 +25,10 @@ protected:
 		if (p_name == StringName("position")) {
 			writes.push_back("position");
 			position = p_value;
+			return true;
+		}
+		if (p_name == StringName("child")) {
+			child = p_value.get_validated_object();
 			return true;
 		}
 		return false;
@@ -69,6 +73,22 @@ TEST(ObjectIndexed, AChangedMemberIsWrittenBackThroughTheProperty) {
 	EXPECT_EQ(node->position, Vector2(5, 7));
 
 	memdelete(node);
+}
+
+TEST(ObjectIndexed, PathsThroughObjectsReachTheInnerObject) {
+	ObjectIndexedTestNode *outer = memnew(ObjectIndexedTestNode);
+	ObjectIndexedTestNode *inner = memnew(ObjectIndexedTestNode);
+	outer->child = inner;
+
+	bool valid = false;
+	outer->set_indexed(object_indexed_path({ "child", "position", "x" }), 9, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(inner->position, Vector2(9, 2));
+	EXPECT_EQ(float(outer->get_indexed(object_indexed_path({ "child", "position", "x" }), &valid)), 9.0f);
+	EXPECT_TRUE(valid);
+
+	memdelete(inner);
+	memdelete(outer);
 }
 
 TEST(ObjectIndexed, FailuresChangeNothing) {
