@@ -1,7 +1,155 @@
 #include "core/string/translation_server.h"
 
+#include "core/object/class_db.h"
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
+
+// The server's locale, its domains and the change notice to the main loop. Lookups go to the domains,
+// which call back into the server for the locales and their comparison.
+
+void TranslationServer::_notify_translation_changed() {
+	const OS *os = OS::get_singleton();
+	MainLoop *main_loop = os ? os->get_main_loop() : nullptr;
+	if (main_loop) {
+		main_loop->notification(MainLoop::NOTIFICATION_TRANSLATION_CHANGED);
+	}
+}
+
+void TranslationServer::set_locale(const String &p_locale) {
+	const String new_locale = standardize_locale(p_locale);
+	if (new_locale == locale) {
+		return;
+	}
+	locale = new_locale;
+	_notify_translation_changed();
+}
+
+String TranslationServer::get_tool_locale() {
+	const Ref<Translation> best = main_domain->get_translation_object(locale);
+	return best.is_valid() ? best->get_locale() : fallback;
+}
+
+StringName TranslationServer::translate(const StringName &p_message, const StringName &p_context) const {
+	return main_domain->translate(p_message, p_context);
+}
+
+StringName TranslationServer::translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	return main_domain->translate_plural(p_message, p_message_plural, p_n, p_context);
+}
+
+StringName TranslationServer::pseudolocalize(const StringName &p_message) const {
+	return main_domain->pseudolocalize(p_message);
+}
+
+StringName TranslationServer::tool_translate(const StringName &p_message, const StringName &p_context) const {
+	return editor_domain->translate(p_message, p_context);
+}
+
+void TranslationServer::add_translation(const Ref<Translation> &p_translation) {
+	main_domain->add_translation(p_translation);
+}
+
+void TranslationServer::remove_translation(const Ref<Translation> &p_translation) {
+	main_domain->remove_translation(p_translation);
+}
+
+Ref<Translation> TranslationServer::get_translation_object(const String &p_locale) {
+	return main_domain->get_translation_object(p_locale);
+}
+
+Vector<String> TranslationServer::get_loaded_locales() const {
+	return main_domain->get_loaded_locales();
+}
+
+void TranslationServer::clear() {
+	main_domain->clear();
+}
+
+bool TranslationServer::has_domain(const StringName &p_domain) const {
+	if (p_domain == StringName()) {
+		return true;
+	}
+	return custom_domains.has(p_domain);
+}
+
+Ref<TranslationDomain> TranslationServer::get_or_add_domain(const StringName &p_domain) {
+	if (p_domain == StringName()) {
+		return main_domain;
+	}
+	const Ref<TranslationDomain> *domain = custom_domains.getptr(p_domain);
+	if (domain) {
+		if (domain->is_valid()) {
+			return *domain;
+		}
+		ERR_PRINT("Bug (please report): Found invalid translation domain.");
+	}
+	Ref<TranslationDomain> new_domain;
+	new_domain.instantiate();
+	custom_domains[p_domain] = new_domain;
+	return new_domain;
+}
+
+void TranslationServer::remove_domain(const StringName &p_domain) {
+	ERR_FAIL_COND_MSG(p_domain == StringName(), "Cannot remove main translation domain.");
+	custom_domains.erase(p_domain);
+}
+
+bool TranslationServer::is_pseudolocalization_enabled() const {
+	return main_domain->is_pseudolocalization_enabled();
+}
+
+void TranslationServer::set_pseudolocalization_enabled(bool p_enabled) {
+	main_domain->set_pseudolocalization_enabled(p_enabled);
+	// Sent even when the switch did not change.
+	_notify_translation_changed();
+}
+
+void TranslationServer::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("set_locale", "locale"), &TranslationServer::set_locale);
+	ClassDB::bind_method(D_METHOD("get_locale"), &TranslationServer::get_locale);
+	ClassDB::bind_method(D_METHOD("get_tool_locale"), &TranslationServer::get_tool_locale);
+
+	ClassDB::bind_method(D_METHOD("compare_locales", "locale_a", "locale_b"), &TranslationServer::compare_locales);
+	ClassDB::bind_method(D_METHOD("standardize_locale", "locale", "add_defaults"), &TranslationServer::standardize_locale, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("get_all_languages"), &TranslationServer::get_all_languages);
+	ClassDB::bind_method(D_METHOD("get_language_name", "language"), &TranslationServer::get_language_name);
+	ClassDB::bind_method(D_METHOD("get_all_scripts"), &TranslationServer::get_all_scripts);
+	ClassDB::bind_method(D_METHOD("get_script_name", "script"), &TranslationServer::get_script_name);
+	ClassDB::bind_method(D_METHOD("get_all_countries"), &TranslationServer::get_all_countries);
+	ClassDB::bind_method(D_METHOD("get_country_name", "country"), &TranslationServer::get_country_name);
+	ClassDB::bind_method(D_METHOD("get_locale_name", "locale"), &TranslationServer::get_locale_name);
+
+	ClassDB::bind_method(D_METHOD("translate", "message", "context"), &TranslationServer::translate, DEFVAL(StringName()));
+	ClassDB::bind_method(D_METHOD("translate_plural", "message", "plural_message", "n", "context"), &TranslationServer::translate_plural, DEFVAL(StringName()));
+
+	ClassDB::bind_method(D_METHOD("add_translation", "translation"), &TranslationServer::add_translation);
+	ClassDB::bind_method(D_METHOD("remove_translation", "translation"), &TranslationServer::remove_translation);
+	ClassDB::bind_method(D_METHOD("get_translation_object", "locale"), &TranslationServer::get_translation_object);
+
+	ClassDB::bind_method(D_METHOD("has_domain", "domain"), &TranslationServer::has_domain);
+	ClassDB::bind_method(D_METHOD("get_or_add_domain", "domain"), &TranslationServer::get_or_add_domain);
+	ClassDB::bind_method(D_METHOD("remove_domain", "domain"), &TranslationServer::remove_domain);
+
+	ClassDB::bind_method(D_METHOD("clear"), &TranslationServer::clear);
+	ClassDB::bind_method(D_METHOD("get_loaded_locales"), &TranslationServer::get_loaded_locales);
+
+	ClassDB::bind_method(D_METHOD("is_pseudolocalization_enabled"), &TranslationServer::is_pseudolocalization_enabled);
+	ClassDB::bind_method(D_METHOD("set_pseudolocalization_enabled", "enabled"), &TranslationServer::set_pseudolocalization_enabled);
+	ClassDB::bind_method(D_METHOD("pseudolocalize", "message"), &TranslationServer::pseudolocalize);
+
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_enabled"), "set_pseudolocalization_enabled", "is_pseudolocalization_enabled");
+}
+
+void TranslationServer::_bind_compatibility_methods() {
+	ClassDB::bind_compatibility_method(D_METHOD("standardize_locale", "locale"), &TranslationServer::_standardize_locale_without_defaults);
+}
+
 TranslationServer::TranslationServer() {
 	singleton = this;
+	main_domain.instantiate();
+	editor_domain = get_or_add_domain("orvid.editor");
+	property_domain = get_or_add_domain("orvid.properties");
+	doc_domain = get_or_add_domain("orvid.documentation");
 	init_locale_info();
 }
 

@@ -1,17 +1,24 @@
 #pragma once
 
-// The process-wide translation service. This header holds its locale services: the built-in tables of
-// language, script and country codes with their English names (class-wide, rebuilt by every construction),
-// the standard form of locales and the match score between two locales. Their code is in
-// translation_server_locale.cpp; the rows of the tables are generated into locales.h.
+// The process-wide translation service. It holds the current and the fallback locale, owns the main
+// translation domain and any number of named domains, and tells the main loop when the effective
+// translations change (translation_server.cpp). It also offers the locale services: the built-in tables
+// of language, script and country codes with their English names (class-wide, rebuilt by every
+// construction), the standard form of locales and the match score between two locales. Their code is
+// in translation_server_locale.cpp; the rows of the tables are generated into locales.h.
 
+#include "core/object/object.h"
+#include "core/object/ref_counted.h"
 #include "core/os/mutex.h"
+#include "core/string/translation_domain.h"
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/vector.h"
 
-class TranslationServer {
+class TranslationServer : public Object {
+	OVCLASS(TranslationServer, Object);
+
 public:
 	// For a language written in several scripts: the script it uses in the listed countries, and the country
 	// assumed when only the script is known.
@@ -50,14 +57,62 @@ private:
 	static inline TranslationServer *singleton = nullptr;
 
 	String locale = "en";
+	String fallback;
+
+	Ref<TranslationDomain> main_domain;
+	HashMap<StringName, Ref<TranslationDomain>> custom_domains;
+	// The server's own holds on the domains it makes at construction: they outlive their removal from
+	// custom_domains. The editor domain serves tool_translate.
+	Ref<TranslationDomain> editor_domain;
+	Ref<TranslationDomain> property_domain;
+	Ref<TranslationDomain> doc_domain;
 
 	// Scores of compare_locales by "first|second" text. Translation lookups fill it from whichever thread
 	// translates, so every read and write of it holds the lock.
 	mutable HashMap<String, int> locale_compare_cache;
 	mutable BinaryMutex locale_compare_mutex;
 
+	// Tells the main loop, when there is one, that the effective translations changed.
+	static void _notify_translation_changed();
+
+	// The one-argument form of standardize_locale that callers built against it still reach.
+	String _standardize_locale_without_defaults(const String &p_locale) const { return standardize_locale(p_locale); }
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
 public:
 	static TranslationServer *get_singleton() { return singleton; }
+
+	// Locale and lookups.
+	void set_locale(const String &p_locale);
+	String get_locale() const { return locale; }
+	// The locale tried when the current one gives nothing, used as written; two characters at least
+	// for it to be tried.
+	void set_fallback_locale(const String &p_locale) { fallback = p_locale; }
+	String get_fallback_locale() const { return fallback; }
+	String get_tool_locale();
+
+	StringName translate(const StringName &p_message, const StringName &p_context = StringName()) const;
+	StringName translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	StringName pseudolocalize(const StringName &p_message) const;
+	StringName tool_translate(const StringName &p_message, const StringName &p_context = StringName()) const;
+
+	// The translations of the main domain.
+	void add_translation(const Ref<Translation> &p_translation);
+	void remove_translation(const Ref<Translation> &p_translation);
+	Ref<Translation> get_translation_object(const String &p_locale);
+	Vector<String> get_loaded_locales() const;
+	void clear();
+
+	// Domains; the empty name stands for the main domain.
+	bool has_domain(const StringName &p_domain) const;
+	Ref<TranslationDomain> get_or_add_domain(const StringName &p_domain);
+	void remove_domain(const StringName &p_domain);
+
+	bool is_pseudolocalization_enabled() const;
+	void set_pseudolocalization_enabled(bool p_enabled);
 
 	static void init_locale_info();
 
