@@ -14,6 +14,7 @@ HashMap<StringName, ClassDB::NativeStruct> ClassDB::native_structs;
 RWLock ClassDB::lock;
 BinaryMutex ClassDB::default_values_mutex;
 ClassDB::APIType ClassDB::current_api = ClassDB::API_CORE;
+Array ClassDB::default_array_arg = Array::create_read_only();
 
 void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherits) {
 	bool exists = false;

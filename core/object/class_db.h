@@ -98,6 +98,9 @@ public:
 	static HashMap<StringName, NativeStruct> native_structs;
 	static RWLock lock;
 	static APIType current_api;
+	// One empty read-only array: a callee compares an array argument with it to tell whether the
+	// caller gave one.
+	static Array default_array_arg;
 
 private:
 	// Guards `default_values` and `default_values_cached`, which savers read from their own
@@ -279,6 +282,7 @@ public:
 	static void get_method_list(const StringName &p_class, List<MethodInfo> *p_methods, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
 	static bool get_method_info(const StringName &p_class, const StringName &p_method, MethodInfo *r_info, bool p_no_inheritance = false, bool p_exclude_from_properties = false);
 	static int get_method_argument_count(const StringName &p_class, const StringName &p_method, bool *r_is_valid = nullptr, bool p_no_inheritance = false);
+	static bool is_default_array_arg(const Array &p_array);
 
 	// Script-overridable methods are only checked against the class list, not recorded.
 	static void add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual = true, const Vector<String> &p_arg_names = Vector<String>(), bool p_object_core = false);

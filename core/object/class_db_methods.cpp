@@ -245,6 +245,10 @@ int ClassDB::get_method_argument_count(const StringName &p_class, const StringNa
 	return 0;
 }
 
+bool ClassDB::is_default_array_arg(const Array &p_array) {
+	return p_array.is_same_instance(default_array_arg);
+}
+
 void ClassDB::add_virtual_method(const StringName &p_class, const MethodInfo &p_method, bool p_virtual, const Vector<String> &p_arg_names, bool p_object_core) {
 	if (!class_exists(p_class)) {
 		CLASSDB_REPORT_COND("!classes.has(p_class)", "Request for nonexistent class '" + String(p_class) + "'.");

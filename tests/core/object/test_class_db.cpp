@@ -46,7 +46,7 @@ public:
 
 	void set_speed(int p_speed) { speed = p_speed; }
 	int get_speed() const { return speed; }
-	void set_label(const StringName &p_label) { label = p_label; }
+	void set_label(const String &p_label) { label = p_label; }
 	String get_label() const { return label; }
 	void set_slot(int p_index, int p_value) { slots[p_index] = p_value; }
 	int get_slot(int p_index) const { return slots[p_index]; }

@@ -34,7 +34,7 @@ public:
 
 	void touch() { touches++; }
 	int64_t digits(int p_a, int64_t p_b, int p_c) { return p_a * 100 + p_b * 10 + p_c; }
-	String join(const StringName &p_a, const StringName &p_b) const { return String(p_a) + "|" + String(p_b); }
+	String join(const String &p_a, const StringName &p_b) const { return p_a + "|" + String(p_b); }
 	float half(float p_value) const { return p_value * 0.5f; }
 	MethodBindTester *same(MethodBindTester *p_object) {
 		last_object = p_object;
@@ -119,31 +119,6 @@ protected:
 	}
 };
 
-// Equality of the kinds of result the table below produces, read from the payloads.
-bool method_bind_test_same(const Variant &p_a, const Variant &p_b) {
-	if (p_a.get_type() != p_b.get_type()) {
-		return false;
-	}
-	switch (p_a.get_type()) {
-		case Variant::NIL:
-			return true;
-		case Variant::INT:
-			return *VariantInternal::get_int(&p_a) == *VariantInternal::get_int(&p_b);
-		case Variant::FLOAT:
-			return *VariantInternal::get_float(&p_a) == *VariantInternal::get_float(&p_b);
-		case Variant::STRING:
-			return *VariantInternal::get_string(&p_a) == *VariantInternal::get_string(&p_b);
-		case Variant::VECTOR2:
-			return *VariantInternal::get_vector2(&p_a) == *VariantInternal::get_vector2(&p_b);
-		case Variant::TRANSFORM2D:
-			return *VariantInternal::get_transform2d(&p_a) == *VariantInternal::get_transform2d(&p_b);
-		case Variant::OBJECT:
-			return *VariantInternal::get_object(&p_a) == *VariantInternal::get_object(&p_b);
-		default:
-			return false;
-	}
-}
-
 // The same call through the three paths: values converted, values read in place, native values.
 struct MethodBindPathCase {
 	const char *method;
@@ -169,9 +144,9 @@ TEST_F(MethodBindTest, CallValidatedCallAndPtrcallGiveTheSameResults) {
 						return Variant(ret);
 					},
 					Variant(int64_t(123)) },
-			{ "join", { Variant(StringName("left")), Variant(StringName("right")) }, Variant(String()),
+			{ "join", { Variant(String("left")), Variant(StringName("right")) }, Variant(String()),
 					[](MethodBind *m, Object *o) {
-						StringName a = "left";
+						String a = "left";
 						StringName b = "right";
 						String ret;
 						const void *args[] = { &a, &b };
@@ -256,15 +231,15 @@ TEST_F(MethodBindTest, CallValidatedCallAndPtrcallGiveTheSameResults) {
 			const Variant by_call = method->call(object, ptrs.data(), int(ptrs.size()), error);
 			EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
 			EXPECT_EQ(by_call.get_type(), c.expected.get_type());
-			EXPECT_TRUE(method_bind_test_same(by_call, c.expected));
+			EXPECT_TRUE(by_call == c.expected) << String(by_call).utf8().get_data();
 
 			Variant by_validated = c.result_of_type;
 			method->validated_call(object, ptrs.data(), &by_validated);
 			EXPECT_EQ(by_validated.get_type(), c.expected.get_type());
-			EXPECT_TRUE(method_bind_test_same(by_validated, c.expected));
+			EXPECT_TRUE(by_validated == c.expected) << String(by_validated).utf8().get_data();
 
 			const Variant by_ptr = c.ptr_path(method, object);
-			EXPECT_TRUE(method_bind_test_same(by_ptr, c.expected));
+			EXPECT_TRUE(by_ptr == c.expected) << String(by_ptr).utf8().get_data();
 		}
 	}
 	EXPECT_EQ(counted->get_reference_count(), 1); // Every path released what it took.
@@ -321,10 +296,9 @@ TEST_F(MethodBindTest, ValuesOfOtherTypesConvertWithoutError) {
 	// Text to integer, float to integer (truncated), integer to text.
 	EXPECT_EQ(int64_t(call("digits", { Variant("4"), Variant(5.9), Variant(true) }, error)), 451);
 	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
-	// Text to name; a value with no rule gives the type's default (the empty name).
-	const Variant joined = call("join", { Variant("seven"), Variant(8) }, error);
-	ASSERT_EQ(joined.get_type(), Variant::STRING);
-	EXPECT_EQ(*VariantInternal::get_string(&joined), String("seven|"));
+	// Integer to text, text to name; a value with no rule gives the type's default (the empty name).
+	EXPECT_EQ(String(call("join", { Variant(7), Variant("eight") }, error)), String("7|eight"));
+	EXPECT_EQ(String(call("join", { Variant("seven"), Variant(8) }, error)), String("seven|"));
 }
 
 TEST_F(MethodBindTest, ObjectArgumentsOfTheWrongClassOrFreedArriveAsNull) {
@@ -379,7 +353,7 @@ TEST_F(MethodBindTest, RecordedSignature) {
 	const std::vector<Case> cases = {
 		{ "touch", { Variant::NIL }, false, false, false },
 		{ "digits", { Variant::INT, Variant::INT, Variant::INT, Variant::INT }, false, false, true },
-		{ "join", { Variant::STRING, Variant::STRING_NAME, Variant::STRING_NAME }, true, false, true },
+		{ "join", { Variant::STRING, Variant::STRING, Variant::STRING_NAME }, true, false, true },
 		{ "half", { Variant::FLOAT, Variant::FLOAT }, true, false, true },
 		{ "same", { Variant::OBJECT, Variant::OBJECT }, false, false, true },
 		{ "echo", { Variant::NIL, Variant::NIL }, false, false, true },
@@ -575,6 +549,16 @@ TEST_F(MethodBindTest, VirtualDeclarationsAreOnlyChecked) {
 	EXPECT_EQ(capture.reports[0].error, "Condition \"!classes.has(p_class)\" is true.");
 	EXPECT_EQ(capture.reports[0].message, "Request for nonexistent class 'MethodBindNowhere'.");
 	EXPECT_EQ(ClassDB::get_virtual_method_compatibility_hashes("MethodBindTester", "_overridable").size(), 0);
+}
+
+TEST_F(MethodBindTest, TheDefaultArrayIsOneSharedReadOnlyArray) {
+	const Array shared = ClassDB::default_array_arg;
+	EXPECT_TRUE(ClassDB::is_default_array_arg(ClassDB::default_array_arg));
+	EXPECT_TRUE(ClassDB::is_default_array_arg(shared));
+	EXPECT_FALSE(ClassDB::is_default_array_arg(Array()));
+	EXPECT_FALSE(ClassDB::is_default_array_arg(Array::create_read_only()));
+	EXPECT_TRUE(ClassDB::default_array_arg.is_read_only());
+	EXPECT_EQ(ClassDB::default_array_arg.size(), 0);
 }
 
 } // namespace
