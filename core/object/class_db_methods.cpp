@@ -145,6 +145,36 @@ MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_n
 	return nullptr;
 }
 
+MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {
+	RWLockRead read_lock(lock);
+	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+		MethodBind *const *method = type->method_map.getptr(p_name);
+		if (method && *method) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			if (uint64_t((*method)->get_hash()) == p_hash) {
+				return *method;
+			}
+		}
+		const LocalVector<MethodBind *> *compat = type->compatibility_method_map.getptr(p_name);
+		if (compat) {
+			if (r_method_exists) {
+				*r_method_exists = true;
+			}
+			for (MethodBind *retired : *compat) {
+				if (uint64_t(retired->get_hash()) == p_hash) {
+					if (r_is_deprecated) {
+						*r_is_deprecated = true;
+					}
+					return retired;
+				}
+			}
+		}
+	}
+	return nullptr;
+}
+
 MethodInfo ClassDB::_method_info_from_bind(const MethodBind *p_method) {
 	MethodInfo minfo;
 	minfo.name = p_method->get_name();

@@ -66,3 +66,23 @@ PropertyInfo MethodBind::get_argument_info(int p_argument) const {
 PropertyInfo MethodBind::get_return_info() const {
 	return _gen_argument_type_info(-1);
 }
+
+uint32_t MethodBind::get_hash() const {
+	MethodInfo mi;
+	mi.return_val = get_return_info();
+	mi.flags = get_hint_flags();
+	if (is_const()) {
+		mi.flags |= METHOD_FLAG_CONST;
+	}
+	if (is_vararg()) {
+		mi.flags |= METHOD_FLAG_VARARG;
+	}
+	if (is_static()) {
+		mi.flags |= METHOD_FLAG_STATIC;
+	}
+	for (int i = 0; i < get_argument_count(); i++) {
+		mi.arguments.push_back(get_argument_info(i));
+	}
+	mi.default_arguments = default_arguments;
+	return mi.get_compatibility_hash();
+}

@@ -91,6 +91,10 @@ public:
 	void _set_static(bool p_static) { _static = p_static; }
 	void _set_returns(bool p_returns) { _returns = p_returns; }
 
+	// The signature hash (result, parameter types, defaults, const and vararg), independent of the
+	// method's name.
+	uint32_t get_hash() const;
+
 	virtual Variant call(Object *p_object, const Variant **p_args, int p_arg_count, Callable::CallError &r_error) const = 0;
 	virtual void validated_call(Object *p_object, const Variant **p_args, Variant *r_ret) const = 0;
 	virtual void ptrcall(Object *p_object, const void **p_args, void *r_ret) const = 0;

@@ -453,6 +453,17 @@ TEST_F(MethodBindTest, VarargArgumentsPastTheDescriptionAreAnyValue) {
 	EXPECT_EQ(probe.describe(-1).usage, 6u); // No result.
 }
 
+TEST_F(MethodBindTest, SignatureHashIgnoresTheNameButNotTheTypes) {
+	MethodBind *touch = bind("touch");
+	MethodBind *nothing = bind("nothing");
+	// The static flag and the name do not enter the hash.
+	EXPECT_EQ(touch->get_hash(), nothing->get_hash());
+	EXPECT_EQ(touch->get_hash(), 0xBFDD6D64u);
+	// A result and arguments change it.
+	EXPECT_NE(bind("digits")->get_hash(), touch->get_hash());
+	EXPECT_NE(bind("digits")->get_hash(), bind("twice")->get_hash());
+}
+
 // ---- The registry's method tables. ----
 
 TEST_F(MethodBindTest, BindingANameTwiceKeepsTheFirstBinder) {
@@ -537,6 +548,37 @@ TEST_F(MethodBindTest, MethodDescriptions) {
 	ASSERT_EQ(capture.count(), 2u);
 	EXPECT_EQ(capture.reports[0].error, "Parameter \"check\" is null.");
 	EXPECT_EQ(capture.reports[1].error, "Condition \"!check->method_map.has(p_method)\" is true.");
+}
+
+TEST_F(MethodBindTest, RetiredSignaturesAreFoundByTheirHash) {
+	MethodBind *current = bind("digits");
+	const ClassDB::ClassInfo *record = ClassDB::classes.getptr("MethodBindTester");
+	ASSERT_NE(record, nullptr);
+	const LocalVector<MethodBind *> *retired = record->compatibility_method_map.getptr("digits");
+	ASSERT_NE(retired, nullptr);
+	ASSERT_EQ(retired->size(), 2u);
+	EXPECT_EQ((*retired)[0]->get_argument_count(), 1);
+	EXPECT_EQ((*retired)[1]->get_argument_count(), 2);
+
+	bool exists = false;
+	bool deprecated = false;
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("MethodBindTesterChild", "digits", current->get_hash(), &exists, &deprecated), current);
+	EXPECT_TRUE(exists);
+	EXPECT_FALSE(deprecated);
+
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("MethodBindTester", "digits", (*retired)[1]->get_hash(), &exists, &deprecated), (*retired)[1]);
+	EXPECT_TRUE(deprecated);
+
+	exists = false;
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("MethodBindTester", "digits", 12345, &exists, nullptr), nullptr);
+	EXPECT_TRUE(exists);
+	exists = false;
+	EXPECT_EQ(ClassDB::get_method_with_compatibility("MethodBindTester", "nowhere", 12345, &exists, nullptr), nullptr);
+	EXPECT_FALSE(exists);
+
+	// The current binder is the one calls reach.
+	Callable::CallError error;
+	EXPECT_EQ(int64_t(call("digits", { Variant(1) }, error)), 189);
 }
 
 TEST_F(MethodBindTest, VirtualDeclarationsAreOnlyChecked) {
