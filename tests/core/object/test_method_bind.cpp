@@ -44,6 +44,13 @@ public:
 	MethodBindTestMode flip(MethodBindTestMode p_mode) { return p_mode == METHOD_BIND_TEST_MODE_A ? METHOD_BIND_TEST_MODE_B : METHOD_BIND_TEST_MODE_A; }
 	Variant echo(const Variant &p_value) { return p_value; }
 	Transform2D shifted(const Transform2D &p_transform, const Vector2 &p_by) const { return Transform2D(p_transform[0], p_transform[1], p_transform[2] + p_by); }
+	PackedInt32Array first_squares(int p_count) const {
+		PackedInt32Array out;
+		for (int i = 0; i < p_count; i++) {
+			out.push_back(i * i);
+		}
+		return out;
+	}
 	static int64_t twice(int64_t p_value) { return p_value * 2; }
 	static void nothing() {}
 
@@ -70,6 +77,7 @@ protected:
 		ClassDB::bind_method(D_METHOD("flip", "mode"), &MethodBindTester::flip);
 		ClassDB::bind_method(D_METHOD("echo", "value"), &MethodBindTester::echo);
 		ClassDB::bind_method(D_METHOD("shifted", "transform", "by"), &MethodBindTester::shifted);
+		ClassDB::bind_method(D_METHOD("first_squares", "count"), &MethodBindTester::first_squares);
 		ClassDB::bind_static_method("MethodBindTester", D_METHOD("twice", "value"), &MethodBindTester::twice);
 		ClassDB::bind_static_method("MethodBindTester", D_METHOD("nothing"), &MethodBindTester::nothing);
 		ClassDB::bind_vararg_method(METHOD_FLAGS_DEFAULT, "count_args", &MethodBindTester::count_args, MethodInfo("count_args", PropertyInfo(Variant::INT, "first")));
@@ -133,6 +141,10 @@ TEST_F(MethodBindTest, CallValidatedCallAndPtrcallGiveTheSameResults) {
 	counted.instantiate();
 	MethodBindTester *other = memnew(MethodBindTester);
 	const Transform2D transform(1, 2, 3, 4, 5, 6);
+	PackedInt32Array squares;
+	squares.push_back(0);
+	squares.push_back(1);
+	squares.push_back(4);
 
 	{
 		std::vector<MethodBindPathCase> cases = {
@@ -189,6 +201,16 @@ TEST_F(MethodBindTest, CallValidatedCallAndPtrcallGiveTheSameResults) {
 						return Variant(ret);
 					},
 					Variant(Transform2D(1, 2, 3, 4, 15, 26)) },
+			// A packed array result is written into the array of the result's shared holder.
+			{ "first_squares", { Variant(int64_t(3)) }, Variant(PackedInt32Array()),
+					[](MethodBind *m, Object *o) {
+						int64_t a = 3;
+						PackedInt32Array ret;
+						const void *args[] = { &a };
+						m->ptrcall(o, args, &ret);
+						return Variant(ret);
+					},
+					Variant(squares) },
 			{ "same", { Variant(other) }, Variant((Object *)nullptr),
 					[other](MethodBind *m, Object *o) {
 						Object *a = other;
@@ -358,6 +380,7 @@ TEST_F(MethodBindTest, RecordedSignature) {
 		{ "same", { Variant::OBJECT, Variant::OBJECT }, false, false, true },
 		{ "echo", { Variant::NIL, Variant::NIL }, false, false, true },
 		{ "shifted", { Variant::TRANSFORM2D, Variant::TRANSFORM2D, Variant::VECTOR2 }, true, false, true },
+		{ "first_squares", { Variant::PACKED_INT32_ARRAY, Variant::INT }, true, false, true },
 		{ "twice", { Variant::INT, Variant::INT }, false, true, true },
 		{ "nothing", { Variant::NIL }, false, true, false },
 	};
