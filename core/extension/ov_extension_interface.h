@@ -55,3 +55,16 @@ typedef struct {
 	OVExtensionInstanceBindingFreeCallback free_callback;
 	OVExtensionInstanceBindingReferenceCallback reference_callback;
 } OVExtensionInstanceBindingCallbacks;
+
+// Script-overridable methods of an extension class. A lookup by name, or by name and the method's
+// compatibility hash, answers either a function that is called with the instance, or call data that
+// the class's call-with-data entry takes back. Arguments and the result travel as pointers to native
+// values; either lookup answers null when the class does not override the method.
+typedef const void *OVExtensionConstTypePtr;
+typedef void *OVExtensionTypePtr;
+typedef void (*OVExtensionClassCallVirtual)(OVExtensionClassInstancePtr p_instance, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret);
+typedef OVExtensionClassCallVirtual (*OVExtensionClassGetVirtual)(void *p_class_userdata, OVExtensionConstStringNamePtr p_name);
+typedef OVExtensionClassCallVirtual (*OVExtensionClassGetVirtual2)(void *p_class_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash);
+typedef void *(*OVExtensionClassGetVirtualCallData)(void *p_class_userdata, OVExtensionConstStringNamePtr p_name);
+typedef void *(*OVExtensionClassGetVirtualCallData2)(void *p_class_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash);
+typedef void (*OVExtensionClassCallVirtualWithData)(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, void *p_virtual_call_userdata, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret);

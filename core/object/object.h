@@ -243,6 +243,13 @@ struct ObjectOVExtension {
 	OVExtensionClassReference reference = nullptr;
 	OVExtensionClassUnreference unreference = nullptr;
 	OVExtensionClassFreeInstance free_instance = nullptr;
+	// Overrides of script-overridable methods, found by name and compatibility hash (the second forms)
+	// or by name alone.
+	OVExtensionClassGetVirtual get_virtual = nullptr;
+	OVExtensionClassGetVirtual2 get_virtual2 = nullptr;
+	OVExtensionClassGetVirtualCallData get_virtual_call_data = nullptr;
+	OVExtensionClassGetVirtualCallData2 get_virtual_call_data2 = nullptr;
+	OVExtensionClassCallVirtualWithData call_virtual_with_data = nullptr;
 };
 
 class ClassDB;

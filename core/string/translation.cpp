@@ -27,6 +27,53 @@ bool Translation::_call_script_override(const StringName &p_method, const Varian
 	return true;
 }
 
+bool Translation::_call_extension_override(LookupOverride &p_override, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, StringName &r_message) const {
+	const ObjectOVExtension *extension = _get_extension();
+	if (!extension) {
+		return false;
+	}
+	if (!p_override.looked_up) {
+		const uint32_t hash = p_describe().get_compatibility_hash();
+		const OVExtensionConstStringNamePtr name = &p_override.name;
+		if (extension->get_virtual_call_data2 && extension->call_virtual_with_data) {
+			p_override.call_data = extension->get_virtual_call_data2(extension->class_userdata, name, hash);
+		} else if (extension->get_virtual2) {
+			p_override.function = extension->get_virtual2(extension->class_userdata, name, hash);
+		} else if (ClassDB::get_virtual_method_compatibility_hashes(get_class_static(), p_override.name).is_empty()) {
+			// A library that knows methods by name alone may answer only while no older signature of
+			// the method exists that it could mean instead.
+			if (extension->get_virtual_call_data && extension->call_virtual_with_data) {
+				p_override.call_data = extension->get_virtual_call_data(extension->class_userdata, name);
+			} else if (extension->get_virtual) {
+				p_override.function = extension->get_virtual(extension->class_userdata, name);
+			}
+		}
+		p_override.looked_up = true;
+	}
+
+	if (p_override.call_data) {
+		extension->call_virtual_with_data(_get_extension_instance(), &p_override.name, p_override.call_data, p_args, &r_message);
+		return true;
+	}
+	if (p_override.function) {
+		p_override.function(_get_extension_instance(), p_args, &r_message);
+		return true;
+	}
+	return false;
+}
+
+MethodInfo Translation::_get_message_override_info() {
+	MethodInfo info(PropertyInfo(Variant::STRING_NAME, ""), "_get_message", PropertyInfo(Variant::STRING_NAME, "src_message"), PropertyInfo(Variant::STRING_NAME, "context"));
+	info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
+	return info;
+}
+
+MethodInfo Translation::_get_plural_message_override_info() {
+	MethodInfo info(PropertyInfo(Variant::STRING_NAME, ""), "_get_plural_message", PropertyInfo(Variant::STRING_NAME, "src_message"), PropertyInfo(Variant::STRING_NAME, "src_plural_message"), PropertyInfo(Variant::INT, "n"), PropertyInfo(Variant::STRING_NAME, "context"));
+	info.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
+	return info;
+}
+
 // The sources or the translated messages of p_map, in map order.
 static Vector<String> _translation_map_texts(const HashMap<StringName, StringName> &p_map, bool p_translated) {
 	Vector<String> texts;
@@ -76,7 +123,13 @@ StringName Translation::get_message(const StringName &p_src_text, const StringNa
 		const Variant src = p_src_text;
 		const Variant context = p_context;
 		const Variant *args[2] = { &src, &context };
-		if (_call_script_override(get_message_override_name, args, 2, message)) {
+		if (_call_script_override(get_message_override.name, args, 2, message)) {
+			return message;
+		}
+	}
+	{
+		const OVExtensionConstTypePtr args[2] = { &p_src_text, &p_context };
+		if (_call_extension_override(get_message_override, &_get_message_override_info, args, message)) {
 			return message;
 		}
 	}
@@ -97,7 +150,15 @@ StringName Translation::get_plural_message(const StringName &p_src_text, const S
 		const Variant n = p_n;
 		const Variant context = p_context;
 		const Variant *args[4] = { &src, &plural, &n, &context };
-		if (_call_script_override(get_plural_message_override_name, args, 4, message)) {
+		if (_call_script_override(get_plural_message_override.name, args, 4, message)) {
+			return message;
+		}
+	}
+	{
+		// Integers travel to extensions as 64-bit values.
+		const int64_t n = p_n;
+		const OVExtensionConstTypePtr args[4] = { &p_src_text, &p_plural_text, &n, &p_context };
+		if (_call_extension_override(get_plural_message_override, &_get_plural_message_override_info, args, message)) {
 			return message;
 		}
 	}
@@ -178,10 +239,6 @@ void Translation::_bind_methods() {
 	ADD_PROPERTY(PropertyInfo(Variant::DICTIONARY, "messages", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_STORAGE | PROPERTY_USAGE_INTERNAL), "_set_messages", "_get_messages");
 	ADD_PROPERTY(PropertyInfo(Variant::STRING, "locale"), "set_locale", "get_locale");
 
-	MethodInfo get_message_override(PropertyInfo(Variant::STRING_NAME, ""), "_get_message", PropertyInfo(Variant::STRING_NAME, "src_message"), PropertyInfo(Variant::STRING_NAME, "context"));
-	get_message_override.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
-	ClassDB::add_virtual_method(get_class_static(), get_message_override);
-	MethodInfo get_plural_message_override(PropertyInfo(Variant::STRING_NAME, ""), "_get_plural_message", PropertyInfo(Variant::STRING_NAME, "src_message"), PropertyInfo(Variant::STRING_NAME, "src_plural_message"), PropertyInfo(Variant::INT, "n"), PropertyInfo(Variant::STRING_NAME, "context"));
-	get_plural_message_override.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
-	ClassDB::add_virtual_method(get_class_static(), get_plural_message_override);
+	ClassDB::add_virtual_method(get_class_static(), _get_message_override_info());
+	ClassDB::add_virtual_method(get_class_static(), _get_plural_message_override_info());
 }

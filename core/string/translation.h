@@ -19,15 +19,30 @@ class Translation : public Resource {
 	String locale = "en";
 	HashMap<StringName, StringName> translation_map;
 
-	// The script-overridable lookups, asked before the built-in ones.
-	StringName get_message_override_name = "_get_message";
-	StringName get_plural_message_override_name = "_get_plural_message";
+	// A script-overridable lookup, asked before the built-in one: of the attached script on every call,
+	// of a native extension class through what one lookup per object found (possibly nothing).
+	struct LookupOverride {
+		StringName name;
+		bool looked_up = false;
+		void *call_data = nullptr;
+		OVExtensionClassCallVirtual function = nullptr;
+	};
+	// Written by the first lookup, which is otherwise read-only.
+	mutable LookupOverride get_message_override { "_get_message" };
+	mutable LookupOverride get_plural_message_override { "_get_plural_message" };
+
+	// The descriptions of the two overridable methods; their compatibility hashes name them to extensions.
+	static MethodInfo _get_message_override_info();
+	static MethodInfo _get_plural_message_override_info();
 
 	// Runs on the main thread once the locale changed.
 	void _notify_translation_changed_if_applies();
 
 	// Asks the attached script for p_method; true with its answer in r_message when it gave one.
 	bool _call_script_override(const StringName &p_method, const Variant **p_args, int p_arg_count, StringName &r_message) const;
+	// Asks the object's native extension class, looking the override up on first use; true with its
+	// answer in r_message when the class overrides the method.
+	bool _call_extension_override(LookupOverride &p_override, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, StringName &r_message) const;
 
 protected:
 	static void _bind_methods();

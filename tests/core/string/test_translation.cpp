@@ -281,6 +281,109 @@ TEST_F(TranslationTest, ScriptOverridesAnswerFirst) {
 	EXPECT_EQ(capture.count(), 1u) << "the plural warning of the built-in lookup";
 }
 
+// A native extension class's overrides: each record form the lookup may find, asked once per object.
+struct TranslationTestExtension {
+	static inline std::vector<std::string> log;
+	static inline uint32_t hashes[2] = { 0, 0 };
+
+	static std::string name_of(OVExtensionConstStringNamePtr p_name) { return utf8_of(*(const StringName *)p_name); }
+	static void note_hash(OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		hashes[name_of(p_name) == "_get_message" ? 0 : 1] = p_hash;
+	}
+
+	static StringName answer(const char *p_how, OVExtensionConstStringNamePtr p_name, const OVExtensionConstTypePtr *p_args) {
+		String text = String(p_how) + " " + String(*(const StringName *)p_args[0]);
+		if (name_of(p_name) == "_get_plural_message") {
+			text += " " + itos(*(const int64_t *)p_args[2]) + " " + String(*(const StringName *)p_args[3]);
+		} else {
+			text += " " + String(*(const StringName *)p_args[1]);
+		}
+		return StringName(text);
+	}
+
+	static void *call_data_by_hash(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		log.push_back("data by hash " + name_of(p_name));
+		note_hash(p_name, p_hash);
+		return (void *)p_name; // Any non-null data; the call below receives it back.
+	}
+	static void call_with_data(OVExtensionClassInstancePtr p_instance, OVExtensionConstStringNamePtr p_name, void *p_data, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+		EXPECT_EQ(p_instance, (void *)&log);
+		EXPECT_NE(p_data, nullptr);
+		*(StringName *)r_ret = answer("with data", p_name, p_args);
+	}
+
+	static void call_function(OVExtensionClassInstancePtr p_instance, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+		EXPECT_EQ(p_instance, (void *)&log);
+		static const StringName message_name = "_get_message";
+		// The function alone cannot tell the methods apart; this one answers singular lookups only.
+		*(StringName *)r_ret = answer("function", (OVExtensionConstStringNamePtr)&message_name, p_args);
+	}
+	static OVExtensionClassCallVirtual function_by_hash(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		log.push_back("function by hash " + name_of(p_name));
+		note_hash(p_name, p_hash);
+		return name_of(p_name) == "_get_message" ? &call_function : nullptr;
+	}
+	static OVExtensionClassCallVirtual function_by_name(void *p_userdata, OVExtensionConstStringNamePtr p_name) {
+		log.push_back("function by name " + name_of(p_name));
+		return name_of(p_name) == "_get_message" ? &call_function : nullptr;
+	}
+	static OVExtensionClassCallVirtual no_function(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		log.push_back("nothing for " + name_of(p_name));
+		return nullptr;
+	}
+};
+
+TEST_F(TranslationTest, ExtensionOverridesAreLookedUpOncePerObject) {
+	static ObjectOVExtension record;
+	record.class_name = "TranslationTestExtension";
+	record.parent_class_name = "Translation";
+	record.is_abstract = true; // Objects are attached by hand below; the class needs no factory.
+	Ref<Translation> registration;
+	registration.instantiate();
+	ClassDB::register_extension_class(&record);
+
+	struct Case {
+		const char *name;
+		void (*configure)(ObjectOVExtension &);
+		const char *singular;
+		const char *plural;
+		std::vector<std::string> lookups;
+	};
+	const Case cases[] = {
+		// Where only the singular lookup is overridden, the built-in plural lookup asks it with no context.
+		{ "call data by name and hash", [](ObjectOVExtension &r) { r.get_virtual_call_data2 = &TranslationTestExtension::call_data_by_hash; r.call_virtual_with_data = &TranslationTestExtension::call_with_data; r.get_virtual2 = &TranslationTestExtension::function_by_hash; },
+		        "with data Hello ctx", "with data Apple 3 fruit", { "data by hash _get_message", "data by hash _get_plural_message" } },
+		{ "call data needs the call entry", [](ObjectOVExtension &r) { r.get_virtual_call_data2 = &TranslationTestExtension::call_data_by_hash; r.get_virtual2 = &TranslationTestExtension::function_by_hash; },
+		        "function Hello ctx", "function Apple ", { "function by hash _get_message", "function by hash _get_plural_message" } },
+		{ "function by name alone", [](ObjectOVExtension &r) { r.get_virtual = &TranslationTestExtension::function_by_name; },
+		        "function Hello ctx", "function Apple ", { "function by name _get_message", "function by name _get_plural_message" } },
+		{ "no override", [](ObjectOVExtension &r) { r.get_virtual2 = &TranslationTestExtension::no_function; },
+		        "Hallo", "Apfel", { "nothing for _get_message", "nothing for _get_plural_message" } },
+	};
+
+	for (const Case &c : cases) {
+		record.get_virtual = nullptr;
+		record.get_virtual2 = nullptr;
+		record.get_virtual_call_data = nullptr;
+		record.get_virtual_call_data2 = nullptr;
+		record.call_virtual_with_data = nullptr;
+		c.configure(record);
+		TranslationTestExtension::log.clear();
+
+		Ref<Translation> translation = make_translation("de", { { "Hello", "Hallo" }, { "Apple", "Apfel" } });
+		ClassDB::set_object_extension_instance(translation.ptr(), "TranslationTestExtension", &TranslationTestExtension::log);
+		for (int repeat = 0; repeat < 3; repeat++) {
+			EXPECT_EQ(utf8_of(translation->get_message("Hello", "ctx")), c.singular) << c.name;
+			EXPECT_EQ(utf8_of(translation->get_plural_message("Apple", "Apples", 3, "fruit")), c.plural) << c.name;
+		}
+		EXPECT_EQ(TranslationTestExtension::log, c.lookups) << c.name;
+	}
+	EXPECT_NE(TranslationTestExtension::hashes[0], 0u);
+	EXPECT_NE(TranslationTestExtension::hashes[0], TranslationTestExtension::hashes[1]) << "each method is named by its own hash";
+
+	ClassDB::unregister_extension_class("TranslationTestExtension");
+}
+
 // The notice goes to the main loop only when translations of the new locale are loaded in the
 // server's main domain; whether this very translation is loaded does not matter.
 TEST_F(TranslationTest, LocaleChangeNotifiesTheMainLoopWhenThatLocaleIsLoaded) {
