@@ -569,6 +569,9 @@ protected:
 	bool _property_get_revert(const StringName &p_name, Variant &r_property) const { return false; }
 	void _notification(int p_notification) {}
 
+	// Registers what scripts see of Object: its methods, signals, overridable methods and constants.
+	static void _bind_methods();
+
 	static _FORCE_INLINE_ void (*_get_bind_methods())() { return _OVClassGlue::bind_methods_of<Object>(); }
 	static _FORCE_INLINE_ void (*_get_bind_compatibility_methods())() { return _OVClassGlue::bind_compatibility_methods_of<Object>(); }
 	static _FORCE_INLINE_ bool (Object::*_get_get())(const StringName &p_name, Variant &r_ret) const { return &Object::_get; }

@@ -4,19 +4,16 @@
 // model sees it. A script language implements it; an object attaches one through Object::set_script
 // and keeps the per-object state the script creates for it (ScriptInstance).
 //
-// Only what the object model itself asks of a script is declared here. Scripts are resources; until
-// the resource base exists this class stands on RefCounted and answers its own path.
+// Only what the object model itself asks of a script is declared here.
 
-#include "core/object/ref_counted.h"
+#include "core/io/resource.h"
 
 class ScriptInstance;
 
-class Script : public RefCounted {
-	OVCLASS(Script, RefCounted);
+class Script : public Resource {
+	OVCLASS(Script, Resource);
 
 public:
-	// The file the script was loaded from; empty for a script made in memory.
-	virtual String get_path() const = 0;
 	// The name the script declares for itself as a global class; empty when it declares none.
 	virtual StringName get_global_name() const { return StringName(); }
 

@@ -34,7 +34,6 @@ class ObjectTestScript : public Script {
 	OVCLASS(ObjectTestScript, Script);
 
 public:
-	String path = "res://object_test.ov";
 	bool abstract = false;
 	bool instantiable = true;
 	Ref<Script> base;
@@ -50,7 +49,8 @@ public:
 	std::vector<std::string> calls;
 	int instances_created = 0;
 
-	String get_path() const override { return path; }
+	ObjectTestScript() { set_path("res://object_test.ov"); }
+
 	bool is_abstract() const override { return abstract; }
 	bool can_instantiate() const override { return instantiable; }
 	ScriptInstance *instance_create(Object *p_this) override;
@@ -206,4 +206,14 @@ inline Callable object_test_handler(std::vector<std::string> *p_log, int p_key, 
 		h->object = p_object->get_instance_id();
 	}
 	return Callable(h);
+}
+
+// Calls a method by name with the given values, as scripts do.
+inline Variant object_test_call(Object *p_object, const char *p_method, std::initializer_list<Variant> p_args, Callable::CallError &r_error) {
+	std::vector<Variant> values(p_args);
+	std::vector<const Variant *> pointers;
+	for (const Variant &value : values) {
+		pointers.push_back(&value);
+	}
+	return p_object->callp(p_method, pointers.empty() ? nullptr : pointers.data(), int(pointers.size()), r_error);
 }

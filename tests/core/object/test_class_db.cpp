@@ -556,7 +556,8 @@ TEST_F(ClassDBTest, Signals) {
 	for (const MethodInfo &mi : list) {
 		names.push_back(mi.name.utf8().get_data());
 	}
-	EXPECT_EQ(names, (std::vector<std::string> { "sparkled", "moved", "stopped" }));
+	// Object's own signals come last.
+	EXPECT_EQ(names, (std::vector<std::string> { "sparkled", "moved", "stopped", "script_changed", "property_list_changed" }));
 
 	// Declared again: replaced in place.
 	ClassDB::add_signal("ClassDBTestBase", MethodInfo("moved"));
@@ -609,7 +610,7 @@ TEST_F(ClassDBTest, ConstantsEnumerationsAndBitFields) {
 
 	List<StringName> enums;
 	ClassDB::get_enum_list("ClassDBTestDerived", &enums);
-	EXPECT_EQ(class_db_test_names(enums), (std::vector<std::string> { "Shape", "Shape", "Flags" }));
+	EXPECT_EQ(class_db_test_names(enums), (std::vector<std::string> { "Shape", "Shape", "Flags", "ConnectFlags" }));
 
 	// Binding a name twice keeps the first value.
 	ReportCapture capture;

@@ -56,6 +56,7 @@ TEST_F(ObjectCallsTest, MethodQueriesAskScriptThenRegistry) {
 		{ "free", true, 0 },
 		{ "scripted", true, 2 },
 		{ "ping", true, 2 },
+		{ "set_meta", true, 2 },
 		{ "missing", false, 0 },
 	};
 	for (const Case &c : cases) {
@@ -68,7 +69,7 @@ TEST_F(ObjectCallsTest, MethodQueriesAskScriptThenRegistry) {
 	// The registry's methods come first, then the script's.
 	List<MethodInfo> methods;
 	obj->get_method_list(&methods);
-	ASSERT_EQ(methods.size(), 3);
+	ASSERT_GT(methods.size(), 3);
 	EXPECT_EQ(methods.front()->get().name, "ping");
 	std::vector<std::string> last_two = { methods.back()->prev()->get().name.utf8().get_data(), methods.back()->get().name.utf8().get_data() };
 	EXPECT_EQ(last_two, (std::vector<std::string> { "scripted", "fail" }));
@@ -137,6 +138,15 @@ TEST_F(ObjectCallsTest, ConstCallsRefuseMethodsThatAreNotConst) {
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 	EXPECT_EQ(obj->call_const("ping", args, 2, ce).get_type(), Variant::NIL);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+
+	// Object's own bound methods answer the same way.
+	const Variant name = "key";
+	const Variant *meta_args[] = { &name, &a };
+	obj->call_const("set_meta", meta_args, 2, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_CONST);
+	EXPECT_FALSE(obj->has_meta("key"));
+	EXPECT_FALSE(bool(obj->call_const("has_method", meta_args, 1, ce)));
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK);
 }
 
 TEST_F(ObjectCallsTest, DeferredSetsRunAtTheFlush) {

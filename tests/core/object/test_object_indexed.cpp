@@ -11,7 +11,7 @@
 namespace {
 
 // An object with a vector property and a property holding another object, both through its own
-// handlers, which count the writes they receive.
+// handlers; writes of the vector are counted.
 class ObjectIndexedTestNode : public Object {
 	OVCLASS(ObjectIndexedTestNode, Object);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -489,6 +490,36 @@ TEST(ObjectMetadata, EntriesKeepTheirAddressesWhileOthersComeAndGo) {
 	memdelete(obj);
 }
 
+TEST(ObjectMetadata, NewAndRemovedPublicNamesChangeThePropertyList) {
+	Object *obj = memnew(Object);
+	std::vector<std::string> log;
+	obj->connect("property_list_changed", object_test_handler(&log, 1));
+
+	struct Step {
+		const char *what;
+		std::function<void()> action;
+		size_t signals;
+	};
+	const Step steps[] = {
+		{ "a new name through its property", [&]() { obj->set("metadata/foo", 1); }, 1 },
+		{ "the same name again", [&]() { obj->set("metadata/foo", 2); }, 1 },
+		{ "a new private name", [&]() { obj->set("metadata/_x", 1); }, 1 },
+		{ "a new name", [&]() { obj->set_meta("bar", 1); }, 2 },
+		{ "an overwrite", [&]() { obj->set_meta("bar", 3); }, 2 },
+		{ "removing an absent name", [&]() { obj->set_meta("absent", Variant()); }, 2 },
+		{ "removing a private name", [&]() { obj->remove_meta("_x"); }, 2 },
+		{ "removing a public name", [&]() { obj->remove_meta("foo"); }, 3 },
+	};
+	for (const Step &step : steps) {
+		step.action();
+		EXPECT_EQ(log.size(), step.signals) << step.what;
+	}
+	EXPECT_EQ(int(obj->get_meta("bar")), 3);
+	EXPECT_FALSE(obj->has_meta("foo"));
+
+	memdelete(obj);
+}
+
 TEST(ObjectMetadata, ReadsOfAbsentNames) {
 	Object *obj = memnew(Object);
 	ReportCapture capture;
@@ -593,6 +624,27 @@ TEST(ObjectScript, AttachReplaceAndDetach) {
 	memdelete(obj);
 }
 
+TEST(ObjectScript, AttachingTellsThePropertyListThenTheScriptChanged) {
+	Object *obj = memnew(Object);
+	std::vector<std::string> log;
+	obj->connect("property_list_changed", object_test_handler(&log, 1));
+	obj->connect("script_changed", object_test_handler(&log, 2));
+
+	obj->set_script(properties_test_script({}));
+	EXPECT_EQ(log, (std::vector<std::string> { "h1", "h2" }));
+	obj->set_script(obj->get_script());
+	EXPECT_EQ(log.size(), 2u);
+	obj->set_script(Variant());
+	EXPECT_EQ(log, (std::vector<std::string> { "h1", "h2", "h1", "h2" }));
+
+	// Installing an instance directly tells nobody.
+	Ref<ObjectTestScript> scr = properties_test_script({});
+	obj->set_script_instance(scr->instance_create(obj));
+	EXPECT_EQ(log.size(), 4u);
+
+	memdelete(obj);
+}
+
 TEST(ObjectScript, RefusalsLeaveTheScriptInPlace) {
 	Object *obj = memnew(Object);
 	Ref<ObjectTestScript> attached = properties_test_script({});
@@ -601,7 +653,7 @@ TEST(ObjectScript, RefusalsLeaveTheScriptInPlace) {
 
 	Ref<ObjectTestScript> abstract = properties_test_script({});
 	abstract->abstract = true;
-	abstract->path = "res://abstract.ov";
+	abstract->set_path("res://abstract.ov");
 	Ref<RefCounted> not_a_script;
 	not_a_script.instantiate();
 

@@ -3,6 +3,8 @@
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
+#include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
 
@@ -440,6 +442,72 @@ TEST_F(SignalsTest, UserSignals) {
 	EXPECT_EQ(signals.back()->get().name, "custom");
 	ASSERT_EQ(signals.back()->get().arguments.size(), 1);
 	EXPECT_EQ(signals.back()->get().arguments.front()->get().name, "text");
+
+	memdelete(target);
+}
+
+TEST_F(SignalsTest, ScriptFacingUserSignals) {
+	Callable::CallError ce;
+	Object *target = memnew(Object);
+
+	// Arguments come from dictionaries; anything else reads as an empty one.
+	Array arguments;
+	Dictionary amount;
+	amount["name"] = "amount";
+	amount["type"] = Variant::INT;
+	arguments.push_back(amount);
+	arguments.push_back(7);
+	object_test_call(source, "add_user_signal", { "paid", arguments }, ce);
+	EXPECT_TRUE(bool(object_test_call(source, "has_user_signal", { "paid" }, ce)));
+	List<MethodInfo> signals;
+	source->get_signal_list(&signals);
+	const MethodInfo &paid = signals.back()->get();
+	EXPECT_EQ(paid.name, "paid");
+	ASSERT_EQ(paid.arguments.size(), 2);
+	EXPECT_EQ(paid.arguments.front()->get().name, "amount");
+	EXPECT_EQ(paid.arguments.front()->get().type, Variant::INT);
+	EXPECT_EQ(paid.arguments.back()->get().type, Variant::NIL);
+	EXPECT_EQ(paid.arguments.back()->get().usage, uint32_t(PROPERTY_USAGE_DEFAULT));
+
+	source->connect("paid", handler(1, nullptr, target), Object::CONNECT_PERSIST);
+	const Array listed = object_test_call(source, "get_signal_connection_list", { "paid" }, ce);
+	ASSERT_EQ(listed.size(), 1);
+	EXPECT_EQ(listed.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	EXPECT_EQ(int(Dictionary(listed[0])["flags"]), int(Object::CONNECT_PERSIST));
+	const Array incoming = object_test_call(target, "get_incoming_connections", {}, ce);
+	ASSERT_EQ(incoming.size(), 1);
+	EXPECT_EQ(Signal(Dictionary(incoming[0])["signal"]), Signal(source, "paid"));
+
+	// A class signal with connections: adding it as a user signal is refused, yet its record becomes
+	// removable, and removing it unlinks both ends without calling anything.
+	source->connect("fired", handler(2, nullptr, target));
+	{
+		ReportCapture capture;
+		object_test_call(source, "add_user_signal", { "fired" }, ce);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "User signal's name conflicts with a built-in signal of 'SignalsTestSource'.");
+	}
+	object_test_call(source, "remove_user_signal", { "fired" }, ce);
+	EXPECT_FALSE(source->is_connected("fired", handler(2)));
+	object_test_call(source, "remove_user_signal", { "paid" }, ce);
+	EXPECT_FALSE(bool(object_test_call(source, "has_user_signal", { "paid" }, ce)));
+	List<Object::Connection> left;
+	target->get_signals_connected_to_this(&left);
+	EXPECT_EQ(left.size(), 0);
+	EXPECT_TRUE(log.empty());
+
+	{
+		ReportCapture capture;
+		source->add_user_signal(MethodInfo("from_native"));
+		object_test_call(source, "remove_user_signal", { "from_native" }, ce);
+		object_test_call(source, "remove_user_signal", { "never" }, ce);
+		ASSERT_EQ(capture.count(), 2u);
+		EXPECT_EQ(capture.reports[0].error, "Condition \"!s->removable\" is true.");
+		EXPECT_EQ(capture.reports[0].message, "Signal is not removable (not added with add_user_signal).");
+		EXPECT_EQ(capture.reports[1].error, "Parameter \"s\" is null.");
+		EXPECT_EQ(capture.reports[1].message, "Provided signal does not exist.");
+		EXPECT_TRUE(source->has_signal("from_native"));
+	}
 
 	memdelete(target);
 }

@@ -454,7 +454,7 @@ TEST(Callable, TextNamesTheScriptAndValidityAsksIt) {
 	};
 	for (auto &test : cases) {
 		SCOPED_TRACE(test.name);
-		script->path = test.path;
+		script->set_path(test.path);
 		script->global_name = test.global_name;
 		EXPECT_EQ(String(poke), test.callable_text);
 		EXPECT_EQ(String(fired), test.signal_text);
