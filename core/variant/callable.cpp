@@ -9,6 +9,7 @@
 #include "core/object/object.h"
 #include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/array.h"
 #include "core/variant/callable_argument_list.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
@@ -168,6 +169,17 @@ void Callable::get_bound_arguments_ref(Vector<Variant> &r_arguments) const {
 	}
 }
 
+Array Callable::get_bound_arguments() const {
+	Vector<Variant> values;
+	get_bound_arguments_ref(values);
+	Array result;
+	result.resize(values.size());
+	for (int i = 0; i < values.size(); i++) {
+		result[i] = values[i];
+	}
+	return result;
+}
+
 int Callable::get_unbound_arguments_count() const {
 	return is_custom() ? custom->get_unbound_arguments_count() : 0;
 }
@@ -208,6 +220,18 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 		}
 		r_return_value = target->callp(method, p_arguments, p_argcount, r_call_error);
 	}
+}
+
+Variant Callable::callv(const Array &p_arguments) const {
+	const int argcount = p_arguments.size();
+	CallableArgumentList argptrs(argcount);
+	for (int i = 0; i < argcount; i++) {
+		argptrs[i] = &p_arguments[i];
+	}
+	CallError ce;
+	Variant ret;
+	callp(argcount ? argptrs.ptr() : nullptr, argcount, ret, ce);
+	return ret;
 }
 
 void Callable::call_deferredp(const Variant **p_arguments, int p_argcount) const {
@@ -264,6 +288,18 @@ Callable Callable::bindp(const Variant **p_arguments, int p_argcount) const {
 		write[i] = *p_arguments[i];
 	}
 	return Callable(memnew(CallableCustomBind(*this, values)));
+}
+
+Callable Callable::bindv(const Array &p_arguments) {
+	if (p_arguments.is_empty()) {
+		return *this; // No wrapper for nothing to bind.
+	}
+	const int argcount = p_arguments.size();
+	CallableArgumentList argptrs(argcount);
+	for (int i = 0; i < argcount; i++) {
+		argptrs[i] = &p_arguments[i];
+	}
+	return bindp(argptrs.ptr(), argcount);
 }
 
 Callable Callable::unbind(int p_argcount) const {

@@ -2,6 +2,7 @@
 
 #include "core/object/class_db.h"
 #include "core/templates/hashfuncs.h"
+#include "core/variant/array.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/core/variant/callable_test_support.h"
 #include "tests/report_capture.h"
@@ -271,6 +272,11 @@ TEST(Callable, BindingEdgeCases) {
 	CallableTestTarget *target = memnew(CallableTestTarget);
 	const Callable method(target, "poke");
 
+	// Binding an empty array makes no wrapper.
+	const Callable unchanged = Callable(method).bindv(Array());
+	EXPECT_FALSE(unchanged.is_custom());
+	EXPECT_TRUE(unchanged == method);
+
 	// Binding no values through the pointer form still wraps.
 	const Callable wrapped = method.bindp(nullptr, 0);
 	EXPECT_TRUE(wrapped.is_custom());
@@ -385,6 +391,27 @@ TEST(Signal, ConstructionTextAndOrdering) {
 	const ObjectID id = target->get_instance_id();
 	memdelete(target);
 	EXPECT_EQ(String(Signal(id, "fired")), "null::[signal]fired");
+}
+
+TEST(Callable, CallvPassesTheArrayElements) {
+	CallableTestRecorder::Log log;
+	const Callable c = callable_test_recorder(&log, 1);
+	Array arguments;
+	arguments.push_back(3);
+	arguments.push_back(4);
+	c.callv(arguments);
+	c.callv(Array());
+	ASSERT_EQ(log.calls.size(), 2u);
+	EXPECT_EQ(callable_test_ints(log.calls[0]), (std::vector<int64_t> { 3, 4 }));
+	EXPECT_TRUE(log.calls[1].empty());
+
+	// Bound values come back as an array in the order the target receives them.
+	Callable target = c;
+	const Array bound = target.bindv(arguments).bind(2).get_bound_arguments();
+	ASSERT_EQ(bound.size(), 3);
+	EXPECT_EQ(callable_test_int(bound[0]), 2);
+	EXPECT_EQ(callable_test_int(bound[1]), 3);
+	EXPECT_EQ(callable_test_int(bound[2]), 4);
 }
 
 TEST(CallableComparator, TheTruthOfTheResultDecides) {
