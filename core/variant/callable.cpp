@@ -1,7 +1,7 @@
 // Callables and signals as values: construction, sharing and release of the custom records, the
 // object a callable or signal names, validity, immediate, deferred and remote calls, binding, text
-// forms, hashing, equality and ordering, the base behaviour of custom records, and the adapter that
-// makes a callable the "less than" of a sort.
+// forms, hashing, equality and ordering, the base behaviour of custom records, the signal
+// operations, and the adapter that makes a callable the "less than" of a sort.
 
 #include "core/variant/callable.h"
 
@@ -479,6 +479,52 @@ bool Signal::operator<(const Signal &p_signal) const {
 		return object < p_signal.object;
 	}
 	return name < p_signal.name;
+}
+
+Error Signal::emit(const Variant **p_arguments, int p_argcount) const {
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return ERR_INVALID_DATA;
+	}
+	return obj->emit_signalp(name, p_arguments, p_argcount);
+}
+
+Error Signal::connect(const Callable &p_callable, uint32_t p_flags) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, ERR_UNCONFIGURED);
+	return obj->connect(name, p_callable, p_flags);
+}
+
+void Signal::disconnect(const Callable &p_callable) {
+	Object *obj = get_object();
+	ERR_FAIL_NULL(obj);
+	obj->disconnect(name, p_callable);
+}
+
+bool Signal::is_connected(const Callable &p_callable) const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->is_connected(name, p_callable);
+}
+
+bool Signal::has_connections() const {
+	Object *obj = get_object();
+	ERR_FAIL_NULL_V(obj, false);
+	return obj->has_connections(name);
+}
+
+Array Signal::get_connections() const {
+	Object *obj = get_object();
+	if (obj == nullptr) {
+		return Array();
+	}
+	List<Object::Connection> connections;
+	obj->get_signal_connection_list(name, &connections);
+	Array result;
+	for (const Object::Connection &connection : connections) {
+		result.push_back(connection);
+	}
+	return result;
 }
 
 /* Sorting through a callable. */

@@ -508,3 +508,28 @@ TEST(Callable, TextNamesTheScriptAndValidityAsksIt) {
 	EXPECT_EQ(poke.get_argument_count(&valid), 0);
 	EXPECT_FALSE(valid);
 }
+
+TEST(Signal, OperationsOnAFreedObject) {
+	CallableTestTarget *target = memnew(CallableTestTarget);
+	Signal gone(target, "fired");
+	memdelete(target);
+	CallableTestRecorder::Log log;
+	const Callable c = callable_test_recorder(&log, 1);
+
+	ReportCapture capture;
+	// Emitting and listing report nothing.
+	EXPECT_EQ(gone.emit(nullptr, 0), ERR_INVALID_DATA);
+	EXPECT_EQ(gone.get_connections().size(), 0);
+	EXPECT_EQ(capture.count(), 0u);
+
+	EXPECT_EQ(gone.connect(c), ERR_UNCONFIGURED);
+	gone.disconnect(c);
+	EXPECT_FALSE(gone.is_connected(c));
+	EXPECT_FALSE(gone.has_connections());
+	ASSERT_EQ(capture.count(), 4u);
+	const char *functions[] = { "connect", "disconnect", "is_connected", "has_connections" };
+	for (size_t i = 0; i < 4; i++) {
+		EXPECT_EQ(capture.reports[i].function, functions[i]);
+		EXPECT_EQ(capture.reports[i].error, "Parameter \"obj\" is null.");
+	}
+}
