@@ -1,7 +1,7 @@
 // Callables and signals as values: construction, sharing and release of the custom records, the
-// object a callable or signal names, validity, immediate, deferred and remote calls, binding, text
-// forms, hashing, equality and ordering, the base behaviour of custom records, the signal
-// operations, and the adapter that makes a callable the "less than" of a sort.
+// object a callable or signal names, validity, immediate, deferred and remote calls, binding,
+// creation from a value, text forms, hashing, equality and ordering, the base behaviour of custom
+// records, the signal operations, and the adapter that makes a callable the "less than" of a sort.
 
 #include "core/variant/callable.h"
 
@@ -13,6 +13,7 @@
 #include "core/variant/callable_argument_list.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 /* Construction and lifetime. */
 
@@ -397,6 +398,23 @@ bool Callable::operator<(const Callable &p_callable) const {
 		return object < p_callable.object;
 	}
 	return method < p_callable.method;
+}
+
+/* Creation from a value. */
+
+Callable Callable::create(const Variant &p_variant, const StringName &p_method) {
+	ERR_FAIL_COND_V_MSG(p_method == StringName(), Callable(), "Method argument to Callable::create method must be a non-empty string.");
+
+	switch (p_variant.get_type()) {
+		case Variant::NIL:
+			// A standard callable on id 0: not null, but never valid.
+			return Callable(ObjectID(), p_method);
+		case Variant::OBJECT:
+			// The stored id, also when that object has been freed since.
+			return Callable(p_variant.operator ObjectID(), p_method);
+		default:
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
+	}
 }
 
 /* Base behaviour of custom records. */

@@ -414,6 +414,36 @@ TEST(Callable, CallvPassesTheArrayElements) {
 	EXPECT_EQ(callable_test_int(bound[2]), 4);
 }
 
+TEST(Callable, CreateFromAValue) {
+	CallableTestTarget *target = memnew(CallableTestTarget);
+	const Variant object_value(target);
+	const ObjectID id = target->get_instance_id();
+
+	const Callable from_object = Callable::create(object_value, "poke");
+	EXPECT_TRUE(from_object.is_standard());
+	EXPECT_EQ(from_object.get_object_id(), id);
+
+	// Without an object: a standard callable on id 0, not null but never valid, and no report.
+	ReportCapture capture;
+	const Callable from_nil = Callable::create(Variant(), "poke");
+	EXPECT_TRUE(from_nil.is_standard());
+	EXPECT_FALSE(from_nil.is_null());
+	EXPECT_FALSE(from_nil.is_valid());
+	EXPECT_EQ(from_nil.get_object_id(), ObjectID());
+	EXPECT_EQ(capture.count(), 0u);
+
+	const Callable unnamed = Callable::create(object_value, StringName());
+	EXPECT_TRUE(unnamed.is_null());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "create");
+	EXPECT_EQ(capture.reports[0].error, "Condition \"p_method == StringName()\" is true. Returning: Callable()");
+	EXPECT_EQ(capture.reports[0].message, "Method argument to Callable::create method must be a non-empty string.");
+
+	// The stored id stays after the object is freed.
+	memdelete(target);
+	EXPECT_EQ(Callable::create(object_value, "poke").get_object_id(), id);
+}
+
 TEST(CallableComparator, TheTruthOfTheResultDecides) {
 	CallableTestRecorder::Log log;
 	CallableTestRecorder *record = nullptr;
