@@ -8,9 +8,8 @@
 #include "core/object/object_reserved_names.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
-#include "core/templates/local_vector.h"
 #include "core/variant/array.h"
-#include "core/variant/callable_argument_list.h"
+#include "core/variant/array_argument_list.h"
 
 bool Object::has_method(const StringName &p_method) const {
 	if (p_method == ObjectReservedNames::free()) {
@@ -105,25 +104,11 @@ int Object::_get_method_argument_count_bind(const StringName &p_name) const {
 }
 
 Variant Object::callv(const StringName &p_method, const Array &p_args) {
-	const int argc = p_args.size();
-	// The pointers address the array's elements in place. A read-only array hands out every element
-	// through one scratch value, so its elements are copied first.
-	LocalVector<Variant> copies;
-	CallableArgumentList argptrs(argc);
-	if (p_args.is_read_only()) {
-		copies.resize(argc);
-		for (int i = 0; i < argc; i++) {
-			copies[i] = p_args[i];
-			argptrs[i] = &copies[i];
-		}
-	} else {
-		for (int i = 0; i < argc; i++) {
-			argptrs[i] = &p_args[i];
-		}
-	}
+	ArrayArgumentList argptrs(p_args);
+	const int argc = argptrs.size();
 
 	Callable::CallError r_error;
-	Variant ret = callp(p_method, argc > 0 ? argptrs.ptr() : nullptr, argc, r_error);
+	Variant ret = callp(p_method, argptrs.ptr(), argc, r_error);
 	if (r_error.error != Callable::CallError::CALL_OK) {
 		ERR_FAIL_V_MSG(Variant(), "Error calling method from 'callv': " + Variant::get_call_error_text(this, p_method, argptrs.ptr(), argc, r_error) + ".");
 	}

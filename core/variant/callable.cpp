@@ -10,6 +10,7 @@
 #include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
+#include "core/variant/array_argument_list.h"
 #include "core/variant/callable_argument_list.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
@@ -224,14 +225,10 @@ void Callable::callp(const Variant **p_arguments, int p_argcount, Variant &r_ret
 }
 
 Variant Callable::callv(const Array &p_arguments) const {
-	const int argcount = p_arguments.size();
-	CallableArgumentList argptrs(argcount);
-	for (int i = 0; i < argcount; i++) {
-		argptrs[i] = &p_arguments[i];
-	}
+	ArrayArgumentList argptrs(p_arguments);
 	CallError ce;
 	Variant ret;
-	callp(argcount ? argptrs.ptr() : nullptr, argcount, ret, ce);
+	callp(argptrs.ptr(), argptrs.size(), ret, ce);
 	return ret;
 }
 
@@ -295,12 +292,8 @@ Callable Callable::bindv(const Array &p_arguments) {
 	if (p_arguments.is_empty()) {
 		return *this; // No wrapper for nothing to bind.
 	}
-	const int argcount = p_arguments.size();
-	CallableArgumentList argptrs(argcount);
-	for (int i = 0; i < argcount; i++) {
-		argptrs[i] = &p_arguments[i];
-	}
-	return bindp(argptrs.ptr(), argcount);
+	ArrayArgumentList argptrs(p_arguments);
+	return bindp(argptrs.ptr(), argptrs.size());
 }
 
 Callable Callable::unbind(int p_argcount) const {

@@ -414,6 +414,40 @@ TEST(Callable, CallvPassesTheArrayElements) {
 	EXPECT_EQ(callable_test_int(bound[2]), 4);
 }
 
+// A read-only array hands out its elements through one scratch value; each argument must still be
+// its own element, on the stack list and past it, and the array must stay as it was.
+TEST(Callable, CallvAndBindvTakeEachElementOfAReadOnlyArray) {
+	for (const int count : { 3, 70 }) {
+		SCOPED_TRACE(count);
+		std::vector<int64_t> expected;
+		Array arguments;
+		for (int i = 0; i < count; i++) {
+			expected.push_back(i * 10 + 1);
+			arguments.push_back(i * 10 + 1);
+		}
+		arguments.make_read_only();
+
+		CallableTestRecorder::Log log;
+		Callable c = callable_test_recorder(&log, 1);
+		c.callv(arguments);
+		const Callable bound = c.bindv(arguments);
+		bound.call();
+		ASSERT_EQ(log.calls.size(), 2u);
+		EXPECT_EQ(callable_test_ints(log.calls[0]), expected);
+		EXPECT_EQ(callable_test_ints(log.calls[1]), expected);
+
+		Vector<Variant> stored;
+		bound.get_bound_arguments_ref(stored);
+		EXPECT_EQ(callable_test_ints(stored), expected);
+
+		EXPECT_TRUE(arguments.is_read_only());
+		ASSERT_EQ(arguments.size(), count);
+		for (int i = 0; i < count; i++) {
+			EXPECT_EQ(callable_test_int(arguments[i]), expected[i]);
+		}
+	}
+}
+
 TEST(Callable, CreateFromAValue) {
 	CallableTestTarget *target = memnew(CallableTestTarget);
 	const Variant object_value(target);
