@@ -1,6 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 
 #include "core/math/math_defs.h"
+#include "core/object/message_queue.h"
 
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -78,15 +79,20 @@ void WorkerThreadPool::init(int p_thread_count, float p_low_priority_ratio) {
 }
 
 WorkerThreadPool::TaskID WorkerThreadPool::add_native_task(void (*p_function)(void *), void *p_user_data, bool p_high_priority, const String &p_description) {
-	return _add_task(p_function, p_user_data, nullptr, p_high_priority, p_description);
+	return _add_task(Callable(), p_function, p_user_data, nullptr, p_high_priority, p_description);
 }
 
-WorkerThreadPool::TaskID WorkerThreadPool::_add_task(void (*p_function)(void *), void *p_user_data, BaseTemplateUserdata *p_template_user_data, bool p_high_priority, const String &p_description) {
+WorkerThreadPool::TaskID WorkerThreadPool::add_task(const Callable &p_action, bool p_high_priority, const String &p_description) {
+	return _add_task(p_action, nullptr, nullptr, nullptr, p_high_priority, p_description);
+}
+
+WorkerThreadPool::TaskID WorkerThreadPool::_add_task(const Callable &p_callable, void (*p_function)(void *), void *p_user_data, BaseTemplateUserdata *p_template_user_data, bool p_high_priority, const String &p_description) {
 	MutexLock lock(pool_mutex);
 
 	Task *task = task_allocator.alloc();
 	const TaskID id = (TaskID)next_id++;
 	task->id = id;
+	task->callable = p_callable;
 	task->native_function = p_function;
 	task->native_user_data = p_user_data;
 	task->description = p_description;
@@ -201,9 +207,12 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 	const int32_t thread_index = _caller_thread_index();
 	ThreadData *curr_thread = thread_index != -1 ? &threads[thread_index] : nullptr;
 
-	// Every task starts with the thread's defaults, and whatever it changes is undone after it.
+	// Every task starts with the thread's defaults, and whatever it changes is undone after it: the
+	// node-safety flag and the thread's own message queue.
 	const bool safe_for_nodes_before = is_current_thread_safe_for_nodes();
 	set_current_thread_safe_for_nodes(false);
+	CallQueue *const queue_override_before = MessageQueue::get_singleton() != MessageQueue::get_main_singleton() ? MessageQueue::get_singleton() : nullptr;
+	MessageQueue::set_thread_singleton_override(nullptr);
 
 	Task *prev_task = nullptr;
 	bool low_priority = false;
@@ -234,6 +243,15 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 		p_task->template_user_data->run_once();
 		memdelete(p_task->template_user_data);
 		p_task->template_user_data = nullptr;
+	} else if (!p_task->callable.is_null()) {
+		// A callable that can't be called (its object is gone) still completes the task; the pool
+		// makes no report of it.
+		Callable::CallError ce;
+		Variant ret;
+		p_task->callable.callp(nullptr, 0, ret, ce);
+		// Released here, before the pool mutex is taken: values bound to the callable may hold the last
+		// reference to an object whose destruction calls into the pool.
+		p_task->callable = Callable();
 	}
 
 	{
@@ -280,6 +298,7 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 		}
 	}
 	set_current_thread_safe_for_nodes(safe_for_nodes_before);
+	MessageQueue::set_thread_singleton_override(queue_override_before);
 }
 
 void WorkerThreadPool::_thread_function(void *p_thread_data) {
@@ -446,4 +465,17 @@ WorkerThreadPool::~WorkerThreadPool() {
 	if (singleton == this) {
 		singleton = nullptr;
 	}
+}
+
+/* Script interface. */
+
+void WorkerThreadPool::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("add_task", "action", "high_priority", "description"), &WorkerThreadPool::add_task, DEFVAL(false), DEFVAL(String()));
+	ClassDB::bind_method(D_METHOD("is_task_completed", "task_id"), &WorkerThreadPool::is_task_completed);
+	ClassDB::bind_method(D_METHOD("wait_for_task_completion", "task_id"), &WorkerThreadPool::wait_for_task_completion);
+
+	ClassDB::bind_method(D_METHOD("add_group_task", "action", "elements", "tasks_needed", "high_priority", "description"), &WorkerThreadPool::add_group_task, DEFVAL(-1), DEFVAL(false), DEFVAL(String()));
+	ClassDB::bind_method(D_METHOD("is_group_task_completed", "group_id"), &WorkerThreadPool::is_group_task_completed);
+	ClassDB::bind_method(D_METHOD("get_group_processed_element_count", "group_id"), &WorkerThreadPool::get_group_processed_element_count);
+	ClassDB::bind_method(D_METHOD("wait_for_group_task_completion", "group_id"), &WorkerThreadPool::wait_for_group_task_completion);
 }

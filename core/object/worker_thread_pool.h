@@ -2,8 +2,8 @@
 
 // `WorkerThreadPool`: the engine's one pool of worker threads.
 //
-// Any thread, a pool thread included, hands the pool tasks (a native function, or a typed callback
-// record) and group tasks (one callback per element index, spread over several tasks that draw the
+// Any thread, a pool thread included, hands the pool tasks (a native function, a typed callback
+// record, or a callable) and group tasks (one callback per element index, spread over several tasks that draw the
 // indices from a shared counter), and later asks whether they are done or waits for them. Every
 // task and every group must be waited for exactly once; that releases its record.
 //
@@ -94,6 +94,8 @@ private:
 
 	struct Task {
 		TaskID id = INVALID_TASK_ID;
+		// What a script task calls; empty for native and typed tasks.
+		Callable callable;
 		void (*native_function)(void *) = nullptr;
 		void (*native_group_function)(void *, uint32_t) = nullptr;
 		void *native_user_data = nullptr;
@@ -194,8 +196,10 @@ private:
 	void _free_task(Task *p_task);
 	void _free_group(Group *p_group);
 
-	TaskID _add_task(void (*p_function)(void *), void *p_user_data, BaseTemplateUserdata *p_template_user_data, bool p_high_priority, const String &p_description);
-	GroupID _add_group_task(void (*p_function)(void *, uint32_t), void *p_user_data, BaseTemplateUserdata *p_template_user_data, int p_elements, int p_tasks, bool p_high_priority, const String &p_description);
+	// The common submission paths. A task runs the first of native function, typed record and callable
+	// that is set.
+	TaskID _add_task(const Callable &p_callable, void (*p_function)(void *), void *p_user_data, BaseTemplateUserdata *p_template_user_data, bool p_high_priority, const String &p_description);
+	GroupID _add_group_task(const Callable &p_callable, void (*p_function)(void *, uint32_t), void *p_user_data, BaseTemplateUserdata *p_template_user_data, int p_elements, int p_tasks, bool p_high_priority, const String &p_description);
 
 	void _post_tasks(Task **p_tasks, uint32_t p_count, bool p_high_priority, MutexLock<BinaryMutex> &p_lock);
 	bool _try_promote_low_priority_task();
@@ -214,6 +218,10 @@ private:
 	static void _unlock_unlockable_mutexes();
 	static void _lock_unlockable_mutexes();
 
+protected:
+	// What scripts see: single and group tasks of callables, their queries and waits.
+	static void _bind_methods();
+
 public:
 	_FORCE_INLINE_ static WorkerThreadPool *get_singleton() { return singleton; }
 
@@ -226,8 +234,11 @@ public:
 	template <typename C, typename M, typename U>
 	TaskID add_member_task(C *p_instance, M p_method, U p_userdata, bool p_high_priority = false, const String &p_description = String()) {
 		TaskUserData<C, M, U> *record = memnew((TaskUserData<C, M, U>)(p_instance, p_method, p_userdata));
-		return _add_task(nullptr, nullptr, record, p_high_priority, p_description);
+		return _add_task(Callable(), nullptr, nullptr, record, p_high_priority, p_description);
 	}
+
+	// A task that calls p_action with no arguments; its result and any call error are discarded.
+	TaskID add_task(const Callable &p_action, bool p_high_priority = false, const String &p_description = String());
 
 	bool is_task_completed(TaskID p_task_id) const;
 	Error wait_for_task_completion(TaskID p_task_id);
@@ -240,8 +251,11 @@ public:
 	template <typename C, typename M, typename U>
 	GroupID add_member_group_task(C *p_instance, M p_method, U p_userdata, int p_elements, int p_tasks = -1, bool p_high_priority = false, const String &p_description = String()) {
 		GroupUserData<C, M, U> *record = memnew((GroupUserData<C, M, U>)(p_instance, p_method, p_userdata));
-		return _add_group_task(nullptr, nullptr, record, p_elements, p_tasks, p_high_priority, p_description);
+		return _add_group_task(Callable(), nullptr, nullptr, record, p_elements, p_tasks, p_high_priority, p_description);
 	}
+
+	// A group that calls p_action once per element with the element index as an int.
+	GroupID add_group_task(const Callable &p_action, int p_elements, int p_tasks = -1, bool p_high_priority = false, const String &p_description = String());
 
 	bool is_group_task_completed(GroupID p_group_id) const;
 	uint32_t get_group_processed_element_count(GroupID p_group_id) const;

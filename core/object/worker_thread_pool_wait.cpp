@@ -5,10 +5,14 @@
 #include "core/math/math_defs.h"
 
 WorkerThreadPool::GroupID WorkerThreadPool::add_native_group_task(void (*p_function)(void *, uint32_t), void *p_user_data, int p_elements, int p_tasks, bool p_high_priority, const String &p_description) {
-	return _add_group_task(p_function, p_user_data, nullptr, p_elements, p_tasks, p_high_priority, p_description);
+	return _add_group_task(Callable(), p_function, p_user_data, nullptr, p_elements, p_tasks, p_high_priority, p_description);
 }
 
-WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(void (*p_function)(void *, uint32_t), void *p_user_data, BaseTemplateUserdata *p_template_user_data, int p_elements, int p_tasks, bool p_high_priority, const String &p_description) {
+WorkerThreadPool::GroupID WorkerThreadPool::add_group_task(const Callable &p_action, int p_elements, int p_tasks, bool p_high_priority, const String &p_description) {
+	return _add_group_task(p_action, nullptr, nullptr, nullptr, p_elements, p_tasks, p_high_priority, p_description);
+}
+
+WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(const Callable &p_callable, void (*p_function)(void *, uint32_t), void *p_user_data, BaseTemplateUserdata *p_template_user_data, int p_elements, int p_tasks, bool p_high_priority, const String &p_description) {
 	if (p_elements < 0) {
 		// The typed record was made for this submission and nobody else will free it.
 		if (p_template_user_data) {
@@ -51,6 +55,7 @@ WorkerThreadPool::GroupID WorkerThreadPool::_add_group_task(void (*p_function)(v
 			task->native_user_data = p_user_data;
 			task->description = p_description;
 			task->group = group;
+			task->callable = p_callable;
 			task->template_user_data = p_template_user_data;
 			task_list[i] = task;
 		}
@@ -80,11 +85,22 @@ bool WorkerThreadPool::_run_group_elements(Task *p_task) {
 			p_task->native_group_function(p_task->native_user_data, index);
 		} else if (p_task->template_user_data) {
 			p_task->template_user_data->run_for_element(index);
+		} else {
+			// An element whose call fails still counts as processed; the pool makes no report.
+			const Variant element = int64_t(index);
+			const Variant *args[1] = { &element };
+			Callable::CallError ce;
+			Variant ret;
+			p_task->callable.callp(args, 1, ret, ce);
 		}
 		if (group->finished_elements.fetch_add(1, std::memory_order_acq_rel) + 1 == group->element_count) {
 			finished_group = true;
 		}
 	}
+
+	// Each task has its own copy of the callable; it is released before the pool mutex is taken, since
+	// bound values may hold the last reference to an object whose destruction calls into the pool.
+	p_task->callable = Callable();
 
 	if (finished_group) {
 		// Every call has returned, so no task of the group uses the shared record any more.

@@ -1,5 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 
+#include "core/object/message_queue.h"
+#include "core/object/method_bind.h"
 #include "core/string/print_string.h"
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
@@ -659,4 +661,230 @@ TEST(WorkerThreadPool, WaitCutShortByTheStopIsNoSuccess) {
 		finisher.join();
 	});
 	EXPECT_EQ(probe.result.load(), ERR_UNAVAILABLE);
+}
+
+// A script-style target: tasks reach it through callables by method name, from any pool thread.
+class WorkerPoolTestTarget : public Object {
+	OVCLASS(WorkerPoolTestTarget, Object);
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("run"), &WorkerPoolTestTarget::run);
+		ClassDB::bind_method(D_METHOD("run_element", "index"), &WorkerPoolTestTarget::run_element);
+	}
+
+public:
+	static constexpr int ELEMENTS = 300;
+	std::atomic<int> runs { 0 };
+	std::atomic<uint32_t> element_calls[ELEMENTS] = {};
+	std::atomic<int> out_of_range { 0 };
+
+	void run() { runs.fetch_add(1); }
+	void run_element(int p_index) {
+		if (p_index < 0 || p_index >= ELEMENTS) {
+			out_of_range.fetch_add(1);
+			return;
+		}
+		element_calls[p_index].fetch_add(1);
+	}
+};
+
+static void worker_pool_test_register_target() {
+	static const bool registered = (ClassDB::register_class<WorkerPoolTestTarget>(), true);
+	(void)registered;
+}
+
+TEST(WorkerThreadPool, CallableTasksAndGroupsRunTheirMethods) {
+	worker_pool_test_register_target();
+	struct Case {
+		int threads;
+		int group_tasks;
+	};
+	const Case cases[] = {
+		{ 0, -1 }, // Everything runs inside its submission.
+		{ 3, -1 },
+		{ 3, 7 },
+		{ 1, 0 },
+	};
+	for (const Case &c : cases) {
+		WorkerThreadPool pool;
+		pool.init(c.threads, 0.3f);
+		WorkerPoolTestTarget *target = memnew(WorkerPoolTestTarget);
+		worker_pool_test_with_deadline([&] {
+			constexpr int TASKS = 20;
+			WorkerThreadPool::TaskID ids[TASKS];
+			for (int i = 0; i < TASKS; i++) {
+				ids[i] = pool.add_task(Callable(target, "run"), i % 2 == 0);
+			}
+			const WorkerThreadPool::GroupID group = pool.add_group_task(Callable(target, "run_element"), WorkerPoolTestTarget::ELEMENTS, c.group_tasks);
+			for (WorkerThreadPool::TaskID id : ids) {
+				EXPECT_EQ(pool.wait_for_task_completion(id), OK);
+			}
+			pool.wait_for_group_task_completion(group);
+		});
+		EXPECT_EQ(target->runs.load(), 20) << c.threads << " threads";
+		uint32_t wrong = 0;
+		for (const std::atomic<uint32_t> &calls : target->element_calls) {
+			wrong += calls.load() != 1;
+		}
+		EXPECT_EQ(wrong, 0u) << c.threads << " threads, " << c.group_tasks << " group tasks";
+		EXPECT_EQ(target->out_of_range.load(), 0);
+		memdelete(target);
+	}
+}
+
+TEST(WorkerThreadPool, CallablesOfFreedObjectsCompleteWithoutReports) {
+	worker_pool_test_register_target();
+	for (int threads : { 0, 2 }) {
+		WorkerThreadPool pool;
+		pool.init(threads, 0.3f);
+		WorkerPoolTestTarget *target = memnew(WorkerPoolTestTarget);
+		const Callable run(target, "run");
+		const Callable run_element(target, "run_element");
+		memdelete(target);
+
+		ReportCapture capture;
+		WorkerPoolPrintCapture printed;
+		worker_pool_test_with_deadline([&] {
+			const WorkerThreadPool::TaskID task = pool.add_task(run);
+			EXPECT_EQ(pool.wait_for_task_completion(task), OK);
+			const WorkerThreadPool::GroupID group = pool.add_group_task(run_element, 25);
+			while (!pool.is_group_task_completed(group)) {
+				std::this_thread::yield();
+			}
+			// An element whose call fails still counts as processed.
+			EXPECT_EQ(pool.get_group_processed_element_count(group), 25u);
+			pool.wait_for_group_task_completion(group);
+		});
+		EXPECT_EQ(capture.count(), 0u) << threads << " threads";
+		EXPECT_EQ(printed.count.load(), 0) << threads << " threads";
+	}
+}
+
+TEST(WorkerThreadPool, TasksAndGroupsShareOneIdCounter) {
+	WorkerThreadPool pool;
+	pool.init(2, 0.3f);
+	worker_pool_test_with_deadline([&] {
+		const WorkerThreadPool::TaskID first = pool.add_native_task([](void *) {}, nullptr);
+		const WorkerThreadPool::GroupID group = pool.add_native_group_task([](void *, uint32_t) {}, nullptr, 4);
+		const WorkerThreadPool::TaskID second = pool.add_task(Callable());
+		EXPECT_EQ(first, 1);
+		EXPECT_EQ(group, 2);
+		EXPECT_EQ(second, 3);
+		EXPECT_EQ(pool.wait_for_task_completion(first), OK);
+		pool.wait_for_group_task_completion(group);
+		EXPECT_EQ(pool.wait_for_task_completion(second), OK);
+	});
+}
+
+// What a task sees of its thread's settings, and what it leaves behind for the next one.
+struct WorkerPoolThreadStateProbe {
+	CallQueue *queue_seen = reinterpret_cast<CallQueue *>(uintptr_t(1));
+	bool safe_for_nodes_seen = true;
+	CallQueue *queue_to_install = nullptr;
+
+	static void run(void *p_probe) {
+		WorkerPoolThreadStateProbe *probe = static_cast<WorkerPoolThreadStateProbe *>(p_probe);
+		probe->queue_seen = MessageQueue::get_singleton();
+		probe->safe_for_nodes_seen = is_current_thread_safe_for_nodes();
+		// Changes that must not outlive the task.
+		MessageQueue::set_thread_singleton_override(probe->queue_to_install);
+		set_current_thread_safe_for_nodes(true);
+	}
+};
+
+TEST(WorkerThreadPool, EveryTaskStartsWithTheThreadDefaults) {
+	MessageQueue main_queue;
+	CallQueue installed_by_task;
+
+	// On a pool thread: the first task's changes are gone when the second one starts.
+	{
+		WorkerThreadPool pool;
+		pool.init(1, 0.3f);
+		WorkerPoolThreadStateProbe first;
+		first.queue_to_install = &installed_by_task;
+		WorkerPoolThreadStateProbe second;
+		worker_pool_test_with_deadline([&] {
+			EXPECT_EQ(pool.wait_for_task_completion(pool.add_native_task(&WorkerPoolThreadStateProbe::run, &first)), OK);
+			EXPECT_EQ(pool.wait_for_task_completion(pool.add_native_task(&WorkerPoolThreadStateProbe::run, &second)), OK);
+		});
+		EXPECT_EQ(first.queue_seen, &main_queue);
+		EXPECT_FALSE(first.safe_for_nodes_seen);
+		EXPECT_EQ(second.queue_seen, &main_queue);
+		EXPECT_FALSE(second.safe_for_nodes_seen);
+	}
+
+	// Without threads the task runs on the submitting thread: it starts from the defaults, and the
+	// submitter's own queue and flag are back when the submission returns.
+	{
+		WorkerThreadPool pool;
+		CallQueue submitter_queue;
+		WorkerPoolThreadStateProbe probe;
+		probe.queue_to_install = &installed_by_task;
+		worker_pool_test_with_deadline([&] {
+			MessageQueue::set_thread_singleton_override(&submitter_queue);
+			set_current_thread_safe_for_nodes(true);
+			const WorkerThreadPool::TaskID task = pool.add_native_task(&WorkerPoolThreadStateProbe::run, &probe);
+			EXPECT_EQ(MessageQueue::get_singleton(), &submitter_queue);
+			EXPECT_TRUE(is_current_thread_safe_for_nodes());
+			MessageQueue::set_thread_singleton_override(nullptr);
+			EXPECT_EQ(pool.wait_for_task_completion(task), OK);
+		});
+		EXPECT_EQ(probe.queue_seen, &main_queue);
+		EXPECT_FALSE(probe.safe_for_nodes_seen);
+	}
+}
+
+TEST(WorkerThreadPool, ScriptsReachTasksAndGroupsThroughTheRegistry) {
+	worker_pool_test_register_target();
+	WorkerThreadPool *pool = memnew(WorkerThreadPool);
+	pool->init(2, 0.3f);
+
+	struct Binding {
+		const char *name;
+		int arguments;
+		int defaults;
+		bool is_const;
+	};
+	const Binding bindings[] = {
+		{ "add_task", 3, 2, false },
+		{ "is_task_completed", 1, 0, true },
+		{ "wait_for_task_completion", 1, 0, false },
+		{ "add_group_task", 5, 3, false },
+		{ "is_group_task_completed", 1, 0, true },
+		{ "get_group_processed_element_count", 1, 0, true },
+		{ "wait_for_group_task_completion", 1, 0, false },
+	};
+	for (const Binding &b : bindings) {
+		MethodBind *method = ClassDB::get_method("WorkerThreadPool", b.name);
+		ASSERT_NE(method, nullptr) << b.name;
+		EXPECT_EQ(method->get_argument_count(), b.arguments) << b.name;
+		EXPECT_EQ(method->get_default_argument_count(), b.defaults) << b.name;
+		EXPECT_EQ(method->is_const(), b.is_const) << b.name;
+	}
+
+	WorkerPoolTestTarget *target = memnew(WorkerPoolTestTarget);
+	worker_pool_test_with_deadline([&] {
+		// Called as a script would: by name, with values, leaving the defaults to the binders.
+		const Variant task = pool->call("add_task", Callable(target, "run"));
+		ASSERT_EQ(task.get_type(), Variant::INT);
+		EXPECT_EQ(int64_t(pool->call("wait_for_task_completion", task)), int64_t(OK));
+
+		const Variant group = pool->call("add_group_task", Callable(target, "run_element"), WorkerPoolTestTarget::ELEMENTS);
+		ASSERT_EQ(group.get_type(), Variant::INT);
+		pool->call("wait_for_group_task_completion", group);
+
+		ReportCapture capture;
+		EXPECT_EQ(int64_t(pool->call("wait_for_task_completion", task)), int64_t(ERR_INVALID_PARAMETER));
+		EXPECT_EQ(int64_t(pool->call("get_group_processed_element_count", group)), 0);
+		EXPECT_EQ(capture.count(), 2u);
+	});
+	EXPECT_EQ(target->runs.load(), 1);
+	uint32_t wrong = 0;
+	for (const std::atomic<uint32_t> &calls : target->element_calls) {
+		wrong += calls.load() != 1;
+	}
+	EXPECT_EQ(wrong, 0u);
+	memdelete(target);
+	memdelete(pool);
 }
