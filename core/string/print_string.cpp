@@ -4,13 +4,34 @@
 #include "core/math/color.h"
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
+#include "core/variant/variant.h"
 
 #include <cstdio>
 
 static PrintHandlerList *print_handler_list = nullptr;
 
+// Unlinks a listed record and returns it, or null when it was not listed. The caller holds the
+// global lock.
+static PrintHandlerList *print_string_unlink_handler(const PrintHandlerList *p_handler) {
+	PrintHandlerList *prev = nullptr;
+	for (PrintHandlerList *l = print_handler_list; l; prev = l, l = l->next) {
+		if (l == p_handler) {
+			if (prev) {
+				prev->next = l->next;
+			} else {
+				print_handler_list = l->next;
+			}
+			return l;
+		}
+	}
+	return nullptr;
+}
+
 void add_print_handler(PrintHandlerList *p_handler) {
 	_global_lock();
+	// Linking a listed record at the head again would make it its own successor, and the next print
+	// would walk the list forever; it is unlinked first, so adding again only moves it to the head.
+	print_string_unlink_handler(p_handler);
 	p_handler->next = print_handler_list;
 	print_handler_list = p_handler;
 	_global_unlock();
@@ -18,22 +39,17 @@ void add_print_handler(PrintHandlerList *p_handler) {
 
 void remove_print_handler(const PrintHandlerList *p_handler) {
 	_global_lock();
-	PrintHandlerList *prev = nullptr;
-	PrintHandlerList *l = print_handler_list;
-	while (l) {
-		if (l == p_handler) {
-			if (prev) {
-				prev->next = l->next;
-			} else {
-				print_handler_list = l->next;
-			}
-			break;
-		}
-		prev = l;
-		l = l->next;
-	}
+	const PrintHandlerList *l = print_string_unlink_handler(p_handler);
 	_global_unlock();
 	ERR_FAIL_NULL(l);
+}
+
+String stringify_variants(const Variant &p_var) {
+	return p_var.operator String();
+}
+
+void print_line(const Variant &p_var) {
+	__print_line(stringify_variants(p_var));
 }
 
 static void _print_to_handlers(const String &p_string, bool p_error, bool p_rich) {

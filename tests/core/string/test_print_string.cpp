@@ -1,5 +1,7 @@
 #include "core/core_globals.h"
 #include "core/string/print_string.h"
+#include "core/variant/array.h"
+#include "core/variant/variant.h"
 
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
@@ -119,4 +121,67 @@ TEST(PrintString, VerboseFollowsTheOS) {
 	EXPECT_FALSE(is_print_verbose_enabled());
 	os.set_stdout_verbose(true);
 	EXPECT_TRUE(is_print_verbose_enabled());
+}
+
+TEST(PrintString, AddingAListedHandlerAgainMovesItToTheHead) {
+	TestOS os;
+	std::vector<std::string> heard;
+	struct Named {
+		PrintHandlerList handler;
+		const char *name;
+		std::vector<std::string> *heard;
+	};
+	PrintHandlerFunc record = [](void *p_self, const String &, bool, bool) {
+		Named *self = (Named *)p_self;
+		self->heard->push_back(self->name);
+	};
+	Named a{ { record, nullptr, nullptr }, "a", &heard };
+	Named b{ { record, nullptr, nullptr }, "b", &heard };
+	a.handler.userdata = &a;
+	b.handler.userdata = &b;
+	add_print_handler(&a.handler);
+	add_print_handler(&b.handler);
+	add_print_handler(&a.handler);
+	add_print_handler(&a.handler);
+	testing::internal::CaptureStdout();
+	print_line("x"); // Would never return if a record were its own successor.
+	testing::internal::GetCapturedStdout();
+	remove_print_handler(&a.handler);
+	remove_print_handler(&b.handler);
+
+	EXPECT_EQ(heard, (std::vector<std::string>{ "a", "b" }));
+}
+
+TEST(PrintString, ValuesPrintTheirTextForm) {
+	TestOS os;
+	PrintCapture capture;
+	Array array;
+	array.push_back(1);
+	array.push_back("a");
+	struct Case {
+		Variant value;
+		const char *text;
+	} cases[] = {
+		{ Variant(), "<null>" },
+		{ Variant(5), "5" },
+		{ Variant(true), "true" },
+		{ Variant(-2.5), "-2.5" },
+		{ Variant(String::utf8("é")), "é" },
+		{ Variant(array), "[1, \"a\"]" },
+	};
+	testing::internal::CaptureStdout();
+	for (const Case &c : cases) {
+		EXPECT_EQ(stringify_variants(c.value).utf8().get_data(), std::string(c.text));
+		print_line(c.value);
+	}
+	const std::string out = testing::internal::GetCapturedStdout();
+
+	ASSERT_EQ(capture.records.size(), std::size(cases));
+	std::string expected;
+	for (size_t i = 0; i < std::size(cases); i++) {
+		EXPECT_EQ(capture.records[i].text, cases[i].text);
+		EXPECT_FALSE(capture.records[i].error);
+		expected += std::string(cases[i].text) + "\n";
+	}
+	EXPECT_EQ(out, expected);
 }
