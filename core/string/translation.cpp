@@ -27,28 +27,37 @@ bool Translation::_call_script_override(const StringName &p_method, const Varian
 	return true;
 }
 
+void Translation::_look_up_extension_override(const ObjectOVExtension *p_extension, LookupOverride &p_override, MethodInfo (*p_describe)()) const {
+	// Another thread may have filled the record while this one waited for the lock.
+	if (p_override.looked_up.load(std::memory_order_relaxed)) {
+		return;
+	}
+	const uint32_t hash = p_describe().get_compatibility_hash();
+	const OVExtensionConstStringNamePtr name = &p_override.name;
+	if (p_extension->get_virtual_call_data2 && p_extension->call_virtual_with_data) {
+		p_override.call_data = p_extension->get_virtual_call_data2(p_extension->class_userdata, name, hash);
+	} else if (p_extension->get_virtual2) {
+		p_override.function = p_extension->get_virtual2(p_extension->class_userdata, name, hash);
+	} else if (ClassDB::get_virtual_method_compatibility_hashes(get_class_static(), p_override.name).is_empty()) {
+		// A library that knows methods by name alone may answer only while no older signature of
+		// the method exists that it could mean instead.
+		if (p_extension->get_virtual_call_data && p_extension->call_virtual_with_data) {
+			p_override.call_data = p_extension->get_virtual_call_data(p_extension->class_userdata, name);
+		} else if (p_extension->get_virtual) {
+			p_override.function = p_extension->get_virtual(p_extension->class_userdata, name);
+		}
+	}
+	p_override.looked_up.store(true, std::memory_order_release);
+}
+
 bool Translation::_call_extension_override(LookupOverride &p_override, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, StringName &r_message) const {
 	const ObjectOVExtension *extension = _get_extension();
 	if (!extension) {
 		return false;
 	}
-	if (!p_override.looked_up) {
-		const uint32_t hash = p_describe().get_compatibility_hash();
-		const OVExtensionConstStringNamePtr name = &p_override.name;
-		if (extension->get_virtual_call_data2 && extension->call_virtual_with_data) {
-			p_override.call_data = extension->get_virtual_call_data2(extension->class_userdata, name, hash);
-		} else if (extension->get_virtual2) {
-			p_override.function = extension->get_virtual2(extension->class_userdata, name, hash);
-		} else if (ClassDB::get_virtual_method_compatibility_hashes(get_class_static(), p_override.name).is_empty()) {
-			// A library that knows methods by name alone may answer only while no older signature of
-			// the method exists that it could mean instead.
-			if (extension->get_virtual_call_data && extension->call_virtual_with_data) {
-				p_override.call_data = extension->get_virtual_call_data(extension->class_userdata, name);
-			} else if (extension->get_virtual) {
-				p_override.function = extension->get_virtual(extension->class_userdata, name);
-			}
-		}
-		p_override.looked_up = true;
+	if (!p_override.looked_up.load(std::memory_order_acquire)) {
+		MutexLock lock(lookup_override_mutex);
+		_look_up_extension_override(extension, p_override, p_describe);
 	}
 
 	if (p_override.call_data) {

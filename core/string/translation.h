@@ -9,9 +9,12 @@
 // the wanted one and asks it only then.
 
 #include "core/io/resource.h"
+#include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/variant/dictionary.h"
+
+#include <atomic>
 
 class Translation : public Resource {
 	OVCLASS(Translation, Resource);
@@ -21,15 +24,21 @@ class Translation : public Resource {
 
 	// A script-overridable lookup, asked before the built-in one: of the attached script on every call,
 	// of a native extension class through what one lookup per object found (possibly nothing).
+	//
+	// Lookups come from every thread that translates, and the first one of an object fills the record:
+	// it is filled under lookup_override_mutex and published through looked_up, after which it is only
+	// read.
 	struct LookupOverride {
 		StringName name;
-		bool looked_up = false;
+		std::atomic<bool> looked_up = false;
 		void *call_data = nullptr;
 		OVExtensionClassCallVirtual function = nullptr;
 	};
-	// Written by the first lookup, which is otherwise read-only.
 	mutable LookupOverride get_message_override { "_get_message" };
 	mutable LookupOverride get_plural_message_override { "_get_plural_message" };
+	// Shared by every translation: it is taken once per object and method at most. Recursive, since
+	// the extension's lookup may itself translate.
+	static inline Mutex lookup_override_mutex;
 
 	// The descriptions of the two overridable methods; their compatibility hashes name them to extensions.
 	static MethodInfo _get_message_override_info();
@@ -40,6 +49,8 @@ class Translation : public Resource {
 
 	// Asks the attached script for p_method; true with its answer in r_message when it gave one.
 	bool _call_script_override(const StringName &p_method, const Variant **p_args, int p_arg_count, StringName &r_message) const;
+	// Fills p_override from the extension class's lookups, once; the caller holds lookup_override_mutex.
+	void _look_up_extension_override(const ObjectOVExtension *p_extension, LookupOverride &p_override, MethodInfo (*p_describe)()) const;
 	// Asks the object's native extension class, looking the override up on first use; true with its
 	// answer in r_message when the class overrides the method.
 	bool _call_extension_override(LookupOverride &p_override, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, StringName &r_message) const;

@@ -223,6 +223,7 @@ StringName TranslationPO::get_message(const StringName &p_src_text, const String
 StringName TranslationPO::get_plural_message(const StringName &p_src_text, const StringName &p_plural_text, int p_n, const StringName &p_context) const {
 	ERR_FAIL_COND_V_MSG(p_n < 0, StringName(), "N passed into translation to get a plural message should not be negative. For negative numbers, use singular translation please. Search \"gettext PO Plural Forms\" online for the documentation on translating negative numbers.");
 
+	MutexLock lock(plural_mutex);
 	const HashMap<StringName, Vector<StringName>> *context_messages = translation_map.getptr(p_context);
 	const Vector<StringName> *forms = context_messages ? context_messages->getptr(p_src_text) : nullptr;
 

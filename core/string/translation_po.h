@@ -9,6 +9,7 @@
 // plural lookup then evaluates only the nodes on one path from the root to a leaf, and a one-entry
 // cache serves a repeated lookup of the same message and count without evaluating anything.
 
+#include "core/os/mutex.h"
 #include "core/string/plural_rule_expression.h"
 #include "core/string/translation.h"
 #include "core/templates/local_vector.h"
@@ -39,6 +40,10 @@ private:
 	// in the expressions, hence mutable.
 	mutable LocalVector<EQNode> plural_tests;
 
+	// Plural lookups come from every thread that translates, and each writes the cache below and the
+	// failure state of the rule's expressions; this lock keeps one lookup at a time. Recursive, since an
+	// error handler called from a report may translate again.
+	mutable Mutex plural_mutex;
 	// The last successful plural lookup; a count of -1 matches nothing.
 	mutable StringName plural_cache_key;
 	mutable StringName plural_cache_context;

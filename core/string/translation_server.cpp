@@ -17,16 +17,34 @@ void TranslationServer::_notify_translation_changed() {
 
 void TranslationServer::set_locale(const String &p_locale) {
 	const String new_locale = standardize_locale(p_locale);
-	if (new_locale == locale) {
-		return;
+	{
+		MutexLock lock(state_mutex);
+		if (new_locale == locale) {
+			return;
+		}
+		locale = new_locale;
 	}
-	locale = new_locale;
 	_notify_translation_changed();
 }
 
+String TranslationServer::get_locale() const {
+	MutexLock lock(state_mutex);
+	return locale;
+}
+
+void TranslationServer::set_fallback_locale(const String &p_locale) {
+	MutexLock lock(state_mutex);
+	fallback = p_locale;
+}
+
+String TranslationServer::get_fallback_locale() const {
+	MutexLock lock(state_mutex);
+	return fallback;
+}
+
 String TranslationServer::get_tool_locale() {
-	const Ref<Translation> best = main_domain->get_translation_object(locale);
-	return best.is_valid() ? best->get_locale() : fallback;
+	const Ref<Translation> best = main_domain->get_translation_object(get_locale());
+	return best.is_valid() ? best->get_locale() : get_fallback_locale();
 }
 
 StringName TranslationServer::translate(const StringName &p_message, const StringName &p_context) const {
@@ -69,6 +87,7 @@ bool TranslationServer::has_domain(const StringName &p_domain) const {
 	if (p_domain == StringName()) {
 		return true;
 	}
+	MutexLock lock(state_mutex);
 	return custom_domains.has(p_domain);
 }
 
@@ -76,22 +95,48 @@ Ref<TranslationDomain> TranslationServer::get_or_add_domain(const StringName &p_
 	if (p_domain == StringName()) {
 		return main_domain;
 	}
-	const Ref<TranslationDomain> *domain = custom_domains.getptr(p_domain);
-	if (domain) {
-		if (domain->is_valid()) {
-			return *domain;
+	bool found_invalid = false;
+	{
+		MutexLock lock(state_mutex);
+		const Ref<TranslationDomain> *domain = custom_domains.getptr(p_domain);
+		if (domain) {
+			if (domain->is_valid()) {
+				return *domain;
+			}
+			found_invalid = true;
 		}
+	}
+	// Reported and created without the lock: an error handler may translate, and creating an object
+	// takes the registry's locks.
+	if (found_invalid) {
 		ERR_PRINT("Bug (please report): Found invalid translation domain.");
 	}
 	Ref<TranslationDomain> new_domain;
 	new_domain.instantiate();
+
+	MutexLock lock(state_mutex);
+	// Another thread may have made the domain meanwhile; all callers must get the same one.
+	const Ref<TranslationDomain> *domain = custom_domains.getptr(p_domain);
+	if (domain && domain->is_valid()) {
+		return *domain;
+	}
 	custom_domains[p_domain] = new_domain;
 	return new_domain;
 }
 
 void TranslationServer::remove_domain(const StringName &p_domain) {
 	ERR_FAIL_COND_MSG(p_domain == StringName(), "Cannot remove main translation domain.");
-	custom_domains.erase(p_domain);
+	Ref<TranslationDomain> removed;
+	{
+		MutexLock lock(state_mutex);
+		Ref<TranslationDomain> *domain = custom_domains.getptr(p_domain);
+		if (!domain) {
+			return;
+		}
+		// The last reference may go here; the domain is freed after the lock is released.
+		removed = *domain;
+		custom_domains.erase(p_domain);
+	}
 }
 
 bool TranslationServer::is_pseudolocalization_enabled() const {

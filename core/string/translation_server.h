@@ -56,6 +56,10 @@ public:
 private:
 	static inline TranslationServer *singleton = nullptr;
 
+	// Lookups read the locales and find domains from every thread that translates, while a script or
+	// the start-up changes them: the two locales and the named-domain map are only touched under
+	// state_mutex, which is never held while anything else is called.
+	mutable BinaryMutex state_mutex;
 	String locale = "en";
 	String fallback;
 
@@ -87,11 +91,11 @@ public:
 
 	// Locale and lookups.
 	void set_locale(const String &p_locale);
-	String get_locale() const { return locale; }
+	String get_locale() const;
 	// The locale tried when the current one gives nothing, used as written; two characters at least
 	// for it to be tried.
-	void set_fallback_locale(const String &p_locale) { fallback = p_locale; }
-	String get_fallback_locale() const { return fallback; }
+	void set_fallback_locale(const String &p_locale);
+	String get_fallback_locale() const;
 	String get_tool_locale();
 
 	StringName translate(const StringName &p_message, const StringName &p_context = StringName()) const;

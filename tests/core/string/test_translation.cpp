@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -327,6 +329,11 @@ struct TranslationTestExtension {
 		log.push_back("function by name " + name_of(p_name));
 		return name_of(p_name) == "_get_message" ? &call_function : nullptr;
 	}
+	// Slow enough that threads arriving together would all ask if the first lookup were not shared.
+	static void *slow_call_data_by_hash(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		return call_data_by_hash(p_userdata, p_name, p_hash);
+	}
 	static OVExtensionClassCallVirtual no_function(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
 		log.push_back("nothing for " + name_of(p_name));
 		return nullptr;
@@ -382,6 +389,47 @@ TEST_F(TranslationTest, ExtensionOverridesAreLookedUpOncePerObject) {
 	EXPECT_NE(TranslationTestExtension::hashes[0], TranslationTestExtension::hashes[1]) << "each method is named by its own hash";
 
 	ClassDB::unregister_extension_class("TranslationTestExtension");
+}
+
+// Translations are asked from every thread that translates: threads that arrive together at an
+// object's first lookup share one lookup and all get the override's answer.
+TEST_F(TranslationTest, FirstExtensionLookupIsSharedByConcurrentThreads) {
+	static ObjectOVExtension record;
+	record.class_name = "TranslationTestConcurrentExtension";
+	record.parent_class_name = "Translation";
+	record.is_abstract = true;
+	record.get_virtual_call_data2 = &TranslationTestExtension::slow_call_data_by_hash;
+	record.call_virtual_with_data = &TranslationTestExtension::call_with_data;
+	Ref<Translation> registration;
+	registration.instantiate();
+	ClassDB::register_extension_class(&record);
+	TranslationTestExtension::log.clear();
+
+	Ref<Translation> translation = make_translation("de", { { "Hello", "Hallo" } });
+	ClassDB::set_object_extension_instance(translation.ptr(), "TranslationTestConcurrentExtension", &TranslationTestExtension::log);
+
+	constexpr int thread_count = 8;
+	std::atomic<bool> go = false;
+	std::vector<std::string> answers(thread_count);
+	std::vector<std::thread> threads;
+	for (int i = 0; i < thread_count; i++) {
+		threads.emplace_back([&, i] {
+			while (!go.load()) {
+				std::this_thread::yield();
+			}
+			answers[i] = utf8_of(translation->get_message("Hello", "ctx"));
+		});
+	}
+	go = true;
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+
+	EXPECT_EQ(TranslationTestExtension::log, std::vector<std::string> { "data by hash _get_message" });
+	for (const std::string &answer : answers) {
+		EXPECT_EQ(answer, "with data Hello ctx");
+	}
+	ClassDB::unregister_extension_class("TranslationTestConcurrentExtension");
 }
 
 // The notice goes to the main loop only when translations of the new locale are loaded in the

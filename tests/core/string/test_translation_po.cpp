@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_translation_po {
@@ -195,6 +198,34 @@ TEST_F(TranslationPOTest, RepeatedLookupIsServedByTheCache) {
 	// The cache is not trusted once its entry is gone.
 	po->erase_message("dir");
 	EXPECT_EQ(po->get_plural_message("dir", "dirs", 4), StringName());
+}
+
+// Objects translate from any thread; one catalogue answers plural lookups from several at once,
+// each getting the form of its own count although they share the one-entry cache.
+TEST_F(TranslationPOTest, PluralLookupsFromManyThreadsGetTheirOwnForms) {
+	po->set_plural_rule("Plural-Forms: nplurals=3; plural=(n==1 ? 0 : n%10>=2 && n%10<=4 && (n%100<10 || n%100>=20) ? 1 : 2);");
+	po->add_plural_message("file", numbered_forms(3));
+	po->add_plural_message("dir", numbered_forms(3));
+	const std::pair<int, int> count_to_form[] = { { 1, 0 }, { 2, 1 }, { 5, 2 }, { 22, 1 }, { 12, 2 } };
+
+	constexpr int thread_count = 8;
+	std::atomic<int> wrong = 0;
+	std::vector<std::thread> threads;
+	for (int t = 0; t < thread_count; t++) {
+		threads.emplace_back([&, t] {
+			for (int i = 0; i < 2000; i++) {
+				const std::pair<int, int> &c = count_to_form[(t + i) % std::size(count_to_form)];
+				const StringName message = (i % 2) ? "file" : "dir";
+				if (form_index(po->get_plural_message(message, "many", c.first)) != c.second) {
+					wrong++;
+				}
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(TranslationPOTest, NegativeCountIsRefused) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace test_translation_server {
 
 using translation_test_support::MainLoopOS;
@@ -176,6 +181,51 @@ TEST_F(TranslationServerTest, ScriptVisibleMethodsAndProperties) {
 	ASSERT_EQ(retired->size(), 1u);
 	EXPECT_EQ((*retired)[0]->get_argument_count(), 1);
 	EXPECT_TRUE((*retired)[0]->is_const());
+}
+
+// Objects translate from any thread while the locale changes and new domains are made on demand:
+// every thread that asks for one domain name gets the same domain, and every lookup answers in one
+// of the locales that were current.
+TEST_F(TranslationServerTest, LookupsAndDomainsFromManyThreadsWhileTheLocaleChanges) {
+	server->add_translation(make_translation("de", { { "Hello", "Hallo" } }));
+	server->add_translation(make_translation("fr", { { "Hello", "Bonjour" } }));
+	server->set_locale("de");
+
+	constexpr int thread_count = 6;
+	constexpr int domain_count = 200;
+	std::atomic<bool> stop = false;
+	std::atomic<int> wrong_answers = 0;
+	std::vector<std::vector<TranslationDomain *>> seen(thread_count, std::vector<TranslationDomain *>(domain_count));
+	std::vector<std::thread> threads;
+	for (int t = 0; t < thread_count; t++) {
+		threads.emplace_back([&, t] {
+			for (int d = 0; d < domain_count; d++) {
+				seen[t][d] = server->get_or_add_domain(StringName("threads." + itos(d))).ptr();
+				const std::string answer = utf8_of(server->translate("Hello"));
+				if (answer != "Hallo" && answer != "Bonjour") {
+					wrong_answers++;
+				}
+			}
+		});
+	}
+	std::thread switcher([&] {
+		for (int i = 0; !stop.load(); i++) {
+			server->set_locale(i % 2 ? "de" : "fr");
+			server->set_fallback_locale(i % 2 ? "fr" : "de");
+		}
+	});
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	stop = true;
+	switcher.join();
+
+	EXPECT_EQ(wrong_answers.load(), 0);
+	for (int d = 0; d < domain_count; d++) {
+		for (int t = 1; t < thread_count; t++) {
+			ASSERT_EQ(seen[t][d], seen[0][d]) << "domain " << d;
+		}
+	}
 }
 
 } // namespace test_translation_server
