@@ -187,11 +187,13 @@ static void bench_variant_assign_same(benchmark::State &p_state, const std::vect
 
 // Runs one case and keeps the best time per value of each thread count.
 template <typename T>
-static void bench_variant_run(benchmark::State &p_state, std::string p_case, const char *p_side, void (*p_body)(benchmark::State &, const std::vector<T> &), const std::vector<T> *p_sources) {
+static void bench_variant_run(benchmark::State &p_state, std::string p_case, const char *p_side, void (*p_body)(benchmark::State &, const std::vector<T> &), const std::vector<T> &(*p_sources)()) {
+	// The sources hold objects, so they are built on first run, after start-up has set up the class registry.
+	const std::vector<T> &sources = p_sources();
 	const auto start = std::chrono::steady_clock::now();
-	p_body(p_state, *p_sources);
+	p_body(p_state, sources);
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	const size_t values = size_t(p_state.iterations()) * p_sources->size();
+	const size_t values = size_t(p_state.iterations()) * sources.size();
 	p_state.SetItemsProcessed(int64_t(values));
 	if (p_state.thread_index() != 0 || values == 0) {
 		return;
@@ -205,8 +207,10 @@ static void bench_variant_run(benchmark::State &p_state, std::string p_case, con
 	}
 }
 
+static const std::vector<Variant> &bench_variant_ours() { return bench_variant_sources().ours; }
+static const std::vector<BenchStdValue> &bench_variant_theirs() { return bench_variant_sources().std_values; }
+
 static const bool bench_variant_registered = [] {
-	const BenchVariantSources &sources = bench_variant_sources();
 	struct Case {
 		const char *name;
 		void (*ours)(benchmark::State &, const std::vector<Variant> &);
@@ -219,8 +223,8 @@ static const bool bench_variant_registered = [] {
 	};
 	for (const Case &c : cases) {
 		for (int threads : { 1, 8 }) {
-			benchmark::RegisterBenchmark((std::string("Variant/") + c.name + "/Variant").c_str(), bench_variant_run<Variant>, std::string(c.name), "Variant", c.ours, &sources.ours)->Threads(threads);
-			benchmark::RegisterBenchmark((std::string("Variant/") + c.name + "/std").c_str(), bench_variant_run<BenchStdValue>, std::string(c.name), "std", c.theirs, &sources.std_values)->Threads(threads);
+			benchmark::RegisterBenchmark((std::string("Variant/") + c.name + "/Variant").c_str(), bench_variant_run<Variant>, std::string(c.name), "Variant", c.ours, &bench_variant_ours)->Threads(threads);
+			benchmark::RegisterBenchmark((std::string("Variant/") + c.name + "/std").c_str(), bench_variant_run<BenchStdValue>, std::string(c.name), "std", c.theirs, &bench_variant_theirs)->Threads(threads);
 		}
 	}
 	return true;
