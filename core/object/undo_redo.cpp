@@ -12,6 +12,10 @@ static uint64_t _undo_redo_ticks_msec() {
 	return os ? os->get_ticks_msec() : 0;
 }
 
+static const char *_undo_redo_busy_message() {
+	return "The undo history can't change while its operations run or are released.";
+}
+
 // The signal's name, made on first use: names exist only once the name table is set up.
 static const StringName &_undo_redo_version_changed() {
 	static StringName name;
@@ -41,6 +45,7 @@ void UndoRedo::discard_redo() {
 	if (current_action == actions.size() - 1) {
 		return;
 	}
+	OperationsRunningScope running(operations_running);
 	for (int i = current_action + 1; i < actions.size(); i++) {
 		for (Operation &operation : actions.write[i].do_ops) {
 			operation.delete_reference();
@@ -50,6 +55,7 @@ void UndoRedo::discard_redo() {
 }
 
 void UndoRedo::create_action(const String &p_name, MergeMode p_mode, bool p_reverse_undo_order) {
+	ERR_FAIL_COND_MSG(operations_running > 0, _undo_redo_busy_message());
 	const uint64_t now = _undo_redo_ticks_msec();
 
 	if (action_level == 0) {
@@ -65,6 +71,7 @@ void UndoRedo::create_action(const String &p_name, MergeMode p_mode, bool p_reve
 
 			if (p_mode == MERGE_ENDS) {
 				// Only the do operations marked to survive are kept; the new ones replace the rest.
+				OperationsRunningScope running(operations_running);
 				List<Operation>::Element *element = last.do_ops.front();
 				while (element) {
 					List<Operation>::Element *next = element->next();
@@ -260,6 +267,7 @@ void UndoRedo::_process_operation_list(List<Operation>::Element *p_first, bool p
 	if (!p_execute) {
 		return;
 	}
+	OperationsRunningScope running(operations_running);
 	for (List<Operation>::Element *element = p_first; element; element = element->next()) {
 		Operation &operation = element->get();
 
@@ -297,6 +305,7 @@ void UndoRedo::_process_operation_list(List<Operation>::Element *p_first, bool p
 
 bool UndoRedo::_redo(bool p_execute) {
 	ERR_FAIL_COND_V(action_level > 0, false);
+	ERR_FAIL_COND_V_MSG(operations_running > 0, false, _undo_redo_busy_message());
 
 	if ((current_action + 1) >= actions.size()) {
 		return false; // Nothing to redo.
@@ -323,6 +332,7 @@ bool UndoRedo::redo() {
 
 bool UndoRedo::undo() {
 	ERR_FAIL_COND_V(action_level > 0, false);
+	ERR_FAIL_COND_V_MSG(operations_running > 0, false, _undo_redo_busy_message());
 	if (current_action < 0) {
 		return false; // Nothing to undo.
 	}
@@ -344,6 +354,7 @@ void UndoRedo::_pop_history_tail() {
 	}
 
 	// The oldest action can never be undone again: the objects its undo references kept go now.
+	OperationsRunningScope running(operations_running);
 	for (Operation &operation : actions.write[0].undo_ops) {
 		operation.delete_reference();
 	}
@@ -356,6 +367,7 @@ void UndoRedo::_pop_history_tail() {
 
 void UndoRedo::clear_history(bool p_increase_version) {
 	ERR_FAIL_COND(action_level > 0);
+	ERR_FAIL_COND_MSG(operations_running > 0, _undo_redo_busy_message());
 	discard_redo();
 
 	while (actions.size()) {

@@ -67,6 +67,17 @@ private:
 	// Leading do operations of the current action that already ran and the next run skips.
 	int merge_total = 0;
 	int committing = 0;
+	// Positive while operations run or are released. Both may call out (methods, property setters,
+	// the deletion of referenced objects), and the history refuses to change meanwhile: the lists being
+	// walked would be freed under the walk, and an undo method calling undo would recurse forever.
+	int operations_running = 0;
+
+	struct OperationsRunningScope {
+		int &count;
+		explicit OperationsRunningScope(int &p_count) :
+		        count(p_count) { count++; }
+		~OperationsRunningScope() { count--; }
+	};
 
 	void _pop_history_tail();
 	void _process_operation_list(List<Operation>::Element *p_first, bool p_execute);

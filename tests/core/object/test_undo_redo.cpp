@@ -2,11 +2,14 @@
 
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,21 @@ public:
 
 class UndoRedoTestRef : public RefCounted {
 	OVCLASS(UndoRedoTestRef, RefCounted);
+};
+
+// An object that runs the test's code when it is about to be deleted.
+class UndoRedoTestDoomed : public Object {
+	OVCLASS(UndoRedoTestDoomed, Object);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_PREDELETE && on_predelete) {
+			on_predelete();
+		}
+	}
+
+public:
+	std::function<void()> on_predelete;
 };
 
 class UndoRedoTest : public testing::Test {
@@ -411,4 +429,81 @@ TEST_F(UndoRedoTest, ScriptInterface) {
 	EXPECT_EQ(target->get_value(), 4);
 	EXPECT_EQ(int64_t(object->call("get_version")), 2);
 	memdelete(object);
+}
+
+// Operations call out (methods, setters, the deletion of referenced objects), and what they call may
+// reach the history again. It refuses to change while it walks or releases its operations: the lists
+// would be freed under the walk, and an undo method calling undo would never end.
+TEST_F(UndoRedoTest, OperationsCannotChangeTheHistoryThatRunsThem) {
+	struct Case {
+		const char *name;
+		bool from_undo; // The call comes from an undo method; otherwise from a do method at commit.
+		std::function<void(UndoRedo *)> call;
+	};
+	const Case cases[] = {
+		{ "undo from undo", true, [](UndoRedo *h) { EXPECT_FALSE(h->undo()); } },
+		{ "redo from undo", true, [](UndoRedo *h) { EXPECT_FALSE(h->redo()); } },
+		{ "clear_history from undo", true, [](UndoRedo *h) { h->clear_history(); } },
+		{ "create_action from undo", true, [](UndoRedo *h) { h->create_action("Inner"); } },
+		{ "create_action from commit", false, [](UndoRedo *h) { h->create_action("Edit", UndoRedo::MERGE_ENDS); } },
+		{ "clear_history from commit", false, [](UndoRedo *h) { h->clear_history(); } },
+	};
+	for (const Case &c : cases) {
+		UndoRedo *h = memnew(UndoRedo);
+		std::vector<std::string> log;
+		ReportCapture capture;
+		const Callable handler = object_test_handler(&log, 1, [&](const Variant **, int) { c.call(h); });
+
+		h->create_action("Edit");
+		h->add_do_property(target, "value", 1);
+		if (c.from_undo) {
+			h->add_undo_method(handler);
+		} else {
+			h->add_do_method(handler);
+		}
+		h->add_undo_property(target, "value", 0);
+		h->commit_action();
+		EXPECT_EQ(target->get_value(), 1) << c.name;
+		if (c.from_undo) {
+			EXPECT_TRUE(h->undo()) << c.name;
+			EXPECT_EQ(target->get_value(), 0) << c.name << ": the operations after the refused call still run";
+			EXPECT_EQ(h->get_current_action(), -1) << c.name;
+			EXPECT_TRUE(h->has_redo()) << c.name;
+		}
+		// A custom callable has no method name to give: adding one reports that once, as callables do.
+		std::vector<std::string> functions;
+		for (const ReportCapture::Report &report : capture.reports) {
+			functions.push_back(report.function);
+			if (report.function != "get_method") {
+				EXPECT_EQ(report.message, "The undo history can't change while its operations run or are released.") << c.name;
+			}
+		}
+		EXPECT_EQ(functions.size(), 2u) << c.name;
+		EXPECT_EQ(functions.front(), "get_method") << c.name;
+		EXPECT_EQ(log.size(), 1u) << c.name;
+		EXPECT_EQ(h->get_history_count(), 1) << c.name;
+		memdelete(h);
+	}
+}
+
+TEST_F(UndoRedoTest, AReleasedObjectCannotChangeTheHistory) {
+	static const bool registered = (ClassDB::register_class<UndoRedoTestDoomed>(), true);
+	(void)registered;
+	UndoRedoTestDoomed *created = memnew(UndoRedoTestDoomed);
+	const ObjectID created_id = created->get_instance_id();
+	created->on_predelete = [this] { history->clear_history(); };
+	history->create_action("Create");
+	history->add_do_reference(created);
+	history->commit_action();
+	history->undo();
+
+	// The new action drops the redo step, and with it the object, whose deletion tries to clear.
+	ReportCapture capture;
+	history->create_action("Other");
+	history->commit_action();
+	EXPECT_EQ(ObjectDB::get_instance(created_id), nullptr);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].function, "clear_history");
+	EXPECT_EQ(history->get_history_count(), 1);
+	EXPECT_EQ(history->get_action_name(0), String("Other"));
 }
