@@ -27,6 +27,28 @@ public:
 
 	virtual Ref<Script> get_base_script() const = 0;
 
+	// Whether this script is p_script or derives from it through its chain of base scripts. Typed
+	// containers use it to accept objects whose script is the required one or a script built on it.
+	virtual bool inherits_script(const Ref<Script> &p_script) const {
+		if (p_script.is_null()) {
+			return false;
+		}
+		// The chain is walked in a loop; a script that names itself among its bases would make it
+		// endless, so the walk stops after a generous number of steps.
+		const Script *current = this;
+		Ref<Script> base_holder;
+		for (int steps = 0; current != nullptr && steps < SCRIPT_INHERITANCE_MAX_DEPTH; steps++) {
+			if (current == p_script.ptr()) {
+				return true;
+			}
+			base_holder = current->get_base_script();
+			current = base_holder.ptr();
+		}
+		return false;
+	}
+
+	static constexpr int SCRIPT_INHERITANCE_MAX_DEPTH = 1024;
+
 	virtual bool has_script_signal(const StringName &p_signal) const = 0;
 	virtual void get_script_signal_list(List<MethodInfo> *r_signals) const = 0;
 

@@ -107,7 +107,8 @@ StringName Array::get_typed_class_name() const {
 }
 
 Variant Array::get_typed_script() const {
-	return Variant(static_cast<Object *>(nullptr)); // No value is a script: see set_typed.
+	// A null Object value when no script is required.
+	return Variant(static_cast<const Object *>(_p->typed.script.ptr()));
 }
 
 /* The read-only state. */
@@ -294,7 +295,7 @@ Variant Array::pop_at(int p_pos) {
 /* Typing and assignment. */
 
 void Array::set_typed(const ContainerType &p_element_type) {
-	set_typed(p_element_type.builtin_type, p_element_type.class_name, Variant());
+	set_typed(p_element_type.builtin_type, p_element_type.class_name, Variant(p_element_type.script));
 }
 
 void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Variant &p_script) {
@@ -303,13 +304,15 @@ void Array::set_typed(uint32_t p_type, const StringName &p_class_name, const Var
 	ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when array has no more than one user.");
 	ERR_FAIL_COND_MSG(_p->typed.type != Variant::NIL, "Type can only be set once.");
 	ERR_FAIL_COND_MSG(p_class_name != StringName() && p_type != Variant::OBJECT, "Class names can only be set for type OBJECT");
-	// A value that holds no Script counts as no script, and there are no script classes yet: the
-	// script argument never restricts the type, so it is never refused either.
+	// A value that holds no Script (or a freed one) counts as no script.
+	const Ref<Script> script = p_script;
+	ERR_FAIL_COND_MSG(script.is_valid() && p_class_name == StringName(), "Script class can only be set together with base class name");
 	// Type numbers come from scripts and files; one past the last type would index the type tables.
 	ERR_FAIL_UNSIGNED_INDEX(p_type, uint32_t(Variant::VARIANT_MAX));
 
 	_p->typed.type = Variant::Type(p_type);
 	_p->typed.class_name = p_class_name;
+	_p->typed.script = script;
 	_p->typed.where = "TypedArray";
 }
 

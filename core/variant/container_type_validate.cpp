@@ -16,6 +16,15 @@ bool ContainerTypeValidate::can_reference(const ContainerTypeValidate &p_other) 
 	if (class_name != p_other.class_name && !ClassDB::is_parent_class(p_other.class_name, class_name)) {
 		return false;
 	}
+	if (script.is_null()) {
+		return true;
+	}
+	if (p_other.script.is_null()) {
+		return false; // The other accepts objects without this script.
+	}
+	if (script != p_other.script && !p_other.script->inherits_script(script)) {
+		return false;
+	}
 	return true;
 }
 
@@ -37,7 +46,19 @@ bool ContainerTypeValidate::validate_object(const Variant &p_variant, const char
 		ERR_FAIL_COND_V_MSG(!ClassDB::is_parent_class(object->get_class_name(), class_name), false,
 		        "Attempted to " + String(p_operation) + " an object of type '" + String(object->get_class_name()) + "' into a " + where + ", which does not inherit from '" + String(class_name) + "'.");
 	}
+
+	if (script.is_null()) {
+		return true;
+	}
+	// The message names the class of the required script object, not a name the script declares.
+	const Ref<Script> other_script = object->get_script();
+	ERR_FAIL_COND_V_MSG(other_script.is_null(), false, _script_mismatch_message(p_operation));
+	ERR_FAIL_COND_V_MSG(!other_script->inherits_script(script), false, _script_mismatch_message(p_operation));
 	return true;
+}
+
+String ContainerTypeValidate::_script_mismatch_message(const char *p_operation) const {
+	return "Attempted to " + String(p_operation) + " an object into a " + where + ", that does not inherit from '" + String(script->get_class()) + "'.";
 }
 
 String ContainerTypeValidate::_type_mismatch_message(const char *p_operation, Variant::Type p_value_type) const {

@@ -10,16 +10,17 @@
 // ContainerType is the public description of an element type, used to set and to read the type of
 // a container.
 //
-// An element type may also name a script that objects must carry. The engine has no script classes
-// yet, so no value is a script: a script given to a container counts as none, and only the value
-// type and the native class are checked.
+// With type Object an element type may also require a script: every object must then carry that
+// script or one that derives from it. A script is only ever required together with a native class.
 
 #include "core/error/error_macros.h"
+#include "core/object/script_language.h"
 #include "core/variant/variant.h"
 
 struct ContainerType {
 	Variant::Type builtin_type = Variant::NIL;
 	StringName class_name;
+	Ref<Script> script;
 };
 
 struct ContainerTypeValidate {
@@ -27,6 +28,8 @@ struct ContainerTypeValidate {
 	Variant::Type type = Variant::NIL;
 	// Only with type Object: the native class every object must be or derive from; empty for any.
 	StringName class_name;
+	// Only with a class name: the script every object must carry or derive from; null for none.
+	Ref<Script> script;
 	// Names the kind of container in reports; not owned.
 	const char *where = "container";
 
@@ -35,6 +38,7 @@ struct ContainerTypeValidate {
 		ContainerType container_type;
 		container_type.builtin_type = type;
 		container_type.class_name = class_name;
+		container_type.script = script;
 		return container_type;
 	}
 
@@ -45,7 +49,7 @@ struct ContainerTypeValidate {
 
 	// `where` takes no part: the same element type is the same, whatever the container.
 	_FORCE_INLINE_ bool operator==(const ContainerTypeValidate &p_other) const {
-		return type == p_other.type && class_name == p_other.class_name;
+		return type == p_other.type && class_name == p_other.class_name && script == p_other.script;
 	}
 	_FORCE_INLINE_ bool operator!=(const ContainerTypeValidate &p_other) const { return !(*this == p_other); }
 
@@ -84,12 +88,14 @@ struct ContainerTypeValidate {
 		return validate_object(r_variant, p_operation);
 	}
 
-	// Checks an Object value against the required class. A null object, and an object that has been
-	// freed since the value was made, pass as the absence of an object.
+	// Checks an Object value against the required class and script. A null object, and an object
+	// that has been freed since the value was made, pass as the absence of an object.
 	bool validate_object(const Variant &p_variant, const char *p_operation = "use") const;
 
 	// "Attempted to <operation> a variable of type '<value type>' into a <where> of type '<type>'."
 	String _type_mismatch_message(const char *p_operation, Variant::Type p_value_type) const;
+	// "Attempted to <operation> an object into a <where>, that does not inherit from '<script class>'."
+	String _script_mismatch_message(const char *p_operation) const;
 };
 
 // The value a new element of a typed container starts with: what construction of the type without

@@ -205,7 +205,7 @@ static Array dictionary_list(const DictionaryPrivate *p_record, bool p_keys) {
 	const ContainerTypeValidate &typed = p_keys ? p_record->typed_key : p_record->typed_value;
 	Array varr;
 	if (typed.type != Variant::NIL) {
-		varr.set_typed(typed.type, typed.class_name, Variant());
+		varr.set_typed(typed.type, typed.class_name, Variant(typed.script));
 	}
 	if (p_record->variant_map.is_empty()) {
 		return varr;
@@ -479,7 +479,7 @@ Dictionary Dictionary::merged(const Dictionary &p_dictionary, bool p_overwrite) 
 /* Typing and assignment. */
 
 void Dictionary::set_typed(const ContainerType &p_key_type, const ContainerType &p_value_type) {
-	set_typed(p_key_type.builtin_type, p_key_type.class_name, Variant(), p_value_type.builtin_type, p_value_type.class_name, Variant());
+	set_typed(p_key_type.builtin_type, p_key_type.class_name, Variant(p_key_type.script), p_value_type.builtin_type, p_value_type.class_name, Variant(p_value_type.script));
 }
 
 void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script) {
@@ -488,18 +488,23 @@ void Dictionary::set_typed(uint32_t p_key_type, const StringName &p_key_class_na
 	ERR_FAIL_COND_MSG(_p->refcount.get() > 1, "Type can only be set when dictionary has no more than one user.");
 	ERR_FAIL_COND_MSG(_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL, "Type can only be set once.");
 	ERR_FAIL_COND_MSG((p_key_class_name != StringName() && p_key_type != Variant::OBJECT) || (p_value_class_name != StringName() && p_value_type != Variant::OBJECT), "Class names can only be set for type OBJECT.");
-	// A value that holds no Script counts as no script, and there are no script classes yet: the
-	// script arguments never restrict the types, so they are never refused either.
+	// A value that holds no Script (or a freed one) counts as no script.
+	const Ref<Script> key_script = p_key_script;
+	ERR_FAIL_COND_MSG(key_script.is_valid() && p_key_class_name == StringName(), "Script class can only be set together with base class name.");
+	const Ref<Script> value_script = p_value_script;
+	ERR_FAIL_COND_MSG(value_script.is_valid() && p_value_class_name == StringName(), "Script class can only be set together with base class name.");
 	// Type numbers come from scripts and files; one past the last type would index the type tables.
 	ERR_FAIL_UNSIGNED_INDEX(p_key_type, uint32_t(Variant::VARIANT_MAX));
 	ERR_FAIL_UNSIGNED_INDEX(p_value_type, uint32_t(Variant::VARIANT_MAX));
 
 	_p->typed_key.type = Variant::Type(p_key_type);
 	_p->typed_key.class_name = p_key_class_name;
+	_p->typed_key.script = key_script;
 	_p->typed_key.where = "TypedDictionary.Key";
 
 	_p->typed_value.type = Variant::Type(p_value_type);
 	_p->typed_value.class_name = p_value_class_name;
+	_p->typed_value.script = value_script;
 	_p->typed_value.where = "TypedDictionary.Value";
 }
 
@@ -551,13 +556,20 @@ StringName Dictionary::get_typed_value_class_name() const {
 	return _p->typed_value.class_name;
 }
 
-// No value is a script (see set_typed): Nil.
+// Nil when no script is required.
+static Variant dictionary_typed_script(const ContainerTypeValidate &p_typed) {
+	if (p_typed.script.is_null()) {
+		return Variant();
+	}
+	return Variant(p_typed.script);
+}
+
 Variant Dictionary::get_typed_key_script() const {
-	return Variant();
+	return dictionary_typed_script(_p->typed_key);
 }
 
 Variant Dictionary::get_typed_value_script() const {
-	return Variant();
+	return dictionary_typed_script(_p->typed_value);
 }
 
 // Which stage of an assignment converts: the keys or the values.

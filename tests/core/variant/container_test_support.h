@@ -9,6 +9,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/variant/array.h"
 #include "core/variant/callable.h"
+#include "core/variant/container_type_validate.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "tests/report_capture.h"
@@ -107,6 +108,20 @@ inline Array make_typed_array(Variant::Type p_type, std::initializer_list<Varian
 		array.push_back(value);
 	}
 	return array;
+}
+
+// One row of a reference table: whether `holder` can take over what `source` accepts unchecked.
+struct ReferenceCase {
+	const char *name;
+	ContainerTypeValidate holder;
+	ContainerTypeValidate source;
+	bool expected;
+};
+
+inline void expect_reference_table(std::initializer_list<ReferenceCase> p_cases) {
+	for (const ReferenceCase &c : p_cases) {
+		EXPECT_EQ(c.holder.can_reference(c.source), c.expected) << c.name;
+	}
 }
 
 inline std::string text(const Variant &p_value) {

@@ -231,22 +231,13 @@ TEST_F(TypedObjectContainers, ValidatorEqualityIgnoresWhereAndReferenceFollowsTh
 	EXPECT_FALSE(nodes == nodes_2d);
 	EXPECT_FALSE(nodes == any_object);
 
-	struct ReferenceCase {
-		const char *name;
-		const ContainerTypeValidate &holder;
-		const ContainerTypeValidate &source;
-		bool expected;
-	};
-	const ReferenceCase cases[] = {
-		{ "a base class takes a subclass", nodes, nodes_2d, true },
-		{ "a subclass does not take its base", nodes_2d, nodes, false },
-		{ "any object takes any class", any_object, nodes_2d, true },
-		{ "a class does not take any object", nodes, any_object, false },
-		{ "a class takes itself", nodes, nodes_elsewhere, true },
-	};
-	for (const ReferenceCase &c : cases) {
-		EXPECT_EQ(c.holder.can_reference(c.source), c.expected) << c.name;
-	}
+	expect_reference_table({
+	        { "a base class takes a subclass", nodes, nodes_2d, true },
+	        { "a subclass does not take its base", nodes_2d, nodes, false },
+	        { "any object takes any class", any_object, nodes_2d, true },
+	        { "a class does not take any object", nodes, any_object, false },
+	        { "a class takes itself", nodes, nodes_elsewhere, true },
+	});
 }
 
 TEST_F(TypedObjectContainers, DictionaryValidatorsNameTheirSide) {
