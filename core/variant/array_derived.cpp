@@ -51,7 +51,10 @@ Array Array::slice(int p_begin, int p_end, int p_step, bool p_deep) const {
 	result._p->array.resize(result_size);
 	Variant *write = result._p->array.ptrw();
 	const Variant *read = _p->array.ptr();
-	for (int src_idx = begin, dest_idx = 0; dest_idx < result_size; ++dest_idx) {
+	// The source index runs in 64 bits: one step past the last element may leave the 32-bit range
+	// when the step is large.
+	int64_t src_idx = begin;
+	for (int dest_idx = 0; dest_idx < result_size; ++dest_idx) {
 		write[dest_idx] = p_deep ? read[src_idx].duplicate(true) : read[src_idx];
 		src_idx += p_step;
 	}

@@ -586,6 +586,8 @@ TEST(Array, SliceFollowsBoundsAndStep) {
 		{ "to the end", 2, INT_MAX, 1, { 2, 3, 4 }, nullptr },
 		{ "negative bounds", -2, -1, 1, { 3 }, nullptr },
 		{ "begin past the end", 9, 10, 1, {}, nullptr },
+		{ "a step past every index", 1, INT_MAX, INT_MAX, { 1 }, nullptr },
+		{ "the largest backward step", 4, INT_MIN, INT_MIN, { 4 }, nullptr },
 		{ "zero step", 0, 4, 0, {}, "Slice step cannot be zero." },
 		{ "decreasing bounds", 3, 1, 1, {}, "Slice step is positive, but bounds are decreasing." },
 		{ "increasing bounds", 1, 3, -1, {}, "Slice step is negative, but bounds are increasing." },
