@@ -234,6 +234,26 @@ TEST_F(ScriptTypedContainers, DictionariesTypeEachSideWithItsOwnScript) {
 	EXPECT_EQ(untyped.get_typed_key_script().get_type(), Variant::NIL);
 }
 
+TEST_F(ScriptTypedContainers, DictionaryAssignChecksValuesUpTheScriptChain) {
+	Dictionary derived_values;
+	derived_values.set_typed(Variant::INT, StringName(), Variant(), Variant::OBJECT, "ContainerTestNode", derived_script);
+	derived_values.set(1, with_derived);
+
+	Dictionary base_values;
+	base_values.set_typed(Variant::INT, StringName(), Variant(), Variant::OBJECT, "ContainerTestNode", base_script);
+	base_values.assign(derived_values);
+	ASSERT_EQ(base_values.size(), 1);
+	EXPECT_EQ(base_values[1].get_validated_object(), with_derived);
+
+	base_values.set(2, with_base);
+	ReportCapture capture;
+	derived_values.assign(base_values);
+	EXPECT_EQ(derived_values.size(), 1); // Unchanged.
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Attempted to assign an object into a TypedDictionary.Value, that does not inherit from 'ObjectTestScript'.");
+	EXPECT_EQ(capture.reports[1].message, "Unable to convert value at key \"2\" from \"Object\" to \"Object\".");
+}
+
 TEST_F(ScriptTypedContainers, DictionaryRefusesAScriptWithoutItsClass) {
 	struct SetCase {
 		const char *name;
