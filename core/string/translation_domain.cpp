@@ -7,15 +7,25 @@
 // Lookups walk every translation of the domain; pseudolocalization rewrites the result of singular
 // lookups step by step, each step building a new text.
 
+Vector<Ref<Translation>> TranslationDomain::_get_translations() const {
+	MutexLock lock(mutex);
+	return translations;
+}
+
+TranslationDomain::PseudolocalizationSettings TranslationDomain::_get_pseudolocalization_settings() const {
+	MutexLock lock(mutex);
+	return pseudolocalization;
+}
+
 // The walk shared by the singular and the plural lookup; p_ask puts one translation's question.
 template <typename Ask>
-StringName TranslationDomain::get_message_from_translations(const String &p_locale, Ask p_ask) const {
+StringName TranslationDomain::get_message_from_translations(const Vector<Ref<Translation>> &p_translations, const String &p_locale, Ask p_ask) {
 	const TranslationServer *server = TranslationServer::get_singleton();
 	ERR_FAIL_NULL_V(server, StringName());
 
 	StringName res;
 	int best_score = 0;
-	for (const Ref<Translation> &E : translations) {
+	for (const Ref<Translation> &E : p_translations) {
 		ERR_CONTINUE(E.is_null());
 		const int score = server->compare_locales(p_locale, E->get_locale());
 		// Among equal scores the later translation wins; a lower score never replaces a higher one.
@@ -35,20 +45,20 @@ StringName TranslationDomain::get_message_from_translations(const String &p_loca
 }
 
 StringName TranslationDomain::get_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
-	return get_message_from_translations(p_locale, [&](const Ref<Translation> &p_translation) {
+	return get_message_from_translations(_get_translations(), p_locale, [&](const Ref<Translation> &p_translation) {
 		return p_translation->get_message(p_message, p_context);
 	});
 }
 
 StringName TranslationDomain::get_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	return get_message_from_translations(p_locale, [&](const Ref<Translation> &p_translation) {
+	return get_message_from_translations(_get_translations(), p_locale, [&](const Ref<Translation> &p_translation) {
 		return p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
 	});
 }
 
 Vector<String> TranslationDomain::get_loaded_locales() const {
 	Vector<String> locales;
-	for (const Ref<Translation> &E : translations) {
+	for (const Ref<Translation> &E : _get_translations()) {
 		ERR_CONTINUE(E.is_null());
 		const String locale = E->get_locale();
 		if (!locales.has(locale)) {
@@ -64,7 +74,7 @@ Ref<Translation> TranslationDomain::get_translation_object(const String &p_local
 
 	Ref<Translation> res;
 	int best_score = 0;
-	for (const Ref<Translation> &E : translations) {
+	for (const Ref<Translation> &E : _get_translations()) {
 		ERR_CONTINUE(E.is_null());
 		const int score = server->compare_locales(p_locale, E->get_locale());
 		if (score > 0 && score >= best_score) {
@@ -79,14 +89,34 @@ Ref<Translation> TranslationDomain::get_translation_object(const String &p_local
 }
 
 void TranslationDomain::add_translation(const Ref<Translation> &p_translation) {
-	translations.insert(p_translation);
+	MutexLock lock(mutex);
+	if (!translations.has(p_translation)) {
+		translations.push_back(p_translation);
+	}
 }
 
 void TranslationDomain::remove_translation(const Ref<Translation> &p_translation) {
-	translations.erase(p_translation);
+	// The domain's reference may be the last; it is let go after the lock, when `released` is.
+	Ref<Translation> released;
+	MutexLock lock(mutex);
+	const int64_t index = translations.find(p_translation);
+	if (index == -1) {
+		return;
+	}
+	released = translations[index];
+	const int64_t last = translations.size() - 1;
+	if (index != last) {
+		// Copied out first: the write may move the vector off a buffer that a walk still shares.
+		const Ref<Translation> moved = translations[last];
+		translations.set(index, moved);
+	}
+	translations.resize(last);
 }
 
 void TranslationDomain::clear() {
+	Vector<Ref<Translation>> released;
+	MutexLock lock(mutex);
+	released = translations;
 	translations.clear();
 }
 
@@ -94,29 +124,49 @@ StringName TranslationDomain::translate(const StringName &p_message, const Strin
 	const TranslationServer *server = TranslationServer::get_singleton();
 	ERR_FAIL_NULL_V(server, p_message);
 
-	StringName res = get_message_from_translations(server->get_locale(), p_message, p_context);
+	// One view of the translations and settings serves the whole lookup.
+	Vector<Ref<Translation>> list;
+	PseudolocalizationSettings settings;
+	{
+		MutexLock lock(mutex);
+		list = translations;
+		// The texts of the settings are copied only when they will be used.
+		if (pseudolocalization.enabled) {
+			settings = pseudolocalization;
+		}
+	}
+	auto ask = [&](const Ref<Translation> &p_translation) {
+		return p_translation->get_message(p_message, p_context);
+	};
+
+	StringName res = get_message_from_translations(list, server->get_locale(), ask);
 	if (res.is_empty()) {
 		const String fallback = server->get_fallback_locale();
 		if (fallback.length() >= 2) {
-			res = get_message_from_translations(fallback, p_message, p_context);
+			res = get_message_from_translations(list, fallback, ask);
 		}
 	}
 	if (res.is_empty()) {
 		res = p_message;
 	}
 	// Untranslated messages are pseudolocalized too, so that they stand out as well.
-	return pseudolocalization_enabled ? pseudolocalize(res) : res;
+	return settings.enabled ? _pseudolocalize(settings, res) : res;
 }
 
 StringName TranslationDomain::translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
 	const TranslationServer *server = TranslationServer::get_singleton();
 	ERR_FAIL_NULL_V(server, p_n == 1 ? p_message : p_message_plural);
 
-	StringName res = get_message_from_translations(server->get_locale(), p_message, p_message_plural, p_n, p_context);
+	const Vector<Ref<Translation>> list = _get_translations();
+	auto ask = [&](const Ref<Translation> &p_translation) {
+		return p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
+	};
+
+	StringName res = get_message_from_translations(list, server->get_locale(), ask);
 	if (res.is_empty()) {
 		const String fallback = server->get_fallback_locale();
 		if (fallback.length() >= 2) {
-			res = get_message_from_translations(fallback, p_message, p_message_plural, p_n, p_context);
+			res = get_message_from_translations(list, fallback, ask);
 		}
 	}
 	if (res.is_empty()) {
@@ -151,7 +201,7 @@ const char32_t *TranslationDomain::_get_accented_version(char32_t p_character) {
 	return nullptr;
 }
 
-bool TranslationDomain::_is_placeholder(const String &p_message, int64_t p_index) const {
+bool TranslationDomain::_is_placeholder(const String &p_message, int64_t p_index) {
 	if (p_index >= p_message.length() - 1 || p_message[p_index] != '%') {
 		return false;
 	}
@@ -169,8 +219,8 @@ bool TranslationDomain::_is_placeholder(const String &p_message, int64_t p_index
 	}
 }
 
-bool TranslationDomain::_copy_placeholder(const String &p_message, int64_t &r_index, String &r_result) const {
-	if (!pseudolocalization_skip_placeholders_enabled || !_is_placeholder(p_message, r_index)) {
+bool TranslationDomain::_copy_placeholder(const PseudolocalizationSettings &p_settings, const String &p_message, int64_t &r_index, String &r_result) {
+	if (!p_settings.skip_placeholders_enabled || !_is_placeholder(p_message, r_index)) {
 		return false;
 	}
 	r_result += p_message[r_index];
@@ -179,22 +229,22 @@ bool TranslationDomain::_copy_placeholder(const String &p_message, int64_t &r_in
 	return true;
 }
 
-String TranslationDomain::_get_override_string(const String &p_message) const {
+String TranslationDomain::_get_override_string(const PseudolocalizationSettings &p_settings, const String &p_message) {
 	String res;
 	const int64_t length = p_message.length();
 	for (int64_t i = 0; i < length; i++) {
-		if (!_copy_placeholder(p_message, i, res)) {
+		if (!_copy_placeholder(p_settings, p_message, i, res)) {
 			res += '*';
 		}
 	}
 	return res;
 }
 
-String TranslationDomain::_double_vowels(const String &p_message) const {
+String TranslationDomain::_double_vowels(const PseudolocalizationSettings &p_settings, const String &p_message) {
 	String res;
 	const int64_t length = p_message.length();
 	for (int64_t i = 0; i < length; i++) {
-		if (_copy_placeholder(p_message, i, res)) {
+		if (_copy_placeholder(p_settings, p_message, i, res)) {
 			continue;
 		}
 		const char32_t c = p_message[i];
@@ -219,11 +269,11 @@ String TranslationDomain::_double_vowels(const String &p_message) const {
 	return res;
 }
 
-String TranslationDomain::_replace_with_accented_string(const String &p_message) const {
+String TranslationDomain::_replace_with_accented_string(const PseudolocalizationSettings &p_settings, const String &p_message) {
 	String res;
 	const int64_t length = p_message.length();
 	for (int64_t i = 0; i < length; i++) {
-		if (_copy_placeholder(p_message, i, res)) {
+		if (_copy_placeholder(p_settings, p_message, i, res)) {
 			continue;
 		}
 		const char32_t *accented = _get_accented_version(p_message[i]);
@@ -236,7 +286,7 @@ String TranslationDomain::_replace_with_accented_string(const String &p_message)
 	return res;
 }
 
-String TranslationDomain::_wrap_with_fakebidi_characters(const String &p_message) const {
+String TranslationDomain::_wrap_with_fakebidi_characters(const PseudolocalizationSettings &p_settings, const String &p_message) {
 	constexpr char32_t right_to_left_override = 0x202E;
 	constexpr char32_t pop_directional_formatting = 0x202C;
 
@@ -249,9 +299,9 @@ String TranslationDomain::_wrap_with_fakebidi_characters(const String &p_message
 			res += pop_directional_formatting;
 			res += '\n';
 			res += right_to_left_override;
-		} else if (pseudolocalization_skip_placeholders_enabled && _is_placeholder(p_message, i)) {
+		} else if (p_settings.skip_placeholders_enabled && _is_placeholder(p_message, i)) {
 			res += pop_directional_formatting;
-			_copy_placeholder(p_message, i, res);
+			_copy_placeholder(p_settings, p_message, i, res);
 			res += right_to_left_override;
 		} else {
 			res += p_message[i];
@@ -261,14 +311,14 @@ String TranslationDomain::_wrap_with_fakebidi_characters(const String &p_message
 	return res;
 }
 
-String TranslationDomain::_add_padding(const String &p_message, int64_t p_length) const {
+String TranslationDomain::_add_padding(const PseudolocalizationSettings &p_settings, const String &p_message, int64_t p_length) {
 	// A negative or non-finite ratio makes a negative count, which repeat refuses: no padding then.
-	const int32_t count = Math::float_to_int32(float(p_length) * pseudolocalization_expansion_ratio * 0.5f);
+	const int32_t count = Math::float_to_int32(float(p_length) * p_settings.expansion_ratio * 0.5f);
 	const String padding = String("_").repeat(count);
-	return pseudolocalization_prefix + padding + p_message + padding + pseudolocalization_suffix;
+	return p_settings.prefix + padding + p_message + padding + p_settings.suffix;
 }
 
-StringName TranslationDomain::pseudolocalize(const StringName &p_message) const {
+StringName TranslationDomain::_pseudolocalize(const PseudolocalizationSettings &p_settings, const StringName &p_message) {
 	if (p_message.is_empty()) {
 		return p_message;
 	}
@@ -276,19 +326,115 @@ StringName TranslationDomain::pseudolocalize(const StringName &p_message) const 
 	String message = p_message;
 	// The padding follows the length of the message as it came, before any step lengthened it.
 	const int64_t length = message.length();
-	if (pseudolocalization_override_enabled) {
-		message = _get_override_string(message);
+	if (p_settings.override_enabled) {
+		message = _get_override_string(p_settings, message);
 	}
-	if (pseudolocalization_double_vowels_enabled) {
-		message = _double_vowels(message);
+	if (p_settings.double_vowels_enabled) {
+		message = _double_vowels(p_settings, message);
 	}
-	if (pseudolocalization_accents_enabled) {
-		message = _replace_with_accented_string(message);
+	if (p_settings.accents_enabled) {
+		message = _replace_with_accented_string(p_settings, message);
 	}
-	if (pseudolocalization_fake_bidi_enabled) {
-		message = _wrap_with_fakebidi_characters(message);
+	if (p_settings.fake_bidi_enabled) {
+		message = _wrap_with_fakebidi_characters(p_settings, message);
 	}
-	return StringName(_add_padding(message, length));
+	return StringName(_add_padding(p_settings, message, length));
+}
+
+StringName TranslationDomain::pseudolocalize(const StringName &p_message) const {
+	return _pseudolocalize(_get_pseudolocalization_settings(), p_message);
+}
+
+// The settings are read and written whole under the lock; nothing else happens when one changes.
+
+bool TranslationDomain::is_pseudolocalization_enabled() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.enabled;
+}
+
+void TranslationDomain::set_pseudolocalization_enabled(bool p_enabled) {
+	MutexLock lock(mutex);
+	pseudolocalization.enabled = p_enabled;
+}
+
+bool TranslationDomain::is_pseudolocalization_accents_enabled() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.accents_enabled;
+}
+
+void TranslationDomain::set_pseudolocalization_accents_enabled(bool p_enabled) {
+	MutexLock lock(mutex);
+	pseudolocalization.accents_enabled = p_enabled;
+}
+
+bool TranslationDomain::is_pseudolocalization_double_vowels_enabled() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.double_vowels_enabled;
+}
+
+void TranslationDomain::set_pseudolocalization_double_vowels_enabled(bool p_enabled) {
+	MutexLock lock(mutex);
+	pseudolocalization.double_vowels_enabled = p_enabled;
+}
+
+bool TranslationDomain::is_pseudolocalization_fake_bidi_enabled() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.fake_bidi_enabled;
+}
+
+void TranslationDomain::set_pseudolocalization_fake_bidi_enabled(bool p_enabled) {
+	MutexLock lock(mutex);
+	pseudolocalization.fake_bidi_enabled = p_enabled;
+}
+
+bool TranslationDomain::is_pseudolocalization_override_enabled() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.override_enabled;
+}
+
+void TranslationDomain::set_pseudolocalization_override_enabled(bool p_enabled) {
+	MutexLock lock(mutex);
+	pseudolocalization.override_enabled = p_enabled;
+}
+
+bool TranslationDomain::is_pseudolocalization_skip_placeholders_enabled() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.skip_placeholders_enabled;
+}
+
+void TranslationDomain::set_pseudolocalization_skip_placeholders_enabled(bool p_enabled) {
+	MutexLock lock(mutex);
+	pseudolocalization.skip_placeholders_enabled = p_enabled;
+}
+
+float TranslationDomain::get_pseudolocalization_expansion_ratio() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.expansion_ratio;
+}
+
+void TranslationDomain::set_pseudolocalization_expansion_ratio(float p_ratio) {
+	MutexLock lock(mutex);
+	pseudolocalization.expansion_ratio = p_ratio;
+}
+
+String TranslationDomain::get_pseudolocalization_prefix() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.prefix;
+}
+
+void TranslationDomain::set_pseudolocalization_prefix(const String &p_prefix) {
+	MutexLock lock(mutex);
+	pseudolocalization.prefix = p_prefix;
+}
+
+String TranslationDomain::get_pseudolocalization_suffix() const {
+	MutexLock lock(mutex);
+	return pseudolocalization.suffix;
+}
+
+void TranslationDomain::set_pseudolocalization_suffix(const String &p_suffix) {
+	MutexLock lock(mutex);
+	pseudolocalization.suffix = p_suffix;
 }
 
 void TranslationDomain::_bind_methods() {

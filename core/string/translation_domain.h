@@ -8,48 +8,57 @@
 // shows untranslated or truncated texts during testing.
 
 #include "core/object/ref_counted.h"
+#include "core/os/mutex.h"
 #include "core/string/translation.h"
-#include "core/templates/hash_set.h"
 
 class TranslationDomain : public RefCounted {
 	OVCLASS(TranslationDomain, RefCounted);
 
-	// Translations are kept by identity; a null reference may be added and then stays.
-	struct TranslationHasher {
-		static _FORCE_INLINE_ uint32_t hash(const Ref<Translation> &p_translation) {
-			return HashMapHasherDefault::hash(p_translation.ptr());
-		}
+	struct PseudolocalizationSettings {
+		bool enabled = false;
+		bool accents_enabled = true;
+		bool double_vowels_enabled = false;
+		bool fake_bidi_enabled = false;
+		bool override_enabled = false;
+		bool skip_placeholders_enabled = true;
+		float expansion_ratio = 0.0;
+		String prefix = "[";
+		String suffix = "]";
 	};
 
-	HashSet<Ref<Translation>, TranslationHasher> translations;
+	// The translations, each object once (a null reference may be added and then stays), in the order
+	// they were added, except that removing one moves the last into its place.
+	//
+	// Lookups come from every thread that translates while a script or the start-up adds translations
+	// and changes settings, so both fields are only touched under `mutex`. A lookup holds it just long
+	// enough to copy `translations`, which shares the buffer: a change made meanwhile copies it first,
+	// so a translation's own lookup (a script, say) may change this domain without disturbing the walk,
+	// and every translation walked stays alive until the walk ends.
+	mutable BinaryMutex mutex;
+	Vector<Ref<Translation>> translations;
+	PseudolocalizationSettings pseudolocalization;
 
-	bool pseudolocalization_enabled = false;
-	bool pseudolocalization_accents_enabled = true;
-	bool pseudolocalization_double_vowels_enabled = false;
-	bool pseudolocalization_fake_bidi_enabled = false;
-	bool pseudolocalization_override_enabled = false;
-	bool pseudolocalization_skip_placeholders_enabled = true;
-	float pseudolocalization_expansion_ratio = 0.0;
-	String pseudolocalization_prefix = "[";
-	String pseudolocalization_suffix = "]";
+	Vector<Ref<Translation>> _get_translations() const;
+	PseudolocalizationSettings _get_pseudolocalization_settings() const;
 
 	// Named like the lookups it serves, so that its reports name them.
 	template <typename Ask>
-	StringName get_message_from_translations(const String &p_locale, Ask p_ask) const;
+	static StringName get_message_from_translations(const Vector<Ref<Translation>> &p_translations, const String &p_locale, Ask p_ask);
 
 	// The replacement of an ASCII letter in accent pseudolocalization; null for any other character.
 	static const char32_t *_get_accented_version(char32_t p_character);
 
 	// The steps of pseudolocalize, each applied to the whole text.
-	bool _is_placeholder(const String &p_message, int64_t p_index) const;
+	static bool _is_placeholder(const String &p_message, int64_t p_index);
 	// With placeholder skipping on, copies the placeholder at r_index unchanged to r_result, moves
 	// r_index onto its second character and answers true; otherwise does nothing and answers false.
-	bool _copy_placeholder(const String &p_message, int64_t &r_index, String &r_result) const;
-	String _get_override_string(const String &p_message) const;
-	String _double_vowels(const String &p_message) const;
-	String _replace_with_accented_string(const String &p_message) const;
-	String _wrap_with_fakebidi_characters(const String &p_message) const;
-	String _add_padding(const String &p_message, int64_t p_length) const;
+	static bool _copy_placeholder(const PseudolocalizationSettings &p_settings, const String &p_message, int64_t &r_index, String &r_result);
+	static String _get_override_string(const PseudolocalizationSettings &p_settings, const String &p_message);
+	static String _double_vowels(const PseudolocalizationSettings &p_settings, const String &p_message);
+	static String _replace_with_accented_string(const PseudolocalizationSettings &p_settings, const String &p_message);
+	static String _wrap_with_fakebidi_characters(const PseudolocalizationSettings &p_settings, const String &p_message);
+	static String _add_padding(const PseudolocalizationSettings &p_settings, const String &p_message, int64_t p_length);
+	static StringName _pseudolocalize(const PseudolocalizationSettings &p_settings, const StringName &p_message);
 
 protected:
 	static void _bind_methods();
@@ -70,24 +79,24 @@ public:
 	StringName translate(const StringName &p_message, const StringName &p_context) const;
 	StringName translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const;
 
-	bool is_pseudolocalization_enabled() const { return pseudolocalization_enabled; }
-	void set_pseudolocalization_enabled(bool p_enabled) { pseudolocalization_enabled = p_enabled; }
-	bool is_pseudolocalization_accents_enabled() const { return pseudolocalization_accents_enabled; }
-	void set_pseudolocalization_accents_enabled(bool p_enabled) { pseudolocalization_accents_enabled = p_enabled; }
-	bool is_pseudolocalization_double_vowels_enabled() const { return pseudolocalization_double_vowels_enabled; }
-	void set_pseudolocalization_double_vowels_enabled(bool p_enabled) { pseudolocalization_double_vowels_enabled = p_enabled; }
-	bool is_pseudolocalization_fake_bidi_enabled() const { return pseudolocalization_fake_bidi_enabled; }
-	void set_pseudolocalization_fake_bidi_enabled(bool p_enabled) { pseudolocalization_fake_bidi_enabled = p_enabled; }
-	bool is_pseudolocalization_override_enabled() const { return pseudolocalization_override_enabled; }
-	void set_pseudolocalization_override_enabled(bool p_enabled) { pseudolocalization_override_enabled = p_enabled; }
-	bool is_pseudolocalization_skip_placeholders_enabled() const { return pseudolocalization_skip_placeholders_enabled; }
-	void set_pseudolocalization_skip_placeholders_enabled(bool p_enabled) { pseudolocalization_skip_placeholders_enabled = p_enabled; }
-	float get_pseudolocalization_expansion_ratio() const { return pseudolocalization_expansion_ratio; }
-	void set_pseudolocalization_expansion_ratio(float p_ratio) { pseudolocalization_expansion_ratio = p_ratio; }
-	String get_pseudolocalization_prefix() const { return pseudolocalization_prefix; }
-	void set_pseudolocalization_prefix(const String &p_prefix) { pseudolocalization_prefix = p_prefix; }
-	String get_pseudolocalization_suffix() const { return pseudolocalization_suffix; }
-	void set_pseudolocalization_suffix(const String &p_suffix) { pseudolocalization_suffix = p_suffix; }
+	bool is_pseudolocalization_enabled() const;
+	void set_pseudolocalization_enabled(bool p_enabled);
+	bool is_pseudolocalization_accents_enabled() const;
+	void set_pseudolocalization_accents_enabled(bool p_enabled);
+	bool is_pseudolocalization_double_vowels_enabled() const;
+	void set_pseudolocalization_double_vowels_enabled(bool p_enabled);
+	bool is_pseudolocalization_fake_bidi_enabled() const;
+	void set_pseudolocalization_fake_bidi_enabled(bool p_enabled);
+	bool is_pseudolocalization_override_enabled() const;
+	void set_pseudolocalization_override_enabled(bool p_enabled);
+	bool is_pseudolocalization_skip_placeholders_enabled() const;
+	void set_pseudolocalization_skip_placeholders_enabled(bool p_enabled);
+	float get_pseudolocalization_expansion_ratio() const;
+	void set_pseudolocalization_expansion_ratio(float p_ratio);
+	String get_pseudolocalization_prefix() const;
+	void set_pseudolocalization_prefix(const String &p_prefix);
+	String get_pseudolocalization_suffix() const;
+	void set_pseudolocalization_suffix(const String &p_suffix);
 
 	StringName pseudolocalize(const StringName &p_message) const;
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace test_translation_domain {
@@ -288,6 +291,81 @@ TEST_F(TranslationDomainTest, ScriptVisibleMethodsAndProperties) {
 	methods.push_back({ "pseudolocalize", 1, 0, true, Variant::STRING_NAME });
 	translation_test_support::expect_bound_methods("TranslationDomain", methods);
 	translation_test_support::expect_registered_properties("TranslationDomain", properties);
+}
+
+// A translation whose own lookup changes the domain that asks it, as a script override may.
+class DomainClearingTranslation : public Translation {
+	OVCLASS(DomainClearingTranslation, Translation);
+
+public:
+	TranslationDomain *domain = nullptr;
+
+	StringName get_message(const StringName &p_src_text, const StringName &p_context) const override {
+		domain->clear();
+		return StringName(String("cleared at ") + String(p_src_text));
+	}
+};
+
+TEST_F(TranslationDomainTest, ALookupThatChangesTheDomainFinishesItsWalk) {
+	server->set_locale("en");
+	Ref<DomainClearingTranslation> clearing;
+	clearing.instantiate();
+	clearing->set_locale("en_GB");
+	clearing->domain = domain.ptr();
+	domain->add_translation(clearing);
+	domain->add_translation(make_translation("en_AU", {}));
+	domain->add_translation(make_translation("en_NZ", {}));
+
+	ReportCapture capture;
+	EXPECT_EQ(utf8_of(domain->translate("Hi", StringName())), "cleared at Hi");
+	EXPECT_EQ(capture.count(), 0u) << "the walk goes on over the translations it started with";
+	EXPECT_TRUE(domain->get_loaded_locales().is_empty());
+}
+
+// Objects translate from any thread while the main thread adds and removes translations and changes
+// the settings: each lookup sees the domain as it was at some moment.
+TEST_F(TranslationDomainTest, LookupsFromManyThreadsWhileTheDomainChanges) {
+	server->set_locale("de");
+	Ref<Translation> first = make_translation("de", { { "Hello", "Hallo" } });
+	Ref<Translation> second = make_translation("de", { { "Hello", "Servus" } });
+	domain->add_translation(first);
+
+	constexpr int thread_count = 6;
+	std::atomic<bool> stop = false;
+	std::atomic<int> wrong = 0;
+	std::vector<std::thread> threads;
+	for (int t = 0; t < thread_count; t++) {
+		threads.emplace_back([&] {
+			const std::vector<std::string> allowed = { "Hallo", "Servus", "Hello", "<Hallo>", "<Servus>", "<Hello>" };
+			for (int i = 0; i < 3000; i++) {
+				const std::string answer = utf8_of(domain->translate("Hello", StringName()));
+				if (std::find(allowed.begin(), allowed.end(), answer) == allowed.end()) {
+					wrong++;
+				}
+				domain->get_loaded_locales();
+			}
+		});
+	}
+	std::thread changer([&] {
+		domain->set_pseudolocalization_accents_enabled(false);
+		for (int i = 0; !stop.load(); i++) {
+			domain->add_translation(second);
+			domain->set_pseudolocalization_prefix("<");
+			domain->set_pseudolocalization_suffix(">");
+			domain->set_pseudolocalization_enabled(i % 2);
+			domain->remove_translation(i % 3 ? second : first);
+			if (i % 5 == 0) {
+				domain->clear();
+				domain->add_translation(first);
+			}
+		}
+	});
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	stop = true;
+	changer.join();
+	EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace test_translation_domain
