@@ -14,13 +14,14 @@ struct ReportCapture {
 		std::string error;
 		std::string message;
 		std::string file;
+		ErrorHandlerType type = ERR_HANDLER_ERROR;
 	};
 
 	std::vector<Report> reports;
 	ErrorHandlerList handler;
 
 	static void _record(void *p_self, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
-		((ReportCapture *)p_self)->reports.push_back({ p_function ? p_function : "", p_error ? p_error : "", p_message ? p_message : "", p_file ? p_file : "" });
+		((ReportCapture *)p_self)->reports.push_back({ p_function ? p_function : "", p_error ? p_error : "", p_message ? p_message : "", p_file ? p_file : "", p_type });
 	}
 
 	ReportCapture() {

@@ -6,7 +6,6 @@
 #include "core/os/thread_safe.h"
 #include "core/variant/variant.h"
 
-#include <cstdio>
 
 static PrintHandlerList *print_handler_list = nullptr;
 
@@ -107,9 +106,8 @@ static String _print_color_sequence(const String &p_name, bool p_foreground, boo
 	}
 	if (!named) {
 		const Color color = Color::from_string(p_name, Color(0, 0, 0, 1));
-		// The products are truncated toward zero, as an integer format would.
-		char rgb[48];
-		snprintf(rgb, sizeof(rgb), "%d;%d;%d", (int)(color.r * 255), (int)(color.g * 255), (int)(color.b * 255));
+		// The products are truncated toward zero by the integer format.
+		const String rgb = vformat("%d;%d;%d", color.r * 255, color.g * 255, color.b * 255);
 		foreground = String("38;2;") + rgb;
 		background = String("48;2;") + rgb;
 	}

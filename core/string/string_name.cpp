@@ -3,8 +3,8 @@
 #include "core/core_globals.h"
 #include "core/os/memory.h"
 #include "core/string/print_string.h"
+#include "core/variant/variant.h"
 
-#include <cstdio>
 #include <cstring>
 
 StringName::_Data *StringName::_table[StringName::STRING_TABLE_LEN] = {};
@@ -50,9 +50,7 @@ void StringName::cleanup() {
 			if (static_count != refcount) {
 				lost_strings++;
 				if (verbose) {
-					char counts[64];
-					snprintf(counts, sizeof(counts), " (static: %u, total: %u)", static_count, refcount);
-					__print_line("Orphan StringName: " + d->get_name() + counts);
+					__print_line(vformat("Orphan StringName: %s (static: %d, total: %d)", d->get_name(), static_count, refcount));
 				}
 			}
 			_table[i] = d->next;
@@ -60,9 +58,7 @@ void StringName::cleanup() {
 		}
 	}
 	if (lost_strings && verbose) {
-		char line[64];
-		snprintf(line, sizeof(line), "StringName: %u unclaimed string names at exit.", lost_strings);
-		__print_line(line);
+		__print_line(vformat("StringName: %d unclaimed string names at exit.", lost_strings));
 	}
 	configured = false;
 }

@@ -1,6 +1,6 @@
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 // Storage, encodings, concatenation, plain ordering and hashing of String and its byte-string
@@ -141,15 +141,6 @@ void CharString::copy_from(const char *p_cstr) {
 /* String: diagnostics                                                   */
 /*************************************************************************/
 
-String String::_unicode_message(const char *p_format, ...) {
-	char text[128];
-	va_list args;
-	va_start(args, p_format);
-	vsnprintf(text, sizeof(text), p_format, args);
-	va_end(args);
-	return String(text);
-}
-
 void String::print_unicode_error(const String &p_message, bool p_replaced) const {
 	static const char32_t critical_prefix[] = U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): ";
 	String text = p_replaced ? String(critical_prefix) : String("Unicode parsing error: ");
@@ -166,10 +157,10 @@ void String::print_unicode_error(const String &p_message, bool p_replaced) const
 void String::_store_validated(int64_t p_index, char32_t p_char) {
 	char32_t *dst = _cowdata.ptrw();
 	if (unlikely(_ustr_enc_is_surrogate(p_char))) {
-		print_unicode_error(_unicode_message("Unpaired surrogate (%x)", (uint32_t)p_char));
+		print_unicode_error(vformat("Unpaired surrogate (%x)", (uint32_t)p_char));
 		dst[p_index] = _replacement_char;
 	} else if (unlikely(p_char > _USTR_ENC_MAX)) {
-		print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", (uint32_t)p_char));
+		print_unicode_error(vformat("Invalid unicode codepoint (%x)", (uint32_t)p_char));
 		dst[p_index] = _replacement_char;
 	} else {
 		dst[p_index] = p_char;
@@ -311,13 +302,13 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 			}
 			if (skip) {
 				if ((skip == 2 && c_start == 0xe0 && c < 0xa0) || (skip == 3 && c_start == 0xf0 && c < 0x90) || (skip == 4 && c_start == 0xf8 && c < 0x88) || (skip == 5 && c_start == 0xfc && c < 0x84)) {
-					print_unicode_error(_unicode_message("Overlong encoding (%x %x ...)", c_start, c));
+					print_unicode_error(vformat("Overlong encoding (%x %x ...)", c_start, c));
 					decode_error = true;
 				}
 				if (c >= 0x80 && c <= 0xbf) {
 					skip--;
 				} else {
-					print_unicode_error(_unicode_message("Invalid UTF-8 continuation byte (%x ... %x ...)", c_start, c), true);
+					print_unicode_error(vformat("Invalid UTF-8 continuation byte (%x ... %x ...)", c_start, c), true);
 					decode_failed = true;
 					skip = 0;
 				}
@@ -330,7 +321,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 				} else if ((c & 0xe0) == 0xc0) {
 					skip = 1;
 					if (c == 0xc0 || c == 0xc1) {
-						print_unicode_error(_unicode_message("Overlong encoding (%x ...)", c));
+						print_unicode_error(vformat("Overlong encoding (%x ...)", c));
 						decode_error = true;
 					}
 				} else if ((c & 0xf0) == 0xe0) {
@@ -342,7 +333,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 				} else if ((c & 0xfe) == 0xfc) {
 					skip = 5;
 				} else {
-					print_unicode_error(_unicode_message("Invalid UTF-8 leading byte (%x)", c), true);
+					print_unicode_error(vformat("Invalid UTF-8 leading byte (%x)", c), true);
 					decode_failed = true;
 					skip = 0;
 				}
@@ -353,7 +344,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 			ptrtmp++;
 		}
 		if (skip) {
-			print_unicode_error(_unicode_message("Missing %d UTF-8 continuation byte(s)", skip), true);
+			print_unicode_error(vformat("Missing %d UTF-8 continuation byte(s)", skip), true);
 			decode_failed = true;
 		}
 	}
@@ -439,11 +430,11 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 					decode_failed = true;
 					*dst++ = _replacement_char;
 				} else if (_ustr_enc_is_surrogate(unichar)) {
-					print_unicode_error(_unicode_message("Unpaired surrogate (%x)", unichar), true);
+					print_unicode_error(vformat("Unpaired surrogate (%x)", unichar), true);
 					decode_failed = true;
 					*dst++ = _replacement_char;
 				} else if (unichar > _USTR_ENC_MAX) {
-					print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", unichar), true);
+					print_unicode_error(vformat("Invalid unicode codepoint (%x)", unichar), true);
 					decode_failed = true;
 					*dst++ = _replacement_char;
 				} else {
@@ -510,12 +501,12 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 					lead_pending = false;
 					str_size--; // The pair is one character.
 				} else {
-					print_unicode_error(_unicode_message("Unpaired trail surrogate (%x [lead?] %x)", prev, c));
+					print_unicode_error(vformat("Unpaired trail surrogate (%x [lead?] %x)", prev, c));
 					decode_error = true;
 				}
 			} else if (_ustr_enc_is_lead_surrogate(c)) {
 				if (lead_pending) {
-					print_unicode_error(_unicode_message("Unpaired lead surrogate (%x [trail?] %x)", prev, c));
+					print_unicode_error(vformat("Unpaired lead surrogate (%x [trail?] %x)", prev, c));
 					decode_error = true;
 				}
 				lead_pending = true;
@@ -528,7 +519,7 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 			ptrtmp++;
 		}
 		if (lead_pending) {
-			print_unicode_error(_unicode_message("Unpaired lead surrogate (%x [eol])", prev));
+			print_unicode_error(vformat("Unpaired lead surrogate (%x [eol])", prev));
 			decode_error = true;
 		}
 	}
@@ -596,13 +587,13 @@ CharString String::utf8() const {
 			fl += 1 + (c > 0x7f) + (c > 0x7ff) + (c > 0xffff);
 		} else if (c <= 0x03ffffff) {
 			fl += 5;
-			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", c));
+			print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
 		} else if (c <= 0x7fffffff) {
 			fl += 6;
-			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x)", c));
+			print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
 		} else {
 			fl += 3;
-			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
+			print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
 		}
 	}
 
@@ -643,7 +634,7 @@ CharString String::utf8() const {
 			*cdst++ = UNIRANGE(c, 6);
 			*cdst++ = UNIRANGE(c, 0);
 		} else {
-			print_unicode_error(_unicode_message("Non scalar value (%x)", c), true);
+			print_unicode_error(vformat("Non scalar value (%x)", c), true);
 			*cdst++ = 0xef;
 			*cdst++ = 0xbf;
 			*cdst++ = 0xbd;
@@ -667,13 +658,13 @@ Char16String String::utf16() const {
 		if (c <= 0xffff) {
 			fl += 1;
 			if (_ustr_enc_is_surrogate(c)) {
-				print_unicode_error(_unicode_message("Unpaired surrogate (%x)", c));
+				print_unicode_error(vformat("Unpaired surrogate (%x)", c));
 			}
 		} else if (c <= _USTR_ENC_MAX) {
 			fl += 2;
 		} else {
 			fl += 1;
-			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
+			print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
 		}
 	}
 
@@ -713,7 +704,7 @@ CharString String::ascii(bool p_allow_latin1) const {
 		if (c < 0x80 || (p_allow_latin1 && c <= 0xff)) {
 			dst[i] = (char)c;
 		} else {
-			print_unicode_error(_unicode_message("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", (uint32_t)c));
+			print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", (uint32_t)c));
 			dst[i] = 0x20;
 		}
 	}

@@ -138,7 +138,6 @@ class String {
 
 	// Stores p_char, or U+FFFD with its message when it is a surrogate or beyond U+10FFFF.
 	void _store_validated(int64_t p_index, char32_t p_char);
-	static String _unicode_message(const char *p_format, ...) __attribute__((format(printf, 1, 2)));
 
 public:
 	// ---- Storage ----

@@ -1,6 +1,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 // The read-only operations of String that locate, cut and test: searches, prefix and suffix
 // tests, substrings, edge stripping, counts, subsequences, wildcard matching, bigram similarity
@@ -303,8 +304,8 @@ String String::insert(int p_at_pos, const String &p_string) const {
 }
 
 String String::erase(int p_pos, int p_chars) const {
-	ERR_FAIL_COND_V_MSG(p_pos < 0, "", _unicode_message("Invalid starting position for `String.erase()`: %d. Starting position must be positive or zero.", p_pos));
-	ERR_FAIL_COND_V_MSG(p_chars < 0, "", _unicode_message("Invalid character count for `String.erase()`: %d. Character count must be positive or zero.", p_chars));
+	ERR_FAIL_COND_V_MSG(p_pos < 0, "", vformat("Invalid starting position for `String.erase()`: %d. Starting position must be positive or zero.", p_pos));
+	ERR_FAIL_COND_V_MSG(p_chars < 0, "", vformat("Invalid character count for `String.erase()`: %d. Character count must be positive or zero.", p_chars));
 	// The end may lie beyond the last int; substr then gives the empty rest.
 	const int64_t end = (int64_t)p_pos + p_chars;
 	return left(p_pos) + (end > length() ? String() : substr((int)end, -1));

@@ -623,3 +623,21 @@ Callable Callable::bind(VarArgs... p_args) const {
 	}
 	return bindp(sizeof...(p_args) == 0 ? nullptr : (const Variant **)argptrs, sizeof...(p_args));
 }
+
+// Builds an engine message with arguments: each argument becomes a value in an Array, which
+// String::sprintf formats. A bad format is reported with sprintf's error text and gives the empty
+// text.
+template <typename... VarArgs>
+String vformat(const String &p_text, const VarArgs... p_args) {
+	// One element more than there are arguments, so that a call without any still has an array.
+	const Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
+	Array args_array;
+	args_array.resize(sizeof...(p_args));
+	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
+		args_array[i] = args[i];
+	}
+	bool error = false;
+	const String formatted = p_text.sprintf(args_array, &error);
+	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + formatted + ".");
+	return formatted;
+}
