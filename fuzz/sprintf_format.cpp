@@ -2,7 +2,9 @@
 // - a failed call gives exactly one of the formatter's twelve error texts and nothing else;
 // - no field grows past the width bound (huge widths are refused, so one short format cannot ask for
 //   gigabytes), which bounds the whole result by the format's length and the values' texts;
-// - the same text with every "%" doubled formats, without values, back to itself.
+// - the same text with every "%" doubled formats, without values, back to itself;
+// - keyed substitution from the same values (as an array, as pairs and as a dictionary) stays within
+//   the sanitizers, and without values leaves the text as it is.
 //
 // Input layout: byte 0 gives the value count (0 to 4); each value is a kind byte and eight payload
 // bytes; the rest is the format as UTF-8. Inputs are capped so that a format full of the widest
@@ -16,6 +18,7 @@
 #include "core/string/string_name.h"
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
+#include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
 #include <cstdint>
@@ -121,5 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	const String escaped = format.replace("%", "%%");
 	sprintf_format_check(escaped.sprintf(Array(), &escaped_error) == format);
 	sprintf_format_check(!escaped_error);
+
+	// The values as an array, as (key, value) pairs of neighbours and as a dictionary; each value's
+	// text is short, so a few replacements cannot grow the text far.
+	Array pairs;
+	Dictionary dictionary;
+	for (int i = 0; i + 1 < values.size(); i++) {
+		Array pair;
+		pair.push_back(values[i]);
+		pair.push_back(values[i + 1]);
+		pairs.push_back(pair);
+		dictionary[values[i]] = values[i + 1];
+	}
+	format.format(values);
+	format.format(values, "%s");
+	format.format(pairs, "{_}");
+	format.format(dictionary, "<_>");
+	sprintf_format_check(format.format(Array()) == format);
 	return 0;
 }

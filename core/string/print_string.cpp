@@ -6,7 +6,6 @@
 #include "core/os/thread_safe.h"
 #include "core/variant/variant.h"
 
-
 static PrintHandlerList *print_handler_list = nullptr;
 
 // Unlinks a listed record and returns it, or null when it was not listed. The caller holds the
@@ -195,7 +194,7 @@ static String _print_tag_replacement(const String &p_tag) {
 	if (_print_tag_argument(p_tag, "fgcolor=", color_name)) {
 		return _print_color_sequence(color_name, true, true);
 	}
-	return "[" + p_tag + "]";
+	return vformat("[%s]", p_tag);
 }
 
 String print_rich_to_terminal(const String &p_string) {

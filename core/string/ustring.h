@@ -637,6 +637,9 @@ String itos(int64_t p_val);
 String rtos(double p_val);
 String rtoss(double p_val);
 String uitos(uint64_t p_val);
+// The translation of a text that the engine itself shows: the editor's translation when it has one,
+// else the main one; the text itself without a translation server.
+String RTR(const String &p_text, const String &p_context = "");
 //
 //
 //

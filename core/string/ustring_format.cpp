@@ -1,6 +1,7 @@
 #include "core/error/error_macros.h"
 #include "core/math/vector4.h"
 #include "core/object/object.h"
+#include "core/string/translation_server.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
 #include "core/variant/array.h"
@@ -103,12 +104,12 @@ String String::humanize_size(uint64_t p_size) {
 		magnitude++;
 	}
 	if (magnitude == 0) {
-		return uitos(p_size) + " B";
+		return uitos(p_size) + " " + RTR("B");
 	}
 	const int shift = 10 * magnitude;
 	const uint64_t whole = p_size >> shift;
 	const int decimals = whole < 100 ? 2 : (whole < 1024 ? 1 : 0);
-	return num((double)p_size / (double)(uint64_t(1) << shift), -1).pad_decimals(decimals) + " " + units[magnitude - 1];
+	return num((double)p_size / (double)(uint64_t(1) << shift), -1).pad_decimals(decimals) + " " + RTR(units[magnitude - 1]);
 }
 
 String rtos(double p_val) {
@@ -123,14 +124,34 @@ String uitos(uint64_t p_val) {
 	return String::num_uint64(p_val);
 }
 
+String RTR(const String &p_text, const String &p_context) {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!server) {
+		return p_text;
+	}
+	// The editor's own translation wins; without one the text goes through the main domain.
+	const String tool_text = server->tool_translate(p_text, p_context);
+	if (!tool_text.is_empty() && tool_text != p_text) {
+		return tool_text;
+	}
+	return server->translate(p_text, p_context);
+}
+
 // A field may be no wider, and a number have no more decimals, than this. Widths and precisions come
 // from script texts and values; without a bound one short format could ask for gigabytes.
 static constexpr int64_t _USTR_FORMAT_MAX_FIELD = 1048576;
 
+// Whether a width or precision stays within the bound; reports the refusal otherwise. Negative sizes
+// come only from "*" and pad nothing, but digits that follow one may still push it past the bound.
+static bool _ustr_format_field_size_allowed(int64_t p_size) {
+	ERR_FAIL_COND_V_MSG(p_size > _USTR_FORMAT_MAX_FIELD || p_size < -_USTR_FORMAT_MAX_FIELD, false, "A format field width or precision is larger than " + itos(_USTR_FORMAT_MAX_FIELD) + ".");
+	return true;
+}
+
 // Takes one more digit into a width or precision; false when the result would pass the bound.
 static bool _ustr_format_add_digit(int32_t &r_value, char32_t p_digit) {
 	const int64_t next = (int64_t)r_value * 10 + (int64_t)(p_digit - '0');
-	if (next > _USTR_FORMAT_MAX_FIELD || next < -_USTR_FORMAT_MAX_FIELD) {
+	if (!_ustr_format_field_size_allowed(next)) {
 		return false;
 	}
 	r_value = (int32_t)next;
@@ -161,6 +182,23 @@ static String _ustr_format_signed_field(const String &p_digits, bool p_negative,
 static String _ustr_format_fixed_digits(double p_magnitude, int p_decimals) {
 	const String digits = String::num(p_magnitude, p_decimals);
 	return std::isfinite(p_magnitude) ? digits.pad_decimals(p_decimals) : digits;
+}
+
+// Appends p_field to the output; false (with a report) when the output would pass the largest
+// length that String positions address, or when growing it failed, so that sprintf never hands back
+// a cut text as a success.
+static bool _ustr_format_append(String &r_formatted, const String &p_field) {
+	const int64_t expected = (int64_t)r_formatted.length() + p_field.length();
+	ERR_FAIL_COND_V_MSG(expected > _USTR_FORMAT_MAX_LENGTH, false, "The formatted text would be too long.");
+	r_formatted += p_field;
+	return r_formatted.length() == expected;
+}
+
+static bool _ustr_format_append(String &r_formatted, char32_t p_char) {
+	const int64_t expected = (int64_t)r_formatted.length() + 1;
+	ERR_FAIL_COND_V_MSG(expected > _USTR_FORMAT_MAX_LENGTH, false, "The formatted text would be too long.");
+	r_formatted += p_char;
+	return r_formatted.length() == expected;
 }
 
 static bool _ustr_format_takes_value(char32_t p_char) {
@@ -230,8 +268,8 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 				left_justified = false;
 				show_sign = false;
 				as_unsigned = false;
-			} else {
-				formatted += *c;
+			} else if (!_ustr_format_append(formatted, *c)) {
+				return "unsupported format character";
 			}
 			continue;
 		}
@@ -247,7 +285,9 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 
 		switch (*c) {
 			case '%': {
-				formatted += *c;
+				if (!_ustr_format_append(formatted, *c)) {
+					return "unsupported format character";
+				}
 				in_format = false;
 			} break;
 			case 'd':
@@ -274,7 +314,9 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 					digits = String::num_uint64(magnitude, base, upper_case);
 				}
 				const bool negative = number < 0 && !as_unsigned;
-				formatted += _ustr_format_signed_field(digits, negative, show_sign, min_chars, left_justified, pad_with_zeros, pad_with_zeros ? fill_zero : fill_space);
+				if (!_ustr_format_append(formatted, _ustr_format_signed_field(digits, negative, show_sign, min_chars, left_justified, pad_with_zeros, pad_with_zeros ? fill_zero : fill_space))) {
+					return "unsupported format character";
+				}
 				value_index++;
 				in_format = false;
 			} break;
@@ -286,7 +328,9 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 				const bool finite = std::isfinite(number);
 				const String digits = _ustr_format_fixed_digits(std::fabs(number), min_decimals);
 				// Infinities and NaN are never zero-filled, but a zero flag still puts their sign first.
-				formatted += _ustr_format_signed_field(digits, std::signbit(number), show_sign, min_chars, left_justified, pad_with_zeros, pad_with_zeros && finite ? fill_zero : fill_space);
+				if (!_ustr_format_append(formatted, _ustr_format_signed_field(digits, std::signbit(number), show_sign, min_chars, left_justified, pad_with_zeros, pad_with_zeros && finite ? fill_zero : fill_space))) {
+					return "unsupported format character";
+				}
 				value_index++;
 				in_format = false;
 			} break;
@@ -296,24 +340,30 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 					return "%v requires a vector type (Vector2/3/4/2i/3i/4i)";
 				}
 				const Vector4 vector = *value;
-				formatted += "(";
+				// Four components within the field bound stay far below the length limit.
+				String field = "(";
 				for (int i = 0; i < count; i++) {
 					const float component = vector[i];
 					const bool finite = std::isfinite(component);
 					const String digits = _ustr_format_fixed_digits(std::fabs((double)component), min_decimals);
 					// Only a component below zero has a sign, so -0.0 shows none and "+" never shows.
-					formatted += _ustr_format_signed_field(digits, component < 0, false, min_chars, left_justified, pad_with_zeros, pad_with_zeros && finite ? fill_zero : fill_space);
+					field += _ustr_format_signed_field(digits, component < 0, false, min_chars, left_justified, pad_with_zeros, pad_with_zeros && finite ? fill_zero : fill_space);
 					if (i < count - 1) {
-						formatted += ", ";
+						field += ", ";
 					}
 				}
-				formatted += ")";
+				field += ")";
+				if (!_ustr_format_append(formatted, field)) {
+					return "unsupported format character";
+				}
 				value_index++;
 				in_format = false;
 			} break;
 			case 's': {
 				const String text = *value;
-				formatted += _ustr_format_fill(text, left_justified ? text.length() : 0, fill_space, (int64_t)min_chars - text.length());
+				if (!_ustr_format_append(formatted, _ustr_format_fill(text, left_justified ? text.length() : 0, fill_space, (int64_t)min_chars - text.length()))) {
+					return "unsupported format character";
+				}
 				value_index++;
 				in_format = false;
 			} break;
@@ -339,7 +389,9 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 						return "%c requires number or single-character string";
 					}
 				}
-				formatted += _ustr_format_fill(character, left_justified ? character.length() : 0, fill_space, (int64_t)min_chars - character.length());
+				if (!_ustr_format_append(formatted, _ustr_format_fill(character, left_justified ? character.length() : 0, fill_space, (int64_t)min_chars - character.length()))) {
+					return "unsupported format character";
+				}
 				value_index++;
 				in_format = false;
 			} break;
@@ -355,7 +407,6 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 			case '9': {
 				if (in_decimals) {
 					if (!_ustr_format_add_digit(min_decimals, *c)) {
-						ERR_PRINT("A format field width or precision is larger than " + itos(_USTR_FORMAT_MAX_FIELD) + ".");
 						return "unsupported format character";
 					}
 				} else if (*c == '0' && min_chars == 0) {
@@ -365,7 +416,6 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 						pad_with_zeros = true;
 					}
 				} else if (!_ustr_format_add_digit(min_chars, *c)) {
-					ERR_PRINT("A format field width or precision is larger than " + itos(_USTR_FORMAT_MAX_FIELD) + ".");
 					return "unsupported format character";
 				}
 			} break;
@@ -391,8 +441,8 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 					return "* wants number or vector";
 				}
 				const int size = is_vector ? 0 : (int)*value;
-				if (size > _USTR_FORMAT_MAX_FIELD) {
-					ERR_PRINT("A format field width or precision is larger than " + itos(_USTR_FORMAT_MAX_FIELD) + ".");
+				// A negative size pads nothing, so only the upper bound applies here.
+				if (size > 0 && !_ustr_format_field_size_allowed(size)) {
 					return "unsupported format character";
 				}
 				if (in_decimals) {

@@ -629,13 +629,10 @@ Callable Callable::bind(VarArgs... p_args) const {
 // text.
 template <typename... VarArgs>
 String vformat(const String &p_text, const VarArgs... p_args) {
-	// One element more than there are arguments, so that a call without any still has an array.
-	const Variant args[sizeof...(p_args) + 1] = { p_args..., Variant() };
 	Array args_array;
 	args_array.resize(sizeof...(p_args));
-	for (uint32_t i = 0; i < sizeof...(p_args); i++) {
-		args_array[i] = args[i];
-	}
+	[[maybe_unused]] int index = 0;
+	((args_array[index++] = Variant(p_args)), ...);
 	bool error = false;
 	const String formatted = p_text.sprintf(args_array, &error);
 	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + formatted + ".");

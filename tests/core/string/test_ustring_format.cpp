@@ -11,6 +11,7 @@
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 
+#include "tests/core/string/translation_test_support.h"
 #include "tests/core/string/ustring_test_support.h"
 #include "tests/report_capture.h"
 
@@ -123,6 +124,29 @@ TEST(StringFormatNumbers, ShortNumberTexts) {
 	});
 }
 
+TEST(StringFormatTranslation, WithoutAServerTextsStayAsTheyAre) {
+	ASSERT_EQ(TranslationServer::get_singleton(), nullptr);
+	EXPECT_EQ(code_points(RTR("KiB")), U"KiB");
+	EXPECT_EQ(code_points(RTR("B", "unit")), U"B");
+}
+
+class StringFormatTranslated : public translation_test_support::TranslationServerFixture {};
+
+TEST_F(StringFormatTranslated, EngineTextsPreferTheEditorTranslation) {
+	using translation_test_support::make_translation;
+	server->set_locale("en");
+	server->add_translation(make_translation("en", { { "B", "Byte" }, { "KiB", "KiB (main)" }, { "MiB", "MiB (main)" } }));
+	server->get_or_add_domain("orvid.editor")->add_translation(make_translation("en", { { "KiB", "KiB" }, { "MiB", "MiB (tool)" } }));
+	expect_named_results({
+	        { "the editor's translation wins", RTR("MiB"), U"MiB (tool)" },
+	        { "an editor answer equal to the text falls through", RTR("KiB"), U"KiB (main)" },
+	        { "only the main domain knows it", RTR("B"), U"Byte" },
+	        { "nobody knows it", RTR("GiB"), U"GiB" },
+	        { "size units are translated", String::humanize_size(1536), U"1.50 KiB (main)" },
+	        { "so is the byte unit", String::humanize_size(7), U"7 Byte" },
+	});
+}
+
 template <typename... Values>
 Array values(const Values &...p_values) {
 	Array array;
@@ -193,6 +217,8 @@ TEST(StringSprintf, SignsWidthsAndFills) {
 	        { "%*d", values(-3, 42), U"42" },
 	        { "%*d", values(2.9, 7), U" 7" },
 	        { "%*d", values(Vector2(1, 2), 7), U"7" },
+	        { "%*d", values(std::nan(""), 7), U"7" },
+	        { "%.*f", values(-1, 2.5), U"2" },
 	        { "%*3d", values(1, 5), U"            5" },
 	        { "%5s|%-5s|", values("ab", "cd"), U"   ab|cd   |" },
 	        { "%05s", values("ab"), U"   ab" },
