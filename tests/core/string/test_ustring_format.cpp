@@ -6,6 +6,7 @@
 #include "core/math/vector4.h"
 #include "core/math/vector4i.h"
 #include "core/object/object.h"
+#include "core/string/node_path.h"
 #include "core/string/ustring.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
@@ -386,6 +387,8 @@ TEST(StringVformat, FormatsNativeArguments) {
 	EXPECT_EQ(code_points(vformat("%x", (uint32_t)0xD800)), U"d800");
 	EXPECT_EQ(code_points(vformat("%s/%s", "a", StringName("b"))), U"a/b");
 	EXPECT_EQ(code_points(vformat("%d;%d;%d", 255.0f, 127.5f, 0.0f)), U"255;127;0");
+	EXPECT_EQ(code_points(vformat("%ud %d", UINT64_MAX, (int64_t)INT64_MIN)), U"18446744073709551615 -9223372036854775808");
+	EXPECT_EQ(code_points(vformat("%s at %d", NodePath("a/b:c"), 3)), U"a/b:c at 3");
 	EXPECT_EQ(code_points(vformat("%.1f %.1f %.1f %.1f %.1f %.1f", 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f)), U"1.0 2.0 3.0 4.0 5.0 6.0");
 }
 
