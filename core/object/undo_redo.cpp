@@ -6,6 +6,8 @@
 
 #include "core/object/class_db.h"
 #include "core/os/os.h"
+#include "core/templates/local_vector.h"
+#include "core/variant/callable_bind.h"
 
 static uint64_t _undo_redo_ticks_msec() {
 	const OS *os = OS::get_singleton();
@@ -239,6 +241,7 @@ void UndoRedo::commit_action(bool p_execute) {
 		return; // Only the outermost commit does anything.
 	}
 
+	const bool merged = merging;
 	if (merging) {
 		// The redo below counts the version up again: a merge leaves it unchanged.
 		version--;
@@ -258,16 +261,19 @@ void UndoRedo::commit_action(bool p_execute) {
 			_pop_history_tail();
 		}
 	}
+
+	if (!merged && commit_notify_callback && !actions.is_empty()) {
+		commit_notify_callback(commit_notify_user_data, actions[actions.size() - 1].name);
+	}
 }
 
 /* Running operations. */
 
 void UndoRedo::_process_operation_list(List<Operation>::Element *p_first, bool p_execute) {
-	// Recording without executing runs nothing: no notification hooks are installed.
-	if (!p_execute) {
-		return;
-	}
 	OperationsRunningScope running(operations_running);
+	// The bound values handed to the method hook, gathered per operation into one scratch list.
+	LocalVector<const Variant *> bound_args;
+
 	for (List<Operation>::Element *element = p_first; element; element = element->next()) {
 		Operation &operation = element->get();
 
@@ -286,16 +292,37 @@ void UndoRedo::_process_operation_list(List<Operation>::Element *p_first, bool p
 
 		switch (operation.type) {
 			case Operation::TYPE_METHOD: {
-				Callable::CallError ce;
-				Variant ret;
-				operation.callable.callp(nullptr, 0, ret, ce);
-				if (ce.error != Callable::CallError::CALL_OK) {
-					const String error = obj ? Variant::get_call_error_text(obj, operation.name, nullptr, 0, ce) : Variant::get_call_error_text(operation.name, nullptr, 0, ce);
-					ERR_PRINT("Error calling UndoRedo method operation '" + String(operation.name) + "': " + error + ".");
+				if (p_execute) {
+					Callable::CallError ce;
+					Variant ret;
+					operation.callable.callp(nullptr, 0, ret, ce);
+					if (ce.error != Callable::CallError::CALL_OK) {
+						const String error = obj ? Variant::get_call_error_text(obj, operation.name, nullptr, 0, ce) : Variant::get_call_error_text(operation.name, nullptr, 0, ce);
+						ERR_PRINT("Error calling UndoRedo method operation '" + String(operation.name) + "': " + error + ".");
+					}
+				}
+				if (method_notify_callback) {
+					bound_args.clear();
+					const CallableCustomBind *bound = operation.callable.is_custom() ? dynamic_cast<const CallableCustomBind *>(operation.callable.get_custom()) : nullptr;
+					if (bound) {
+						// Room for 16 on first use, doubled as needed, kept for the rest of the run.
+						if (bound_args.get_capacity() == 0) {
+							bound_args.reserve(16);
+						}
+						for (const Variant &value : bound->get_binds()) {
+							bound_args.push_back(&value);
+						}
+					}
+					method_notify_callback(method_notify_user_data, obj, operation.name, bound_args.is_empty() ? nullptr : bound_args.ptr(), int(bound_args.size()));
 				}
 			} break;
 			case Operation::TYPE_PROPERTY: {
-				obj->set(operation.name, operation.value);
+				if (p_execute) {
+					obj->set(operation.name, operation.value);
+				}
+				if (property_notify_callback) {
+					property_notify_callback(property_notify_user_data, obj, operation.name, operation.value);
+				}
 			} break;
 			case Operation::TYPE_REFERENCE: {
 			} break;
@@ -421,6 +448,21 @@ void UndoRedo::set_max_steps(int p_max_steps) {
 
 int UndoRedo::get_max_steps() const {
 	return max_steps;
+}
+
+void UndoRedo::set_commit_notify_callback(CommitNotifyCallback p_callback, void *p_user_data) {
+	commit_notify_callback = p_callback;
+	commit_notify_user_data = p_user_data;
+}
+
+void UndoRedo::set_method_notify_callback(MethodNotifyCallback p_callback, void *p_user_data) {
+	method_notify_callback = p_callback;
+	method_notify_user_data = p_user_data;
+}
+
+void UndoRedo::set_property_notify_callback(PropertyNotifyCallback p_callback, void *p_user_data) {
+	property_notify_callback = p_callback;
+	property_notify_user_data = p_user_data;
 }
 
 // The version rises once more, with its signal, while the object is still whole.

@@ -26,6 +26,13 @@ public:
 	// Actions created within this many milliseconds of the previous one may merge into it.
 	static constexpr uint64_t MERGE_WINDOW_MSEC = 800;
 
+	// Hooks for an embedding program, told of every commit that adds an action and of every method and
+	// property operation processed, executed or only recorded. A method operation's arguments are the
+	// values bound to its callable, when it is a bound callable; none otherwise.
+	typedef void (*CommitNotifyCallback)(void *p_user_data, const String &p_action_name);
+	typedef void (*MethodNotifyCallback)(void *p_user_data, Object *p_target, const StringName &p_method, const Variant **p_args, int p_argcount);
+	typedef void (*PropertyNotifyCallback)(void *p_user_data, Object *p_target, const StringName &p_property, const Variant &p_value);
+
 private:
 	struct Operation {
 		enum Type {
@@ -71,6 +78,13 @@ private:
 	// the deletion of referenced objects), and the history refuses to change meanwhile: the lists being
 	// walked would be freed under the walk, and an undo method calling undo would recurse forever.
 	int operations_running = 0;
+
+	CommitNotifyCallback commit_notify_callback = nullptr;
+	void *commit_notify_user_data = nullptr;
+	MethodNotifyCallback method_notify_callback = nullptr;
+	void *method_notify_user_data = nullptr;
+	PropertyNotifyCallback property_notify_callback = nullptr;
+	void *property_notify_user_data = nullptr;
 
 	struct OperationsRunningScope {
 		int &count;
@@ -124,6 +138,11 @@ public:
 
 	void set_max_steps(int p_max_steps);
 	int get_max_steps() const;
+
+	// Null removes a hook.
+	void set_commit_notify_callback(CommitNotifyCallback p_callback, void *p_user_data);
+	void set_method_notify_callback(MethodNotifyCallback p_callback, void *p_user_data);
+	void set_property_notify_callback(PropertyNotifyCallback p_callback, void *p_user_data);
 
 	UndoRedo() {}
 	~UndoRedo();

@@ -507,3 +507,74 @@ TEST_F(UndoRedoTest, AReleasedObjectCannotChangeTheHistory) {
 	EXPECT_EQ(history->get_history_count(), 1);
 	EXPECT_EQ(history->get_action_name(0), String("Other"));
 }
+
+// What the notify hooks were told, one line per call.
+struct UndoRedoTestHooks {
+	std::vector<std::string> calls;
+
+	static std::string target_text(Object *p_target) {
+		return p_target ? String(p_target->get_class()).utf8().get_data() : "none";
+	}
+	static void commit(void *p_self, const String &p_name) {
+		static_cast<UndoRedoTestHooks *>(p_self)->calls.push_back("commit " + std::string(p_name.utf8().get_data()));
+	}
+	static void method(void *p_self, Object *p_target, const StringName &p_method, const Variant **p_args, int p_argcount) {
+		std::string line = "method " + target_text(p_target) + "." + String(p_method).utf8().get_data() + "(";
+		for (int i = 0; i < p_argcount; i++) {
+			line += (i ? "," : "") + object_test_text(*p_args[i]);
+		}
+		if (p_args == nullptr) {
+			line += "null";
+		}
+		static_cast<UndoRedoTestHooks *>(p_self)->calls.push_back(line + ")");
+	}
+	static void property(void *p_self, Object *p_target, const StringName &p_property, const Variant &p_value) {
+		static_cast<UndoRedoTestHooks *>(p_self)->calls.push_back("property " + target_text(p_target) + "." + String(p_property).utf8().get_data() + "=" + object_test_text(p_value));
+	}
+};
+
+TEST_F(UndoRedoTest, HooksHearOfEveryOperationExecutedOrOnlyRecorded) {
+	UndoRedoTestHooks hooks;
+	history->set_commit_notify_callback(&UndoRedoTestHooks::commit, &hooks);
+	history->set_method_notify_callback(&UndoRedoTestHooks::method, &hooks);
+	history->set_property_notify_callback(&UndoRedoTestHooks::property, &hooks);
+	UndoRedoTestTarget *gone = memnew(UndoRedoTestTarget);
+	int counter_calls = 0;
+
+	history->create_action("Edit", UndoRedo::MERGE_ALL);
+	history->add_do_property(target, "value", 5);
+	history->add_do_method(method("set_value").bind(7));
+	history->add_do_method(method("log_a"));
+	history->add_do_method(method("log_b").bind());
+	history->add_do_method(Callable(memnew(UndoRedoTestCounter(&counter_calls))).bind(1, "two"));
+	history->add_do_property(gone, "value", 9);
+	history->add_undo_property(target, "value", 0);
+	memdelete(gone);
+	history->commit_action(false);
+
+	EXPECT_EQ(target->get_value(), 0) << "recorded only";
+	EXPECT_EQ(counter_calls, 0);
+	const std::vector<std::string> recorded = {
+		"property UndoRedoTestTarget.value=5",
+		"method UndoRedoTestTarget.set_value(7)",
+		"method UndoRedoTestTarget.log_a(null)",
+		"method UndoRedoTestTarget.log_b(null)", // A bind holding no values hands none.
+		"method none.UndoRedoTestCounter(1,two)",
+		// The freed target's operation is skipped, hooks included.
+		"commit Edit",
+	};
+	EXPECT_EQ(hooks.calls, recorded);
+
+	// A merged commit runs (and tells of) only its new operations, and is no new commit.
+	hooks.calls.clear();
+	clock.advance_msec(10);
+	history->create_action("Edit", UndoRedo::MERGE_ALL);
+	history->add_do_method(method("log_c"));
+	history->commit_action();
+	EXPECT_EQ(hooks.calls, std::vector<std::string>({ "method UndoRedoTestTarget.log_c(null)" }));
+	EXPECT_EQ(target->log, "c");
+
+	hooks.calls.clear();
+	history->undo();
+	EXPECT_EQ(hooks.calls, std::vector<std::string>({ "property UndoRedoTestTarget.value=0" }));
+}
