@@ -1,5 +1,6 @@
 #include "core/os/os.h"
 
+#include "core/config/project_settings.h"
 #include "core/os/memory.h"
 
 #include <cstdarg>
@@ -55,6 +56,34 @@ void OS::printerr(const char *p_format, ...) {
 	va_start(argp, p_format);
 	_logv(true, p_format, argp);
 	va_end(argp);
+}
+
+String OS::get_identifier() const {
+	return get_name().to_lower();
+}
+
+bool OS::has_feature(const String &p_feature) {
+	if (p_feature == get_identifier()) {
+		return true;
+	}
+	if (p_feature == "movie") {
+		return writing_movie;
+	}
+	// The tags of this build: a release template, answered the same on every machine it runs on.
+	static const char *const build_features[] = { "template", "template_release", "release", "single", "64", "universal", "x86_64", "x86", "threads" };
+	for (const char *feature : build_features) {
+		if (p_feature == feature) {
+			return true;
+		}
+	}
+	if (_check_internal_feature_support(p_feature)) {
+		return true;
+	}
+	if (has_server_feature_callback && has_server_feature_callback(p_feature)) {
+		return true;
+	}
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	return settings && settings->has_custom_feature(p_feature);
 }
 
 String OS::get_locale_language() const {

@@ -13,11 +13,22 @@ class OS {
 
 	bool verbose_stdout = false;
 	int exit_code = 0;
+	bool writing_movie = false;
 	CompositeLogger *logger = nullptr;
+
+public:
+	// Answers whether the rendering server supports a feature tag; installed by its registration.
+	typedef bool (*HasServerFeatureCallback)(const String &p_feature);
+
+private:
+	HasServerFeatureCallback has_server_feature_callback = nullptr;
 
 	void _logv(bool p_err, const char *p_format, va_list p_list) __attribute__((format(printf, 3, 0)));
 
 protected:
+	// The platform's own feature tags, asked after the fixed ones.
+	virtual bool _check_internal_feature_support(const String &p_feature) { return false; }
+
 	// Takes ownership of the chain; the platform constructors install their own this way.
 	void _set_logger(CompositeLogger *p_logger);
 
@@ -35,11 +46,22 @@ public:
 	void set_stdout_verbose(bool p_verbose) { verbose_stdout = p_verbose; }
 
 	virtual String get_name() const = 0;
+	// The platform's name in lower case; the first feature tag.
+	virtual String get_identifier() const;
 	virtual MainLoop *get_main_loop() const = 0;
 	virtual uint64_t get_ticks_usec() const = 0;
 	virtual void delay_usec(uint32_t p_usec) const = 0;
 
 	uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
+
+	// Set by start-up while a movie is recorded; the "movie" feature.
+	void set_writing_movie(bool p_writing) { writing_movie = p_writing; }
+	bool is_writing_movie() const { return writing_movie; }
+
+	void set_has_server_feature_callback(HasServerFeatureCallback p_callback) { has_server_feature_callback = p_callback; }
+	// Feature tags, first match winning: the platform identifier, "movie" while recording, the tags of
+	// this build, the platform's own, the rendering server's, then the project's custom features.
+	bool has_feature(const String &p_feature);
 
 	virtual String get_locale() const { return "en"; }
 	String get_locale_language() const;

@@ -1,0 +1,120 @@
+#pragma once
+
+// The one process-wide store of configuration values. Components declare their settings with a
+// default (_GLOBAL_DEF) and read them back with feature-tag overrides applied; the store lists them as
+// properties, in declaration order first, then in the order other keys first appeared.
+//
+// A key such as "audio/general/default_playback_type.web" is stored like any other key and also
+// overrides the key before the first dot whenever the platform reports any one of its tags.
+
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "core/os/mutex.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+#include "core/templates/hash_map.h"
+#include "core/templates/hash_set.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/pair.h"
+#include "core/variant/variant.h"
+
+#include <atomic>
+
+class ProjectSettings : public Object {
+	OVCLASS(ProjectSettings, Object);
+
+public:
+	// Orders below this belong to keys declared built in; keys created by a plain set count up from it.
+	static constexpr int32_t NO_BUILTIN_ORDER_BASE = 1 << 16;
+
+	struct SettingEntry {
+		int32_t order = 0;
+		bool basic = false;
+		bool internal = false;
+		Variant value;
+		// The declared default; null while the key was never declared.
+		Variant initial;
+		bool restart_if_changed = false;
+	};
+
+private:
+	static inline ProjectSettings *singleton = nullptr;
+
+	// Guards props, feature_overrides and custom_features for the value reads and writes, the existence
+	// check and the listing, so that settings may be read from any thread.
+	mutable Mutex store_mutex;
+
+	// Set while a deferred "settings_changed" emission is queued; the queue's flush clears it on
+	// whichever thread runs it, hence atomic.
+	std::atomic<bool> change_pending = false;
+	int32_t next_order = NO_BUILTIN_ORDER_BASE;
+	int32_t next_builtin_order = 0;
+	uint64_t last_saved_time = 0;
+	HashMap<StringName, SettingEntry> props;
+	String resource_path;
+	HashMap<StringName, PropertyInfo> custom_property_info;
+	bool using_datapack = false;
+	bool project_loaded = false;
+	HashSet<String> custom_features;
+	// Per base key, its override candidates (feature, override key) in the order their keys were first set.
+	HashMap<StringName, LocalVector<Pair<StringName, StringName>>> feature_overrides;
+	LocalVector<String> hidden_prefixes;
+	String project_data_dir_name;
+
+	void _queue_changed();
+	void _emit_changed();
+
+	// The usage flags that the property list gives an entry.
+	uint32_t _get_usage(const String &p_name, const SettingEntry &p_entry) const;
+
+protected:
+	bool _set(const StringName &p_name, const Variant &p_value);
+	bool _get(const StringName &p_name, Variant &r_ret) const;
+	void _get_property_list(List<PropertyInfo> *p_list) const;
+	bool _property_get_revert(const StringName &p_name, Variant &r_property) const;
+
+	static void _bind_methods();
+
+public:
+	static ProjectSettings *get_singleton() { return singleton; }
+
+	// Reads.
+	bool has_setting(const String &p_var) const;
+	// The stored value without overrides, or p_default_value when the key does not exist (no report).
+	Variant get_setting(const String &p_setting, const Variant &p_default_value = Variant()) const;
+	Variant get_setting_with_override(const StringName &p_name) const;
+	bool has_custom_feature(const String &p_feature) const;
+	String get_resource_path() const { return resource_path; }
+
+	// Writes. Setting null erases the key.
+	void set_setting(const String &p_setting, const Variant &p_value);
+	void clear(const String &p_name);
+	void set_initial_value(const String &p_name, const Variant &p_value);
+	void set_restart_if_changed(const String &p_name, bool p_restart);
+	void set_as_basic(const String &p_name, bool p_basic);
+	void set_as_internal(const String &p_name, bool p_internal);
+	// Checks only that the key exists; documentation flags are not kept in this build.
+	void set_ignore_value_in_docs(const String &p_name, bool p_ignore);
+
+	int get_order(const String &p_name) const;
+	void set_order(const String &p_name, int p_order);
+	// Moves a key created by a plain set into the declared range; a declared key keeps its place.
+	void set_builtin_order(const String &p_name);
+
+	// Keys under a hidden prefix are listed for storage only, not for the editor.
+	void add_hidden_prefix(const String &p_prefix);
+
+	// The editor-facing type and hint of an existing key, replacing any earlier record.
+	void set_custom_property_info(const PropertyInfo &p_info);
+	// The script form: a dictionary with "name" and "type", optionally "hint" and "hint_string".
+	void _add_property_info_bind(const Dictionary &p_info);
+
+	ProjectSettings();
+	~ProjectSettings() override;
+};
+
+// Declares a setting: an existing value stays, the default becomes its revert value, and the key moves
+// to the declared range with the given flags. Returns the value with feature overrides applied.
+Variant _GLOBAL_DEF(const String &p_var, const Variant &p_default, bool p_restart_if_changed = false, bool p_ignore_value_in_docs = false, bool p_basic = false, bool p_internal = false);
+// The same, also recording the type and hint of the key.
+Variant _GLOBAL_DEF(const PropertyInfo &p_info, const Variant &p_default, bool p_restart_if_changed = false, bool p_ignore_value_in_docs = false, bool p_basic = false, bool p_internal = false);
