@@ -4,15 +4,12 @@
 
 ArrayArgumentList::ArrayArgumentList(const Array &p_array) :
 		list(p_array.size()), count(p_array.size()) {
-	if (p_array.is_read_only()) {
-		copies.resize(count);
-		for (int i = 0; i < count; i++) {
-			copies[i] = p_array[i];
-			list[i] = &copies[i];
-		}
-	} else {
-		for (int i = 0; i < count; i++) {
-			list[i] = &p_array[i];
-		}
+	// The elements are always copied. Pointers into the array would dangle as soon as the called
+	// code changes it (the array is shared, and may be the caller's own), and a read-only array hands
+	// out every element through one scratch value.
+	copies.resize(count);
+	for (int i = 0; i < count; i++) {
+		copies[i] = p_array[i];
+		list[i] = &copies[i];
 	}
 }

@@ -7,8 +7,8 @@
 class Array;
 
 // The argument pointers of a call whose arguments are an array's elements, in order. They address
-// the elements in place. A read-only array hands out every element through one shared scratch value,
-// so its elements are copied first and the copies addressed; the array itself is never written.
+// copies of the elements, since the call may change the array (shared between its holders) under
+// them; the array itself is never written.
 class ArrayArgumentList {
 	LocalVector<Variant> copies;
 	CallableArgumentList list;

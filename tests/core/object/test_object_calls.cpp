@@ -25,6 +25,40 @@ protected:
 	static void _bind_methods() { ClassDB::bind_method(D_METHOD("ping", "a", "b"), &ObjectCallsTestTarget::ping); }
 };
 
+// A method that changes an array it shares with its caller before it reads its argument.
+class ObjectCallsArrayChanger : public Object {
+	OVCLASS(ObjectCallsArrayChanger, Object);
+
+public:
+	enum Change {
+		CLEAR,
+		GROW,
+		OVERWRITE,
+	};
+	Array shared;
+	Change change = CLEAR;
+
+	String take(const Variant &p_value) {
+		switch (change) {
+			case CLEAR:
+				shared.clear();
+				break;
+			case GROW:
+				for (int i = 0; i < 1000; i++) {
+					shared.push_back(i);
+				}
+				break;
+			case OVERWRITE:
+				shared[0] = 42;
+				break;
+		}
+		return p_value;
+	}
+
+protected:
+	static void _bind_methods() { ClassDB::bind_method(D_METHOD("take", "value"), &ObjectCallsArrayChanger::take); }
+};
+
 // An object of that class whose script declares "scripted" (two arguments) and "fail".
 struct ObjectCallsTest : public testing::Test {
 	Ref<ObjectTestScript> scr;
@@ -164,4 +198,21 @@ TEST_F(ObjectCallsTest, TextFormShowsTheClassAndSignedId) {
 	counted.instantiate();
 	const String text = counted->to_string();
 	EXPECT_TRUE(text.begins_with("<RefCounted#-")) << text.utf8().get_data();
+}
+
+// The arguments of callv are the array's elements as they were at the call, whatever the called
+// method does to the array meanwhile.
+TEST(ObjectCalls, CallvArgumentsOutliveChangesToTheArray) {
+	static const bool registered = (ClassDB::register_class<ObjectCallsArrayChanger>(), true);
+	(void)registered;
+	const String text = "a text long enough to be stored apart from its value";
+	for (ObjectCallsArrayChanger::Change change : { ObjectCallsArrayChanger::CLEAR, ObjectCallsArrayChanger::GROW, ObjectCallsArrayChanger::OVERWRITE }) {
+		ObjectCallsArrayChanger *target = memnew(ObjectCallsArrayChanger);
+		Array args;
+		args.push_back(text);
+		target->shared = args; // The same array, as a script holding it twice would have.
+		target->change = change;
+		EXPECT_EQ(String(target->callv("take", args)), text) << "change " << int(change);
+		memdelete(target);
+	}
 }
