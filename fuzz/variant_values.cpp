@@ -1,7 +1,7 @@
 // Builds values of many types from the fuzz bytes, including arrays and dictionaries that hold each other and
 // themselves, and checks what hash maps and containers rely on: every value equals itself and its copies,
-// equal values hash alike, hashing is repeatable, a deep duplicate of a value without cycles equals the
-// original, and the text form of every value finishes.
+// equal values hash alike, hashing is repeatable, ordering finishes and is antisymmetric, a deep duplicate
+// of a value without cycles equals the original, and the text form of every value finishes.
 
 #include "core/core_globals.h"
 #include "core/os/os.h"
@@ -253,6 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		fuzz_variant_check_self(values[i]);
 		for (int j = 0; j < value_count; j++) {
 			if (values[i] == values[j] && values[i].hash() != values[j].hash()) {
+				abort();
+			}
+			// Ordering finishes, also through cycles, and never puts each before the other.
+			if (values[i] < values[j] && values[j] < values[i]) {
 				abort();
 			}
 		}

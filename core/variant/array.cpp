@@ -436,6 +436,19 @@ bool Array::recursive_equal(const Array &p_array, int recursion_count) const {
 }
 
 bool Array::operator<(const Array &p_array) const {
+	// Nested arrays are ordered through the value operators, which carry no depth: the depth is the
+	// number of array orderings this thread is already inside. Arrays that hold themselves would
+	// otherwise descend until the stack runs out. Past the limit the two count as equal.
+	const int recursion_count = int(ContainerWalk::get_active_count(ContainerWalk::KIND_LESS));
+	if (recursion_count > CONTAINER_MAX_RECURSION) {
+		ERR_PRINT("Max recursion reached");
+		return false;
+	}
+	ContainerWalk walk(ContainerWalk::KIND_LESS, _p, p_array._p, recursion_count);
+	if (const Variant *remembered = walk.get_remembered()) {
+		return *remembered;
+	}
+
 	// Read straight from the buffers: the same values the element access gives, without touching
 	// the scratch value of a read-only array.
 	const Vector<Variant> &a1 = _p->array;
@@ -443,14 +456,18 @@ bool Array::operator<(const Array &p_array) const {
 	const int a_len = a1.size();
 	const int b_len = a2.size();
 	const int min_cmp = MIN(a_len, b_len);
+	bool less = a_len < b_len;
 	for (int i = 0; i < min_cmp; i++) {
 		if (a1[i] < a2[i]) {
-			return true;
+			less = true;
+			break;
 		} else if (a2[i] < a1[i]) {
-			return false;
+			less = false;
+			break;
 		}
 	}
-	return a_len < b_len;
+	walk.remember(less);
+	return less;
 }
 
 bool Array::operator<=(const Array &p_array) const {

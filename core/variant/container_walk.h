@@ -1,14 +1,15 @@
 #pragma once
 
-// Bounds the work of the recursive walks over nested containers: equality, hashing and deep
-// duplication. Each walk stops at a depth of 100, but a container that holds itself more than once
-// branches at every level on the way down, so the plain descent takes time exponential in that depth.
+// Bounds the work of the recursive walks over nested containers: equality, ordering, hashing and
+// deep duplication. Each walk stops at a depth of 100, but a container that holds itself more than
+// once branches at every level on the way down, so the plain descent takes time exponential in that
+// depth.
 //
 // While a walk runs on a thread, the records it is inside are kept on a stack. A record (or, for
-// equality, a pair of records) met again while it is still on the stack is part of a cycle; the
-// result of walking it at a given depth is then remembered and reused for the rest of the walk. The
-// result depends only on the records and the depth, and nothing changes a container during a walk,
-// so reusing it gives the same answer as walking again. Records outside cycles are never
+// equality and ordering, a pair of records) met again while it is still on the stack is part of a
+// cycle; the result of walking it at a given depth is then remembered and reused for the rest of
+// the walk. The result depends only on the records and the depth, and nothing changes a container
+// during a walk, so reusing it gives the same answer as walking again. Records outside cycles are never
 // remembered: a deep duplicate still copies each occurrence of a shared container separately.
 
 #include "core/templates/hash_map.h"
@@ -16,14 +17,15 @@
 #include "core/templates/pair.h"
 #include "core/variant/variant.h"
 
-// Nested containers stop comparing, hashing and duplicating past this depth, with the report
-// "Max recursion reached".
+// Nested containers stop comparing, ordering, hashing and duplicating past this depth, with the
+// report "Max recursion reached".
 static constexpr int CONTAINER_MAX_RECURSION = 100;
 
 class ContainerWalk {
 public:
 	enum Kind {
 		KIND_EQUAL,
+		KIND_LESS,
 		KIND_HASH,
 		KIND_DUPLICATE,
 		KIND_MAX,

@@ -104,6 +104,40 @@ TEST(Array, ArraysThatHoldThemselvesCompareAndHashToTheDepthLimit) {
 	b.clear();
 }
 
+// Ordering descends through the value operators; past the depth limit two arrays count as equal
+// there, and the later elements decide.
+TEST(Array, ArraysThatHoldThemselvesOrderToTheDepthLimit) {
+	struct OrderCase {
+		const char *name;
+		Variant a_tail;
+		Variant b_tail;
+		bool less;
+	};
+	const OrderCase cases[] = {
+		{ "nothing after the cycle", Variant(), Variant(), false },
+		{ "a smaller element after it", 1, 2, true },
+		{ "a larger element after it", 2, 1, false },
+	};
+	for (const OrderCase &c : cases) {
+		Array a;
+		a.push_back(a);
+		Array b;
+		b.push_back(b);
+		if (c.a_tail.get_type() != Variant::NIL) {
+			a.push_back(c.a_tail);
+			b.push_back(c.b_tail);
+		}
+		ReportCapture capture;
+		EXPECT_EQ(a < b, c.less) << c.name;
+		EXPECT_EQ(Variant::evaluate(Variant::OP_GREATER_EQUAL, a, b).booleanize(), !c.less) << c.name;
+		ASSERT_GT(capture.count(), 0u) << c.name;
+		EXPECT_EQ(capture.reports[0].error, "Max recursion reached") << c.name;
+		EXPECT_EQ(ContainerWalk::get_active_count(ContainerWalk::KIND_LESS), 0u) << c.name;
+		a.clear();
+		b.clear();
+	}
+}
+
 // An array that holds itself twice branches at every level: 2^100 steps without bounding.
 TEST(Array, ArraysThatHoldThemselvesTwiceFinishQuickly) {
 	Array a;
@@ -119,6 +153,11 @@ TEST(Array, ArraysThatHoldThemselvesTwiceFinishQuickly) {
 	const uint32_t first = a.hash();
 	EXPECT_EQ(first, a.hash());
 	const Array copy = a.duplicate(true);
+	// Ordered, and sorted among each other.
+	EXPECT_FALSE(a < b);
+	Array list = make_array({ a, b, a, b });
+	list.sort();
+	EXPECT_EQ(list.size(), 4);
 	EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 	EXPECT_GT(capture.count(), 0u);
 	EXPECT_EQ(capture.reports[0].error, "Max recursion reached");
