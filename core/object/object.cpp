@@ -144,6 +144,9 @@ void Object::cancel_free() {
 }
 
 bool Object::_predelete() {
+	// A deletion that has begun (code called from a pre-delete handler or from the destructor deleting
+	// the object again) is refused: the sequence would otherwise run twice and free the memory twice.
+	ERR_FAIL_COND_V_MSG(predelete_state != 0, false, "Object is already being deleted.");
 	predelete_state = 1;
 	notification(NOTIFICATION_PREDELETE, true);
 	if (!predelete_state) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -65,6 +66,21 @@ protected:
 // A class without a handler of its own: it only forwards.
 class ObjectTestSilent : public ObjectTestDerived {
 	OVCLASS(ObjectTestSilent, ObjectTestDerived);
+};
+
+// Runs the test's code when it is told that it is about to be deleted.
+class ObjectTestDeleter : public Object {
+	OVCLASS(ObjectTestDeleter, Object);
+
+protected:
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_PREDELETE && on_predelete) {
+			on_predelete(this);
+		}
+	}
+
+public:
+	std::function<void(ObjectTestDeleter *)> on_predelete;
 };
 
 // Instance-binding callbacks that count what they are asked to do.
@@ -196,6 +212,52 @@ TEST(Object, CancelFreeKeepsTheObjectAliveWithoutCleanup) {
 	object->log.clear();
 	object_delete(object);
 	EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+}
+
+// A deletion that has begun can't be started again from the code it calls: it would run the deletion
+// sequence twice over one object.
+TEST(Object, DeletingAnObjectThatIsBeingDeletedIsRefused) {
+	struct Case {
+		const char *name;
+		bool two_objects; // The first deletes the second, which deletes the first again.
+		std::function<void(ObjectTestDeleter *, ObjectTestDeleter *)> on_predelete;
+	};
+	const Case cases[] = {
+		{ "itself through free", false, [](ObjectTestDeleter *p_self, ObjectTestDeleter *) {
+			 Callable::CallError ce;
+			 p_self->callp("free", nullptr, 0, ce);
+		 } },
+		{ "itself natively", false, [](ObjectTestDeleter *p_self, ObjectTestDeleter *) { memdelete(p_self); } },
+		{ "each other", true, [](ObjectTestDeleter *, ObjectTestDeleter *p_other) { memdelete(p_other); } },
+	};
+	for (const Case &c : cases) {
+		ObjectTestDeleter *first = memnew(ObjectTestDeleter);
+		ObjectTestDeleter *second = c.two_objects ? memnew(ObjectTestDeleter) : nullptr;
+		const ObjectID first_id = first->get_instance_id();
+		const ObjectID second_id = second ? second->get_instance_id() : ObjectID();
+		int predeletes = 0;
+		first->on_predelete = [&](ObjectTestDeleter *p_self) {
+			predeletes++;
+			c.on_predelete(p_self, second);
+		};
+		if (second) {
+			second->on_predelete = [&](ObjectTestDeleter *p_self) {
+				predeletes++;
+				c.on_predelete(p_self, first);
+			};
+		}
+
+		ReportCapture capture;
+		memdelete(first);
+		EXPECT_EQ(ObjectDB::get_instance(first_id), nullptr) << c.name;
+		if (second) {
+			EXPECT_EQ(ObjectDB::get_instance(second_id), nullptr) << c.name;
+		}
+		EXPECT_EQ(predeletes, c.two_objects ? 2 : 1) << c.name;
+		ASSERT_EQ(capture.count(), 1u) << c.name;
+		EXPECT_EQ(capture.reports[0].message, "Object is already being deleted.") << c.name;
+		EXPECT_EQ(capture.reports[0].function, "_predelete") << c.name;
+	}
 }
 
 TEST(Object, ClassGlueRegistersParentsFirstAndAnswersClassTests) {
