@@ -4,6 +4,7 @@
 
 #include "core/object/message_queue.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/object.h"
 #include "core/string/print_string.h"
 
@@ -388,6 +389,19 @@ uint32_t MessageQueue::_max_pages_for(int p_max_size_mb) {
 	}
 	const uint64_t page_count = uint64_t(max_size_mb) * (1024 * 1024 / PAGE_SIZE_BYTES);
 	return page_count > UINT32_MAX ? UINT32_MAX : uint32_t(page_count);
+}
+
+int MessageQueue::_get_max_size_mb_setting() {
+	if (!ProjectSettings::get_singleton()) {
+		return DEFAULT_MAX_SIZE_MB;
+	}
+	const int64_t size_mb = _GLOBAL_DEF(PropertyInfo(Variant::INT, "memory/limits/message_queue/max_size_mb", PROPERTY_HINT_RANGE, "1,512,1,or_greater"), DEFAULT_MAX_SIZE_MB, true);
+	// A project file may hold any integer; one past the int range would wrap to a small or negative size.
+	return size_mb > INT32_MAX ? INT32_MAX : (size_mb < INT32_MIN ? INT32_MIN : int(size_mb));
+}
+
+MessageQueue::MessageQueue() :
+        MessageQueue(_get_max_size_mb_setting()) {
 }
 
 MessageQueue::MessageQueue(int p_max_size_mb) :

@@ -138,6 +138,9 @@ class MessageQueue : public CallQueue {
 
 	// The page limit for a size in megabytes.
 	static uint32_t _max_pages_for(int p_max_size_mb);
+	// Declares "memory/limits/message_queue/max_size_mb" and reads it; the default when there is no
+	// settings store yet.
+	static int _get_max_size_mb_setting();
 
 public:
 	// The default of the setting "memory/limits/message_queue/max_size_mb".
@@ -152,8 +155,9 @@ public:
 	// Installs a queue for the calling thread; null goes back to the main queue.
 	static void set_thread_singleton_override(CallQueue *p_thread_singleton);
 
-	// The main queue, holding at most p_max_size_mb megabytes of messages. The size comes from the
-	// setting "memory/limits/message_queue/max_size_mb"; start-up reads it and passes it in.
-	explicit MessageQueue(int p_max_size_mb = DEFAULT_MAX_SIZE_MB);
+	// The main queue, sized by the setting.
+	MessageQueue();
+	// The main queue, holding at most p_max_size_mb megabytes of messages.
+	explicit MessageQueue(int p_max_size_mb);
 	~MessageQueue() override;
 };

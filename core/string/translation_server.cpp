@@ -1,5 +1,6 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/class_db.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -149,6 +150,40 @@ void TranslationServer::set_pseudolocalization_enabled(bool p_enabled) {
 	_notify_translation_changed();
 }
 
+void TranslationServer::setup() {
+	const String test_locale = String(_GLOBAL_DEF("internationalization/locale/test", String())).strip_edges();
+	if (!test_locale.is_empty()) {
+		set_locale(test_locale);
+	} else if (OS::get_singleton()) {
+		set_locale(OS::get_singleton()->get_locale());
+	}
+	fallback = _GLOBAL_DEF("internationalization/locale/fallback", String("en"));
+
+	main_domain->set_pseudolocalization_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/use_pseudolocalization", false));
+	main_domain->set_pseudolocalization_accents_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/replace_with_accents", true));
+	main_domain->set_pseudolocalization_double_vowels_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/double_vowels", false));
+	main_domain->set_pseudolocalization_fake_bidi_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/fake_bidi", false));
+	main_domain->set_pseudolocalization_override_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/override", false));
+	main_domain->set_pseudolocalization_expansion_ratio(float(double(_GLOBAL_DEF("internationalization/pseudolocalization/expansion_ratio", 0.0))));
+	main_domain->set_pseudolocalization_prefix(_GLOBAL_DEF("internationalization/pseudolocalization/prefix", String("[")));
+	main_domain->set_pseudolocalization_suffix(_GLOBAL_DEF("internationalization/pseudolocalization/suffix", String("]")));
+	main_domain->set_pseudolocalization_skip_placeholders_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/skip_placeholders", true));
+}
+
+void TranslationServer::reload_pseudolocalization() {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	ERR_FAIL_NULL(settings);
+	main_domain->set_pseudolocalization_accents_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/replace_with_accents"));
+	main_domain->set_pseudolocalization_double_vowels_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/double_vowels"));
+	main_domain->set_pseudolocalization_fake_bidi_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/fake_bidi"));
+	main_domain->set_pseudolocalization_override_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/override"));
+	main_domain->set_pseudolocalization_expansion_ratio(float(double(settings->get_setting_with_override("internationalization/pseudolocalization/expansion_ratio"))));
+	main_domain->set_pseudolocalization_prefix(settings->get_setting_with_override("internationalization/pseudolocalization/prefix"));
+	main_domain->set_pseudolocalization_suffix(settings->get_setting_with_override("internationalization/pseudolocalization/suffix"));
+	main_domain->set_pseudolocalization_skip_placeholders_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/skip_placeholders"));
+	_notify_translation_changed();
+}
+
 void TranslationServer::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("set_locale", "locale"), &TranslationServer::set_locale);
 	ClassDB::bind_method(D_METHOD("get_locale"), &TranslationServer::get_locale);
@@ -180,6 +215,7 @@ void TranslationServer::_bind_methods() {
 
 	ClassDB::bind_method(D_METHOD("is_pseudolocalization_enabled"), &TranslationServer::is_pseudolocalization_enabled);
 	ClassDB::bind_method(D_METHOD("set_pseudolocalization_enabled", "enabled"), &TranslationServer::set_pseudolocalization_enabled);
+	ClassDB::bind_method(D_METHOD("reload_pseudolocalization"), &TranslationServer::reload_pseudolocalization);
 	ClassDB::bind_method(D_METHOD("pseudolocalize", "message"), &TranslationServer::pseudolocalize);
 
 	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_enabled"), "set_pseudolocalization_enabled", "is_pseudolocalization_enabled");

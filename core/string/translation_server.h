@@ -117,6 +117,12 @@ public:
 
 	bool is_pseudolocalization_enabled() const;
 	void set_pseudolocalization_enabled(bool p_enabled);
+	// Reads the pseudolocalization options (all but the switch) again from the project settings.
+	void reload_pseudolocalization();
+
+	// Declares the internationalization settings and applies them: the locale (the test locale when one
+	// is set, else the system's), the fallback locale and the pseudolocalization options.
+	void setup();
 
 	static void init_locale_info();
 

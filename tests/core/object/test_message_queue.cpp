@@ -1,5 +1,6 @@
 #include "core/object/message_queue.h"
 
+#include "core/config/project_settings.h"
 #include "core/string/print_string.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/core/variant/callable_test_support.h"
@@ -377,4 +378,48 @@ TEST(MessageQueue, MainQueueThreadQueuesAndTheSizeSetting) {
 		memdelete(target);
 	}
 	EXPECT_EQ(MessageQueue::get_singleton(), nullptr);
+}
+
+TEST(MessageQueue, TheSizeComesFromTheDeclaredSetting) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	{
+		MessageQueue queue;
+		EXPECT_EQ(int(settings->get_setting("memory/limits/message_queue/max_size_mb")), 32);
+		EXPECT_EQ(int(settings->property_get_revert("memory/limits/message_queue/max_size_mb")), 32);
+		List<PropertyInfo> list;
+		settings->get_property_list(&list);
+		bool listed = false;
+		for (const PropertyInfo &info : list) {
+			if (info.name == "memory/limits/message_queue/max_size_mb") {
+				listed = true;
+				EXPECT_EQ(info.type, Variant::INT);
+				EXPECT_EQ(info.hint, PROPERTY_HINT_RANGE);
+				EXPECT_EQ(info.hint_string, "1,512,1,or_greater");
+				EXPECT_TRUE(info.usage & PROPERTY_USAGE_RESTART_IF_CHANGED);
+			}
+		}
+		EXPECT_TRUE(listed);
+	}
+
+	// A stored value wins over the default; one past the int range must not wrap to a tiny queue.
+	struct Case {
+		int64_t stored_mb;
+		bool fits_past_one_mb;
+	};
+	const Case cases[] = { { 1, false }, { (int64_t(1) << 32) + 1, true } };
+	for (const Case &c : cases) {
+		settings->set_setting("memory/limits/message_queue/max_size_mb", c.stored_mb);
+		MessageQueue queue;
+		CallableTestTarget *target = memnew(CallableTestTarget);
+		// 1 MB is 256 pages of 170 notifications each.
+		for (int i = 0; i < 256 * 170; i++) {
+			ASSERT_EQ(queue.push_notification(target, 1000), OK);
+		}
+		testing::internal::CaptureStderr();
+		EXPECT_EQ(queue.push_notification(target, 1000) == OK, c.fits_past_one_mb) << c.stored_mb;
+		testing::internal::GetCapturedStderr();
+		queue.clear();
+		memdelete(target);
+	}
+	memdelete(settings);
 }

@@ -1,5 +1,6 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/project_settings.h"
 #include "tests/core/string/translation_test_support.h"
 #include "tests/report_capture.h"
 
@@ -169,6 +170,7 @@ TEST_F(TranslationServerTest, ScriptVisibleMethodsAndProperties) {
 	                                                                            { "get_loaded_locales", 0, 0, true, Variant::PACKED_STRING_ARRAY },
 	                                                                            { "is_pseudolocalization_enabled", 0, 0, true, Variant::BOOL },
 	                                                                            { "set_pseudolocalization_enabled", 1, 0, false, Variant::NIL },
+	                                                                            { "reload_pseudolocalization", 0, 0, false, Variant::NIL },
 	                                                                            { "pseudolocalize", 1, 0, true, Variant::STRING_NAME },
 	                                                                    });
 	translation_test_support::expect_registered_properties("TranslationServer", {
@@ -226,6 +228,112 @@ TEST_F(TranslationServerTest, LookupsAndDomainsFromManyThreadsWhileTheLocaleChan
 			ASSERT_EQ(seen[t][d], seen[0][d]) << "domain " << d;
 		}
 	}
+}
+
+// An OS that reports a locale of its own and hands out a main loop.
+class LocaleOS : public MainLoopOS {
+public:
+	String get_locale() const override { return "de_DE"; }
+};
+
+class TranslationServerSetupTest : public TranslationServerTest {
+protected:
+	LocaleOS os;
+	ProjectSettings *settings = nullptr;
+
+	void SetUp() override {
+		TranslationServerTest::SetUp();
+		settings = memnew(ProjectSettings);
+	}
+	void TearDown() override {
+		memdelete(settings);
+		TranslationServerTest::TearDown();
+	}
+};
+
+TEST_F(TranslationServerSetupTest, SetupDeclaresTheSettingsInOrderAndAppliesTheDefaults) {
+	server->setup();
+	EXPECT_EQ(utf8_of(StringName(server->get_locale())), "de_DE");
+	EXPECT_EQ(utf8_of(StringName(server->get_fallback_locale())), "en");
+
+	struct Declared {
+		const char *name;
+		Variant value;
+	};
+	const Declared declared[] = {
+		{ "internationalization/locale/test", String() },
+		{ "internationalization/locale/fallback", String("en") },
+		{ "internationalization/pseudolocalization/use_pseudolocalization", false },
+		{ "internationalization/pseudolocalization/replace_with_accents", true },
+		{ "internationalization/pseudolocalization/double_vowels", false },
+		{ "internationalization/pseudolocalization/fake_bidi", false },
+		{ "internationalization/pseudolocalization/override", false },
+		{ "internationalization/pseudolocalization/expansion_ratio", 0.0 },
+		{ "internationalization/pseudolocalization/prefix", String("[") },
+		{ "internationalization/pseudolocalization/suffix", String("]") },
+		{ "internationalization/pseudolocalization/skip_placeholders", true },
+	};
+	for (int i = 0; i < int(std::size(declared)); i++) {
+		const Declared &d = declared[i];
+		EXPECT_EQ(settings->get_order(d.name), i) << d.name;
+		EXPECT_EQ(settings->get_setting(d.name), d.value) << d.name;
+		EXPECT_EQ(settings->get_setting(d.name).get_type(), d.value.get_type()) << d.name;
+		EXPECT_EQ(settings->property_get_revert(d.name), d.value) << d.name;
+	}
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(StringName());
+	EXPECT_FALSE(domain->is_pseudolocalization_enabled());
+	EXPECT_TRUE(domain->is_pseudolocalization_accents_enabled());
+	EXPECT_TRUE(domain->is_pseudolocalization_skip_placeholders_enabled());
+	EXPECT_EQ(domain->get_pseudolocalization_prefix(), "[");
+}
+
+TEST_F(TranslationServerSetupTest, StoredValuesAndOverridesWinOverTheDefaults) {
+	settings->set_setting("internationalization/locale/test", "  fr_FR  ");
+	settings->set_setting("internationalization/locale/fallback", "pt");
+	settings->set_setting("internationalization/locale/fallback.macos", "es");
+	settings->set_setting("internationalization/pseudolocalization/use_pseudolocalization", true);
+	settings->set_setting("internationalization/pseudolocalization/replace_with_accents", false);
+	settings->set_setting("internationalization/pseudolocalization/double_vowels", true);
+	settings->set_setting("internationalization/pseudolocalization/fake_bidi", true);
+	settings->set_setting("internationalization/pseudolocalization/override", true);
+	settings->set_setting("internationalization/pseudolocalization/expansion_ratio", 0.25);
+	settings->set_setting("internationalization/pseudolocalization/prefix", "<");
+	settings->set_setting("internationalization/pseudolocalization/suffix", ">");
+	settings->set_setting("internationalization/pseudolocalization/skip_placeholders", false);
+	server->setup();
+
+	EXPECT_EQ(utf8_of(StringName(server->get_locale())), "fr_FR") << "the test locale, stripped, wins over the system's";
+	EXPECT_EQ(utf8_of(StringName(server->get_fallback_locale())), "es");
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(StringName());
+	EXPECT_TRUE(domain->is_pseudolocalization_enabled());
+	EXPECT_FALSE(domain->is_pseudolocalization_accents_enabled());
+	EXPECT_TRUE(domain->is_pseudolocalization_double_vowels_enabled());
+	EXPECT_TRUE(domain->is_pseudolocalization_fake_bidi_enabled());
+	EXPECT_TRUE(domain->is_pseudolocalization_override_enabled());
+	EXPECT_EQ(domain->get_pseudolocalization_expansion_ratio(), 0.25f);
+	EXPECT_EQ(domain->get_pseudolocalization_prefix(), "<");
+	EXPECT_EQ(domain->get_pseudolocalization_suffix(), ">");
+	EXPECT_FALSE(domain->is_pseudolocalization_skip_placeholders_enabled());
+}
+
+TEST_F(TranslationServerSetupTest, ReloadReadsTheOptionsButNotTheSwitch) {
+	server->setup();
+	RecordingMainLoop *main_loop = memnew(RecordingMainLoop);
+	os.main_loop = main_loop;
+
+	settings->set_setting("internationalization/pseudolocalization/use_pseudolocalization", true);
+	settings->set_setting("internationalization/pseudolocalization/prefix", "<<");
+	settings->set_setting("internationalization/pseudolocalization/double_vowels", true);
+	server->reload_pseudolocalization();
+
+	const Ref<TranslationDomain> domain = server->get_or_add_domain(StringName());
+	EXPECT_FALSE(domain->is_pseudolocalization_enabled());
+	EXPECT_EQ(domain->get_pseudolocalization_prefix(), "<<");
+	EXPECT_TRUE(domain->is_pseudolocalization_double_vowels_enabled());
+	EXPECT_EQ(main_loop->translation_changes, 1);
+
+	os.main_loop = nullptr;
+	memdelete(main_loop);
 }
 
 } // namespace test_translation_server
