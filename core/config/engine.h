@@ -6,8 +6,8 @@
 // It also answers the version, credits and licence queries from tables compiled into the program.
 //
 // Engine takes no lock: the registry changes at start-up, at shut-down and from scripts on the main
-// thread, and the frame members are written by the main iteration and may be read from any thread
-// one frame late.
+// thread. The frame members are written by the main iteration and read from any thread; they are
+// relaxed atomics, so a reader may see the previous frame's value but never a torn one.
 
 #include "core/object/object.h"
 #include "core/string/string_name.h"
@@ -16,6 +16,8 @@
 #include "core/templates/list.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
+
+#include <atomic>
 
 class Engine {
 public:
@@ -34,23 +36,23 @@ private:
 	// Tests play start-up's part for the command-line flags.
 	friend struct EngineTestAccess;
 
-	uint64_t frames_drawn = 0;
+	std::atomic<uint64_t> frames_drawn = 0;
 	uint32_t frame_delay = 0;
-	double process_step = 0;
+	std::atomic<double> process_step = 0;
 
 	int32_t physics_ticks_per_second = 60;
 	double physics_jitter_fix = 0.5;
-	double frames_per_second = 1.0;
+	std::atomic<double> frames_per_second = 1.0;
 	int32_t max_fps = 0;
 	int32_t audio_output_latency = 0;
 	double time_scale = 1.0;
-	uint64_t physics_frames = 0;
+	std::atomic<uint64_t> physics_frames = 0;
 	int32_t max_physics_steps_per_frame = 8;
-	double physics_interpolation_fraction = 0;
+	std::atomic<double> physics_interpolation_fraction = 0;
 	int32_t gpu_index = -1;
 
-	uint64_t process_frames = 0;
-	bool in_physics_frame = false;
+	std::atomic<uint64_t> process_frames = 0;
+	std::atomic<bool> in_physics_frame = false;
 
 	List<Singleton> singletons;
 	HashMap<StringName, Object *> singleton_ptrs;
@@ -81,17 +83,17 @@ public:
 	virtual void set_audio_output_latency(int p_msec);
 	virtual int get_audio_output_latency() const;
 
-	virtual double get_frames_per_second() const { return frames_per_second; }
+	virtual double get_frames_per_second() const { return frames_per_second.load(std::memory_order_relaxed); }
 
-	uint64_t get_frames_drawn() const { return frames_drawn; }
+	uint64_t get_frames_drawn() const { return frames_drawn.load(std::memory_order_relaxed); }
 	// Called by the main iteration after a frame was drawn.
-	void increment_frames_drawn() { frames_drawn++; }
+	void increment_frames_drawn() { frames_drawn.fetch_add(1, std::memory_order_relaxed); }
 
-	uint64_t get_physics_frames() const { return physics_frames; }
-	uint64_t get_process_frames() const { return process_frames; }
-	bool is_in_physics_frame() const { return in_physics_frame; }
-	double get_physics_interpolation_fraction() const { return physics_interpolation_fraction; }
-	double get_process_step() const { return process_step; }
+	uint64_t get_physics_frames() const { return physics_frames.load(std::memory_order_relaxed); }
+	uint64_t get_process_frames() const { return process_frames.load(std::memory_order_relaxed); }
+	bool is_in_physics_frame() const { return in_physics_frame.load(std::memory_order_relaxed); }
+	double get_physics_interpolation_fraction() const { return physics_interpolation_fraction.load(std::memory_order_relaxed); }
+	double get_process_step() const { return process_step.load(std::memory_order_relaxed); }
 
 	void set_time_scale(double p_scale);
 	double get_time_scale() const;

@@ -1,6 +1,7 @@
 #include "core/config/engine_credits.h"
 
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 // The script forms of the credits tables; the tables themselves are in engine_credits.gen.cpp.
 

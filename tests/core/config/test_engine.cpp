@@ -46,6 +46,13 @@ TEST(Engine, TheOneEngineIsTheSingletonWhileItLives) {
 		EXPECT_EQ(engine.get_frames_drawn(), 0u);
 		EXPECT_EQ(engine.get_architecture_name(), "x86_64");
 		EXPECT_TRUE(engine.get_shader_cache_path().is_empty());
+		EXPECT_FALSE(engine.is_in_physics_frame());
+		EXPECT_EQ(engine.get_physics_frames(), 0u);
+		EXPECT_EQ(engine.get_process_frames(), 0u);
+
+		engine.increment_frames_drawn();
+		engine.increment_frames_drawn();
+		EXPECT_EQ(engine.get_frames_drawn(), 2u);
 	}
 	EXPECT_EQ(Engine::get_singleton(), nullptr);
 }
