@@ -2,9 +2,11 @@
 
 #include "core/templates/hashfuncs.h"
 
-void CallableCustomMethodPointerBase::_setup(uint32_t *p_base_ptr, uint32_t p_ptr_size) {
+void CallableCustomMethodPointerBase::_setup(uint32_t *p_base_ptr, uint32_t p_ptr_size, ObjectID p_instance_id, CallOnLiveFunc p_call_on_live) {
 	identity_words = p_base_ptr;
 	identity_word_count = p_ptr_size / 4;
+	instance_id = p_instance_id;
+	call_on_live = p_call_on_live;
 
 	// Murmur3 block steps over the words, with no tail step and no final mix.
 	uint32_t h = HASH_MURMUR3_SEED;
@@ -45,6 +47,19 @@ bool CallableCustomMethodPointerBase::compare_less(const CallableCustom *p_a, co
 	}
 	// Byte order in memory, not the words as numbers.
 	return memcmp(a->identity_words, b->identity_words, a->identity_word_count * 4) < 0;
+}
+
+const CallableCustomMethodPointerBase *CallableCustomMethodPointerBase::from_custom(const CallableCustom *p_custom) {
+	// Every record of this family, and only those, answers the family's comparison.
+	if (p_custom->get_compare_equal_func() != &compare_equal) {
+		return nullptr;
+	}
+	return static_cast<const CallableCustomMethodPointerBase *>(p_custom);
+}
+
+// One look-up, where the base asks for the object id (a look-up) and then looks that id up again.
+bool CallableCustomMethodPointerBase::is_valid() const {
+	return is_instance_alive();
 }
 
 uint32_t CallableCustomMethodPointerBase::hash() const {

@@ -11,13 +11,23 @@
 #include "core/variant/callable.h"
 
 class CallableCustomMethodPointerBase : public CallableCustom {
+public:
+	// Calls the function, its instance (if any) already known to be alive.
+	typedef void (*CallOnLiveFunc)(const CallableCustomMethodPointerBase *p_self, const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error);
+
+private:
 	uint32_t *identity_words = nullptr;
 	uint32_t identity_word_count = 0;
 	uint32_t identity_hash = 0;
 
+	// Kept beside the identity block so that the shared code can check and call without knowing the
+	// derived type: the instance's id (0 for a function that needs none) and the call past that check.
+	ObjectID instance_id;
+	CallOnLiveFunc call_on_live = nullptr;
+
 protected:
 	// Called once by each constructor after the identity block is filled.
-	void _setup(uint32_t *p_base_ptr, uint32_t p_ptr_size);
+	void _setup(uint32_t *p_base_ptr, uint32_t p_ptr_size, ObjectID p_instance_id, CallOnLiveFunc p_call_on_live);
 
 	// Refuses a call whose argument count differs from the function's, so that no argument past
 	// those given is read.
@@ -37,6 +47,20 @@ public:
 	static bool compare_equal(const CallableCustom *p_a, const CallableCustom *p_b);
 	static bool compare_less(const CallableCustom *p_a, const CallableCustom *p_b);
 
+	// The record when it is one of this family, else null. Lets a caller that checks validity and
+	// then calls (signal emission) look the instance up once for both.
+	static const CallableCustomMethodPointerBase *from_custom(const CallableCustom *p_custom);
+
+	// Whether the instance still exists; a function without an instance is always there.
+	_FORCE_INLINE_ bool is_instance_alive() const {
+		return instance_id.is_null() || ObjectDB::get_instance(instance_id) != nullptr;
+	}
+	// What call() does once is_instance_alive() has answered true, without asking again.
+	_FORCE_INLINE_ void call_on_live_instance(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const {
+		call_on_live(this, p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+
+	virtual bool is_valid() const override;
 	virtual uint32_t hash() const override;
 	virtual String get_as_text() const override;
 	virtual CompareEqualFunc get_compare_equal_func() const override;
@@ -67,13 +91,18 @@ public:
 		return sizeof...(P);
 	}
 
-	virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
-		ERR_FAIL_NULL_MSG(ObjectDB::get_instance(ObjectID(data.object_id)), "Invalid Object id '" + String::num_uint64(data.object_id) + "', can't call method.");
+	static void _call_on_live(const CallableCustomMethodPointerBase *p_self, const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) {
+		const Data &d = static_cast<const CallableCustomMethodPointer *>(p_self)->data;
 		r_call_error.error = Callable::CallError::CALL_OK;
 		if (!_check_argument_count(p_argcount, sizeof...(P), r_call_error)) {
 			return;
 		}
-		_invoke<R, P...>(data.instance, data.method, p_arguments, r_return_value);
+		_invoke<R, P...>(d.instance, d.method, p_arguments, r_return_value);
+	}
+
+	virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		ERR_FAIL_NULL_MSG(ObjectDB::get_instance(ObjectID(data.object_id)), "Invalid Object id '" + String::num_uint64(data.object_id) + "', can't call method.");
+		_call_on_live(this, p_arguments, p_argcount, r_return_value, r_call_error);
 	}
 
 	CallableCustomMethodPointer(T *p_instance, M p_method) {
@@ -82,7 +111,7 @@ public:
 		data.instance = p_instance;
 		data.object_id = p_instance->get_instance_id();
 		data.method = p_method;
-		_setup((uint32_t *)&data, sizeof(Data));
+		_setup((uint32_t *)&data, sizeof(Data), ObjectID(data.object_id), &_call_on_live);
 	}
 };
 
@@ -96,9 +125,6 @@ class CallableCustomStaticMethodPointer : public CallableCustomMethodPointerBase
 	static_assert(sizeof(Data) % 4 == 0, "The identity block is a whole number of 32-bit words.");
 
 public:
-	// A function needs no object: the callable stays valid for the life of the process.
-	virtual bool is_valid() const override { return true; }
-
 	virtual ObjectID get_object() const override { return ObjectID(); }
 
 	virtual int get_argument_count(bool &r_is_valid) const override {
@@ -106,18 +132,23 @@ public:
 		return sizeof...(P);
 	}
 
-	virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+	static void _call_on_live(const CallableCustomMethodPointerBase *p_self, const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) {
 		r_call_error.error = Callable::CallError::CALL_OK;
 		if (!_check_argument_count(p_argcount, sizeof...(P), r_call_error)) {
 			return;
 		}
-		_invoke<R, P...>((Object *)nullptr, data.method, p_arguments, r_return_value);
+		_invoke<R, P...>((Object *)nullptr, static_cast<const CallableCustomStaticMethodPointer *>(p_self)->data.method, p_arguments, r_return_value);
 	}
 
+	virtual void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		_call_on_live(this, p_arguments, p_argcount, r_return_value, r_call_error);
+	}
+
+	// A function needs no object (id 0): the callable stays valid for the life of the process.
 	CallableCustomStaticMethodPointer(R (*p_method)(P...)) {
 		memset(&data, 0, sizeof(Data));
 		data.method = p_method;
-		_setup((uint32_t *)&data, sizeof(Data));
+		_setup((uint32_t *)&data, sizeof(Data), ObjectID(), &_call_on_live);
 	}
 };
 

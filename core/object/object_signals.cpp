@@ -11,11 +11,11 @@
 
 #include "core/object/object.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
-#include "core/templates/local_vector.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 
@@ -164,8 +164,76 @@ struct ObjectEmissionHold {
 	}
 };
 
-// Emissions with up to this many connections copy them on the stack.
-static constexpr uint32_t OBJECT_EMISSION_STACK_SLOTS = 16;
+// The callables an emission serves, copied before anything is called. Up to STACK_SLOTS sit on the
+// stack, more in one heap block; each is copy-constructed in place, so unused room costs nothing.
+struct ObjectEmissionCopy {
+	static constexpr uint32_t STACK_SLOTS = 16;
+
+	alignas(Callable) uint8_t stack_callables[STACK_SLOTS * sizeof(Callable)];
+	uint32_t stack_flags[STACK_SLOTS];
+	void *heap = nullptr;
+	Callable *callables = reinterpret_cast<Callable *>(stack_callables);
+	uint32_t *flags = stack_flags;
+	uint32_t count = 0;
+
+	explicit ObjectEmissionCopy(uint32_t p_capacity) {
+		if (p_capacity > STACK_SLOTS) {
+			heap = memalloc(size_t(p_capacity) * (sizeof(Callable) + sizeof(uint32_t)));
+			CRASH_COND_MSG(heap == nullptr, "Out of memory");
+			callables = static_cast<Callable *>(heap);
+			flags = reinterpret_cast<uint32_t *>(callables + p_capacity);
+		}
+	}
+	~ObjectEmissionCopy() {
+		for (uint32_t i = 0; i < count; i++) {
+			callables[i].~Callable();
+		}
+		if (heap) {
+			memfree(heap);
+		}
+	}
+	ObjectEmissionCopy(const ObjectEmissionCopy &) = delete;
+	ObjectEmissionCopy &operator=(const ObjectEmissionCopy &) = delete;
+
+	_FORCE_INLINE_ void add(const Callable &p_callable, uint32_t p_flags) {
+		new (&callables[count]) Callable(p_callable);
+		flags[count] = p_flags;
+		count++;
+	}
+};
+
+// One connection's target as the emission reaches it. The validity check keeps what it found, and
+// the call that follows uses it, so that the target is looked up once and not again inside the call.
+struct ObjectEmissionTarget {
+	const CallableCustomMethodPointerBase *method_pointer = nullptr;
+	CallableCustom *custom = nullptr;
+	Object *object = nullptr;
+
+	// Callable::is_valid.
+	_FORCE_INLINE_ bool find(const Callable &p_callable) {
+		if (p_callable.is_custom()) {
+			custom = p_callable.get_custom();
+			method_pointer = CallableCustomMethodPointerBase::from_custom(custom);
+			if (method_pointer) {
+				return method_pointer->is_instance_alive();
+			}
+			return custom->is_valid();
+		}
+		object = p_callable.get_object();
+		return object && object->has_method(p_callable.get_standard_method());
+	}
+
+	// Callable::callp, for a callable that find() has just answered valid for.
+	_FORCE_INLINE_ void call(const Callable &p_callable, const Variant **p_args, int p_argcount, Variant &r_return, Callable::CallError &r_error) {
+		if (method_pointer) {
+			method_pointer->call_on_live_instance(p_args, p_argcount, r_return, r_error);
+		} else if (custom) {
+			custom->call(p_args, p_argcount, r_return, r_error);
+		} else {
+			r_return = object->callp(p_callable.get_standard_method(), p_args, p_argcount, r_error);
+		}
+	}
+};
 
 Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int p_argcount) {
 	if (block_signals) {
@@ -182,30 +250,14 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 	// The name is kept: the caller's may belong to a record that a handler erases.
 	const StringName signal_name = p_name;
 
-	Callable stack_callables[OBJECT_EMISSION_STACK_SLOTS];
-	uint32_t stack_flags[OBJECT_EMISSION_STACK_SLOTS];
-	LocalVector<Callable> heap_callables;
-	LocalVector<uint32_t> heap_flags;
-	Callable *slot_callables = stack_callables;
-	uint32_t *slot_flags = stack_flags;
-
-	const uint32_t slot_count = s->slot_map.size();
-	if (slot_count > OBJECT_EMISSION_STACK_SLOTS) {
-		heap_callables.resize(slot_count);
-		heap_flags.resize(slot_count);
-		slot_callables = heap_callables.ptr();
-		slot_flags = heap_flags.ptr();
-	}
-
-	{
-		uint32_t i = 0;
-		for (const KeyValue<Callable, SignalSlot> &slot : s->slot_map) {
-			slot_callables[i] = slot.value.connection.callable;
-			slot_flags[i] = slot.value.connection.flags;
-			i++;
-		}
+	ObjectEmissionCopy copy(s->slot_map.size());
+	for (const KeyValue<Callable, SignalSlot> &slot : s->slot_map) {
+		copy.add(slot.value.connection.callable, slot.value.connection.flags);
 	}
 	// From here on the record may change or vanish: only the copies are used.
+	const uint32_t slot_count = copy.count;
+	const Callable *slot_callables = copy.callables;
+	const uint32_t *slot_flags = copy.flags;
 
 	// One-shot connections go before any target runs, so that a target emitting the same signal
 	// again does not reach them a second time.
@@ -221,8 +273,9 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 
 	for (uint32_t i = 0; i < slot_count; i++) {
 		const Callable &callable = slot_callables[i];
+		ObjectEmissionTarget target;
 		// A target freed by an earlier handler, or one that lost the method, is skipped.
-		if (!callable.is_valid()) {
+		if (!target.find(callable)) {
 			continue;
 		}
 
@@ -238,7 +291,7 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 		Callable::CallError ce;
 		Variant ret;
-		callable.callp(p_args, p_argcount, ret, ce);
+		target.call(callable, p_args, p_argcount, ret, ce);
 		// A handler may have freed this (not reference-counted) object: its memory is then not
 		// touched again, and the remaining copies are still served.
 		if (self_alive) {
@@ -249,8 +302,8 @@ Error Object::emit_signalp(const StringName &p_name, const Variant **p_args, int
 		}
 
 		if (ce.error != Callable::CallError::CALL_OK) {
-			Object *target = callable.get_object();
-			if (ce.error == Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND && target && !ClassDB::class_exists(target->get_class_name())) {
+			Object *target_object = callable.get_object();
+			if (ce.error == Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND && target_object && !ClassDB::class_exists(target_object->get_class_name())) {
 				// The target's class is not registered yet: it is still being set up.
 			} else {
 				ERR_PRINT("Error calling from signal '" + String(signal_name) + "' to callable: " + Variant::get_callable_error_text(callable, p_args, p_argcount, ce) + ".");

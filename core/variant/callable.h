@@ -66,6 +66,9 @@ public:
 	Object *get_object() const;
 	ObjectID get_object_id() const;
 	StringName get_method() const;
+	// The method name of the standard form without taking a reference to it; empty in the other
+	// forms (unlike get_method, which asks a custom record).
+	_FORCE_INLINE_ const StringName &get_standard_method() const { return method; }
 	CallableCustom *get_custom() const;
 	int get_argument_count(bool *r_is_valid = nullptr) const;
 	int get_bound_arguments_count() const;

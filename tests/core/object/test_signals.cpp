@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/ref_counted.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,64 @@ struct SignalsTest : public testing::Test {
 			memdelete(source);
 		}
 	}
+};
+
+// A receiver reached through method pointers and through its bound methods by name. Its callp
+// notes every dynamic call before serving it, so tests can tell that emissions go through it.
+class SignalsTestReceiver : public Object {
+	OVCLASS(SignalsTestReceiver, Object);
+
+public:
+	std::vector<std::string> *log = nullptr;
+
+	void on_fired(int64_t p_value) { log->push_back("fired:" + std::to_string(p_value)); }
+	void on_pair(int64_t p_a, int64_t p_b) { log->push_back("pair:" + std::to_string(p_a) + "," + std::to_string(p_b)); }
+
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		log->push_back("callp:" + std::string(String(p_method).utf8().get_data()));
+		return Object::callp(p_method, p_args, p_argcount, r_error);
+	}
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("on_fired", "value"), &SignalsTestReceiver::on_fired);
+		ClassDB::bind_method(D_METHOD("on_pair", "a", "b"), &SignalsTestReceiver::on_pair);
+	}
+};
+
+std::vector<std::string> *signals_test_static_log = nullptr;
+
+void signals_test_static_fired(int64_t p_value) {
+	signals_test_static_log->push_back("static:" + std::to_string(p_value));
+}
+
+void signals_test_static_pair(int64_t p_a, int64_t p_b) {
+	signals_test_static_log->push_back("static pair");
+}
+
+// The kinds of target an emission reaches by its own route: a member through a method pointer, a
+// bound method by name, and a function without an object.
+struct SignalsTestTargetKind {
+	const char *name;
+	Callable (*fired)(SignalsTestReceiver *p_receiver);
+	Callable (*pair)(SignalsTestReceiver *p_receiver);
+	// What the log shows for one emission of "fired" with 7 to the fired callable.
+	std::vector<std::string> served;
+};
+
+const SignalsTestTargetKind signals_test_target_kinds[] = {
+	{ "method pointer",
+			[](SignalsTestReceiver *p_receiver) { return callable_mp(p_receiver, &SignalsTestReceiver::on_fired); },
+			[](SignalsTestReceiver *p_receiver) { return callable_mp(p_receiver, &SignalsTestReceiver::on_pair); },
+			{ "fired:7" } },
+	{ "by name",
+			[](SignalsTestReceiver *p_receiver) { return Callable(p_receiver, "on_fired"); },
+			[](SignalsTestReceiver *p_receiver) { return Callable(p_receiver, "on_pair"); },
+			{ "callp:on_fired", "fired:7" } },
+	{ "static function",
+			[](SignalsTestReceiver *) { return callable_mp_static(&signals_test_static_fired); },
+			[](SignalsTestReceiver *) { return callable_mp_static(&signals_test_static_pair); },
+			{ "static:7" } },
 };
 
 } // namespace
@@ -356,6 +416,84 @@ TEST_F(SignalsTest, ASourceFreedByItsHandlerIsReportedAndTheRestServed) {
 	EXPECT_EQ(log, (std::vector<std::string> { "h1:1", "h2:1" }));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].function, "~Object");
+}
+
+TEST_F(SignalsTest, EachKindOfTargetIsCalledDirectlyOrDeferred) {
+	MessageQueue queue;
+	signals_test_static_log = &log;
+	for (const SignalsTestTargetKind &kind : signals_test_target_kinds) {
+		for (const uint32_t flags : { 0u, uint32_t(Object::CONNECT_DEFERRED) }) {
+			SCOPED_TRACE(std::string(kind.name) + (flags ? " deferred" : " direct"));
+			log.clear();
+			SignalsTestReceiver *receiver = memnew(SignalsTestReceiver);
+			receiver->log = &log;
+			ASSERT_EQ(source->connect("fired", kind.fired(receiver), flags), OK);
+
+			ReportCapture capture;
+			EXPECT_EQ(source->emit_signal("fired", 7), OK);
+			if (flags) {
+				EXPECT_TRUE(log.empty());
+				queue.flush();
+			}
+			EXPECT_EQ(log, kind.served);
+			EXPECT_EQ(capture.count(), 0u);
+
+			source->disconnect("fired", kind.fired(receiver));
+			memdelete(receiver);
+		}
+	}
+	signals_test_static_log = nullptr;
+}
+
+TEST_F(SignalsTest, ATargetFreedEarlierInTheEmissionIsSkippedWithoutAReport) {
+	MessageQueue queue;
+	for (const SignalsTestTargetKind &kind : signals_test_target_kinds) {
+		if (std::string(kind.name) == "static function") {
+			continue; // Nothing to free.
+		}
+		for (const uint32_t flags : { 0u, uint32_t(Object::CONNECT_DEFERRED) }) {
+			SCOPED_TRACE(std::string(kind.name) + (flags ? " deferred" : " direct"));
+			log.clear();
+			SignalsTestReceiver *receiver = memnew(SignalsTestReceiver);
+			receiver->log = &log;
+			source->connect("fired", handler(1, [&](const Variant **, int) {
+				memdelete(receiver);
+				receiver = nullptr;
+			}));
+			source->connect("fired", kind.fired(receiver), flags);
+
+			ReportCapture capture;
+			EXPECT_EQ(source->emit_signal("fired", 7), OK);
+			queue.flush();
+			EXPECT_EQ(log, (std::vector<std::string> { "h1:7" }));
+			EXPECT_EQ(capture.count(), 0u);
+			EXPECT_EQ(receiver, nullptr);
+			source->disconnect("fired", handler(1));
+		}
+	}
+}
+
+TEST_F(SignalsTest, ArgumentCountsThatDifferAreReportedForEachKindOfTarget) {
+	signals_test_static_log = &log;
+	SignalsTestReceiver *receiver = memnew(SignalsTestReceiver);
+	receiver->log = &log;
+	for (const SignalsTestTargetKind &kind : signals_test_target_kinds) {
+		ASSERT_EQ(source->connect("fired", kind.pair(receiver)), OK) << kind.name;
+	}
+	source->connect("fired", handler(1));
+
+	ReportCapture capture;
+	EXPECT_EQ(source->emit_signal("fired", 7), ERR_METHOD_NOT_FOUND);
+	// The mismatched targets ran nothing; the one after them was still served.
+	EXPECT_EQ(log, (std::vector<std::string> { "callp:on_pair", "h1:7" }));
+	ASSERT_EQ(capture.count(), std::size(signals_test_target_kinds));
+	for (const ReportCapture::Report &report : capture.reports) {
+		EXPECT_EQ(report.function, "emit_signalp");
+		EXPECT_EQ(report.error.rfind("Error calling from signal 'fired' to callable: ", 0), 0u) << report.error;
+		EXPECT_NE(report.error.find(": Method expected 2 arguments, but called with 1."), std::string::npos) << report.error;
+	}
+	memdelete(receiver);
+	signals_test_static_log = nullptr;
 }
 
 /* Both ends. */
