@@ -252,6 +252,8 @@ struct ObjectOVExtension {
 	OVExtensionClassCallVirtualWithData call_virtual_with_data = nullptr;
 };
 
+template <typename T>
+class TypedArray;
 class ClassDB;
 class MethodBind;
 class Object;
@@ -531,9 +533,9 @@ private:
 	bool _has_user_signal(const StringName &p_name) const;
 	void _remove_user_signal(const StringName &p_name);
 	Error _emit_signal(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
-	Array _get_signal_list() const;
-	Array _get_signal_connection_list(const StringName &p_signal) const;
-	Array _get_incoming_connections() const;
+	TypedArray<Dictionary> _get_signal_list() const;
+	TypedArray<Dictionary> _get_signal_connection_list(const StringName &p_signal) const;
+	TypedArray<Dictionary> _get_incoming_connections() const;
 	void _set_bind(const StringName &p_set, const Variant &p_value);
 	Variant _get_bind(const StringName &p_name) const;
 	void _set_indexed_bind(const NodePath &p_name, const Variant &p_value);
@@ -587,9 +589,9 @@ protected:
 
 	virtual const StringName *_get_class_namev() const;
 
-	Array _get_property_list_bind() const;
-	Array _get_method_list_bind() const;
-	Array _get_meta_list_bind() const;
+	TypedArray<Dictionary> _get_property_list_bind() const;
+	TypedArray<Dictionary> _get_method_list_bind() const;
+	TypedArray<StringName> _get_meta_list_bind() const;
 
 	bool _disconnect(const StringName &p_signal, const Callable &p_callable, bool p_force = false);
 

@@ -5,6 +5,7 @@
 // declarations describe their arguments.
 
 #include "core/object/object.h"
+#include "core/variant/typed_array.h"
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"

@@ -2,6 +2,7 @@
 // arguments, the script-visible "call" and "call_deferred", and deferred property sets.
 
 #include "core/object/object.h"
+#include "core/variant/typed_array.h"
 
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
@@ -88,11 +89,10 @@ void Object::get_method_list(List<MethodInfo> *p_list) const {
 	}
 }
 
-Array Object::_get_method_list_bind() const {
+TypedArray<Dictionary> Object::_get_method_list_bind() const {
 	List<MethodInfo> ml;
 	get_method_list(&ml);
-	Array ret;
-	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
+	TypedArray<Dictionary> ret;
 	for (const MethodInfo &mi : ml) {
 		ret.push_back(Dictionary(mi));
 	}

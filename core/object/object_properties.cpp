@@ -10,6 +10,7 @@
 // maps always hold the same names.
 
 #include "core/object/object.h"
+#include "core/variant/typed_array.h"
 
 #include "core/object/class_db.h"
 #include "core/object/object_reserved_names.h"
@@ -224,7 +225,7 @@ Variant Object::_get_bind(const StringName &p_name) const {
 	return get(p_name);
 }
 
-Array Object::_get_property_list_bind() const {
+TypedArray<Dictionary> Object::_get_property_list_bind() const {
 	List<PropertyInfo> lpi;
 	get_property_list(&lpi);
 	return convert_property_list(&lpi);
@@ -296,9 +297,8 @@ void Object::merge_meta_from(const Object *p_src) {
 	}
 }
 
-Array Object::_get_meta_list_bind() const {
-	Array list;
-	list.set_typed(Variant::STRING_NAME, StringName(), Variant());
+TypedArray<StringName> Object::_get_meta_list_bind() const {
+	TypedArray<StringName> list;
 	for (const KeyValue<StringName, Variant> &K : metadata) {
 		list.push_back(K.key);
 	}

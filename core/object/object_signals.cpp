@@ -10,6 +10,7 @@
 // and free objects while it runs; one-shot connections are removed before the first call.
 
 #include "core/object/object.h"
+#include "core/variant/typed_array.h"
 
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
@@ -471,28 +472,22 @@ void Object::get_signals_connected_to_this(List<Connection> *p_connections) cons
 	}
 }
 
-static Array _object_dictionary_array() {
-	Array ret;
-	ret.set_typed(Variant::DICTIONARY, StringName(), Variant());
-	return ret;
-}
-
-Array Object::_get_signal_list() const {
+TypedArray<Dictionary> Object::_get_signal_list() const {
 	List<MethodInfo> signal_list;
 	get_signal_list(&signal_list);
 
-	Array ret = _object_dictionary_array();
+	TypedArray<Dictionary> ret;
 	for (const MethodInfo &mi : signal_list) {
 		ret.push_back(Dictionary(mi));
 	}
 	return ret;
 }
 
-Array Object::_get_signal_connection_list(const StringName &p_signal) const {
+TypedArray<Dictionary> Object::_get_signal_connection_list(const StringName &p_signal) const {
 	List<Connection> conns;
 	get_all_signal_connections(&conns);
 
-	Array ret = _object_dictionary_array();
+	TypedArray<Dictionary> ret;
 	for (const Connection &c : conns) {
 		if (c.signal.get_name() == p_signal) {
 			ret.push_back(c);
@@ -501,8 +496,8 @@ Array Object::_get_signal_connection_list(const StringName &p_signal) const {
 	return ret;
 }
 
-Array Object::_get_incoming_connections() const {
-	Array ret = _object_dictionary_array();
+TypedArray<Dictionary> Object::_get_incoming_connections() const {
+	TypedArray<Dictionary> ret;
 	for (const Connection &c : incoming_connections) {
 		ret.push_back(c);
 	}

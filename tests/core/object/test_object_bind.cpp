@@ -114,8 +114,25 @@ TEST_F(ObjectBind, ResultAndArgumentDescriptions) {
 	EXPECT_EQ(connect->get_return_info().class_name, StringName("Error"));
 	EXPECT_EQ(connect->get_return_info().usage, 65542u);
 
-	const MethodBind *meta_list = ClassDB::get_method("Object", "get_meta_list");
-	EXPECT_EQ(meta_list->get_return_info().type, Variant::ARRAY);
+	// List results are typed arrays, described by the array-type hint and their element's name.
+	const struct {
+		const char *method;
+		const char *element;
+	} lists[] = {
+		{ "get_meta_list", "StringName" },
+		{ "get_property_list", "Dictionary" },
+		{ "get_method_list", "Dictionary" },
+		{ "get_signal_list", "Dictionary" },
+		{ "get_signal_connection_list", "Dictionary" },
+		{ "get_incoming_connections", "Dictionary" },
+	};
+	for (const auto &l : lists) {
+		const MethodBind *list = ClassDB::get_method("Object", l.method);
+		ASSERT_NE(list, nullptr) << l.method;
+		EXPECT_EQ(list->get_return_info().type, Variant::ARRAY) << l.method;
+		EXPECT_EQ(list->get_return_info().hint, PROPERTY_HINT_ARRAY_TYPE) << l.method;
+		EXPECT_EQ(list->get_return_info().hint_string, l.element) << l.method;
+	}
 
 	// The three variable-argument methods each declare their one named argument.
 	struct Vararg {
