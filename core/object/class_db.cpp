@@ -33,6 +33,7 @@ void ClassDB::_add_class2(const StringName &p_class, const StringName &p_inherit
 				// The record stays registered and behaves as a root.
 				parent_missing = ti.parent_ptr == nullptr;
 			}
+			_methods_changed();
 		}
 	}
 	if (exists) {

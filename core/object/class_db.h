@@ -28,6 +28,7 @@
 #include "core/templates/local_vector.h"
 #include "core/variant/type_info.h"
 
+#include <atomic>
 #include <type_traits>
 
 // Method names for binding. Argument names are not recorded, so only the method's name is kept.
@@ -67,6 +68,8 @@ public:
 		ClassInfo *parent_ptr = nullptr;
 		void *class_ptr = nullptr;
 		ObjectOVExtension *ovextension = nullptr;
+		// Any change to a method table, to the set of records or to a parent must call
+		// _methods_changed() under the lock, or get_method may answer from a stale memo.
 		HashMap<StringName, MethodBind *> method_map;
 		HashMap<StringName, LocalVector<MethodBind *>> compatibility_method_map;
 		HashMap<StringName, int64_t> constant_map;
@@ -106,6 +109,14 @@ private:
 	// Guards `default_values` and `default_values_cached`, which savers read from their own
 	// threads. It is never held while a sample object is made or read.
 	static BinaryMutex default_values_mutex;
+
+	// Counts the changes that can alter what get_method answers. Each thread remembers its last
+	// get_method look-up with the count it was made at, and trusts it only while the count stays.
+	static inline std::atomic<uint64_t> method_generation = { 0 };
+	// Called with the lock held exclusively, after such a change.
+	static void _methods_changed() { method_generation.fetch_add(1, std::memory_order_release); }
+	// Forgets this thread's memo (and the names it holds).
+	static void _clear_method_memo();
 
 	// Internal steps: the caller holds the lock as needed.
 	static ClassInfo *_get_class_info(const StringName &p_class) { return classes.getptr(p_class); }

@@ -57,6 +57,7 @@ void ClassDB::register_extension_class(ObjectOVExtension *p_extension) {
 				}
 				c.reloadable = p_extension->reloadable;
 				classes[p_extension->class_name] = c;
+				_methods_changed();
 			}
 		}
 	}
@@ -96,6 +97,7 @@ void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_
 				}
 			}
 			classes.erase(p_class);
+			_methods_changed();
 		}
 	}
 	ERR_FAIL_NULL_MSG(c, "Class '" + String(p_class) + "' does not exist.");
@@ -206,7 +208,9 @@ void ClassDB::cleanup() {
 		resource_base_extensions.clear();
 		compat_classes.clear();
 		native_structs.clear();
+		_methods_changed();
 	}
+	_clear_method_memo();
 	for (MethodBind *bind : to_free) {
 		memdelete(bind);
 	}

@@ -28,6 +28,7 @@ ClassDB::ClassInfo *ClassDB::_file_method(const StringName &p_class, MethodBind 
 		r_already_bound = true;
 	} else {
 		type->method_map[name] = p_bind;
+		_methods_changed();
 	}
 	return type;
 }
@@ -134,15 +135,54 @@ bool ClassDB::has_method(const StringName &p_class, const StringName &p_method, 
 	return false;
 }
 
+// Each thread's last get_method look-up. Calls by name (signal emissions above all) ask for the same
+// method of the same class over and over, and each full look-up takes the lock and walks the class
+// chain. The memo holds references to both names, so neither can be freed and its record reused
+// for another name while the memo compares by identity.
+struct ClassDBMethodMemo {
+	StringName class_name;
+	StringName method_name;
+	MethodBind *method = nullptr;
+	// No count ever reaches this value, so a fresh memo matches nothing.
+	uint64_t generation = UINT64_MAX;
+};
+
+static thread_local ClassDBMethodMemo classdb_method_memo;
+
+void ClassDB::_clear_method_memo() {
+	classdb_method_memo = ClassDBMethodMemo();
+}
+
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
-	RWLockRead read_lock(lock);
-	for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
-		MethodBind *const *method = type->method_map.getptr(p_name);
-		if (method && *method) {
-			return *method;
+	ClassDBMethodMemo &memo = classdb_method_memo;
+	if (memo.generation == method_generation.load(std::memory_order_acquire) && memo.class_name == p_class && memo.method_name == p_name) {
+		return memo.method;
+	}
+
+	MethodBind *found = nullptr;
+	uint64_t generation;
+	{
+		RWLockRead read_lock(lock);
+		// Read under the lock: no change can come between this count and the walk below.
+		generation = method_generation.load(std::memory_order_relaxed);
+		for (const ClassInfo *type = classes.getptr(p_class); type; type = type->parent_ptr) {
+			MethodBind *const *method = type->method_map.getptr(p_name);
+			if (method && *method) {
+				found = *method;
+				break;
+			}
 		}
 	}
-	return nullptr;
+	// Names are only taken when they differ, since taking one changes its reference count.
+	if (memo.class_name != p_class) {
+		memo.class_name = p_class;
+	}
+	if (memo.method_name != p_name) {
+		memo.method_name = p_name;
+	}
+	memo.method = found;
+	memo.generation = generation;
+	return found;
 }
 
 MethodBind *ClassDB::get_method_with_compatibility(const StringName &p_class, const StringName &p_name, uint64_t p_hash, bool *r_method_exists, bool *r_is_deprecated) {

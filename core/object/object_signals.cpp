@@ -224,14 +224,15 @@ struct ObjectEmissionTarget {
 		return object && object->has_method(p_callable.get_standard_method());
 	}
 
-	// Callable::callp, for a callable that find() has just answered valid for.
+	// Callable::callp, for a callable that find() has just answered valid for. Emissions drop
+	// results, so r_return is left alone on calls by name.
 	_FORCE_INLINE_ void call(const Callable &p_callable, const Variant **p_args, int p_argcount, Variant &r_return, Callable::CallError &r_error) {
 		if (method_pointer) {
 			method_pointer->call_on_live_instance(p_args, p_argcount, r_return, r_error);
 		} else if (custom) {
 			custom->call(p_args, p_argcount, r_return, r_error);
 		} else {
-			r_return = object->callp(p_callable.get_standard_method(), p_args, p_argcount, r_error);
+			object->callp(p_callable.get_standard_method(), p_args, p_argcount, r_error);
 		}
 	}
 };

@@ -811,6 +811,59 @@ TEST_F(ClassDBTest, UnregisteringFreesTheBindersOnlyWhenAsked) {
 	memdelete(kept);
 }
 
+// Every step asks what the step before asked, so an answer remembered from an earlier look-up,
+// on this thread or on another, would show.
+TEST_F(ClassDBTest, MethodLookupsFollowEveryChangeToTheRegistry) {
+	static ObjectOVExtension parent = class_db_test_extension("ClassDBTestExtLookupParent", "ClassDBTestBase", false, false);
+	static ObjectOVExtension child = class_db_test_extension("ClassDBTestExtLookupChild", "ClassDBTestExtLookupParent", false, false);
+	const StringName parent_name("ClassDBTestExtLookupParent");
+	const StringName child_name("ClassDBTestExtLookupChild");
+	const StringName probe("probe");
+	ClassDBTestCountingBinder *inherited = memnew(ClassDBTestCountingBinder("probe"));
+	ClassDBTestCountingBinder *own = memnew(ClassDBTestCountingBinder("probe"));
+
+	// Another thread keeps asking the child's question between the changes made here.
+	std::atomic<int> step = 0;
+	std::atomic<int> answered = 0;
+	std::vector<MethodBind *> other_thread_answers;
+	std::thread other([&] {
+		for (int i = 1; i <= 5; i++) {
+			while (step.load() < i) {
+				std::this_thread::yield();
+			}
+			other_thread_answers.push_back(ClassDB::get_method(child_name, probe));
+			answered.store(i);
+		}
+	});
+	auto ask_both = [&](int p_step) {
+		MethodBind *here = ClassDB::get_method(child_name, probe);
+		step.store(p_step);
+		while (answered.load() < p_step) {
+			std::this_thread::yield();
+		}
+		return here;
+	};
+
+	EXPECT_EQ(ask_both(1), nullptr); // No such class yet.
+	ClassDB::register_extension_class(&parent);
+	ClassDB::register_extension_class(&child);
+	ClassDB::bind_method_custom("ClassDBTestExtLookupParent", inherited);
+	EXPECT_EQ(ask_both(2), inherited); // Through the parent.
+	ClassDB::bind_method_custom("ClassDBTestExtLookupChild", own);
+	EXPECT_EQ(ask_both(3), own); // The class's own comes first.
+	ClassDB::unregister_extension_class("ClassDBTestExtLookupChild", false);
+	EXPECT_EQ(ask_both(4), nullptr);
+	EXPECT_EQ(ClassDB::get_method(parent_name, probe), inherited);
+	ClassDB::unregister_extension_class("ClassDBTestExtLookupParent", false);
+	EXPECT_EQ(ClassDB::get_method(parent_name, probe), nullptr);
+	EXPECT_EQ(ask_both(5), nullptr);
+	other.join();
+
+	EXPECT_EQ(other_thread_answers, (std::vector<MethodBind *> { nullptr, inherited, own, nullptr, nullptr }));
+	memdelete(inherited);
+	memdelete(own);
+}
+
 TEST_F(ClassDBTest, ObjectsAreTiedToTheirExtensionClass) {
 	static ObjectOVExtension ext = class_db_test_extension("ClassDBTestExtTied", "ClassDBTestBase", false, false);
 	ClassDB::register_extension_class(&ext);
