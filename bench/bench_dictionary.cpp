@@ -55,10 +55,6 @@ struct BenchDictionaryKeys {
 };
 
 static const BenchDictionaryKeys &bench_dictionary_keys(BenchDictionaryKeyKind p_kind, size_t p_count) {
-	// Another benchmark of this binary may have set the name table up already.
-	if (!StringName::configured.load()) {
-		StringName::setup();
-	}
 	static std::map<std::pair<int, size_t>, BenchDictionaryKeys> cache;
 	auto found = cache.find({ int(p_kind), p_count });
 	if (found != cache.end()) {

@@ -45,7 +45,6 @@ struct BenchMethodBindState {
 
 static BenchMethodBindState &bench_method_bind_state() {
 	static BenchMethodBindState state = [] {
-		StringName::setup();
 		BenchMethodBindState s;
 		ClassDB::register_class<BenchMethodBindTarget>();
 		s.target = memnew(BenchMethodBindTarget);

@@ -62,9 +62,6 @@ static const char *bench_signal_target_name(BenchSignalTarget p_target) {
 
 static void bench_signal_setup() {
 	static const bool done = [] {
-		if (!StringName::configured) {
-			StringName::setup();
-		}
 		ClassDB::register_class<BenchSignalReceiver>();
 		ClassDB::register_class<BenchSignalEmitter>();
 		return true;

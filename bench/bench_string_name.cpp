@@ -37,7 +37,6 @@ struct BenchStringNameTexts {
 
 static const BenchStringNameTexts &bench_string_name_texts() {
 	static const BenchStringNameTexts texts = [] {
-		StringName::setup();
 		BenchStringNameTexts t;
 		for (int i = 0; i < BENCH_STRING_NAME_TEXTS; i++) {
 			// Short enough for std::string's inline buffer, like most engine names.

@@ -41,9 +41,6 @@ struct BenchVariantSources {
 	Ref<RefCounted> object;
 
 	BenchVariantSources() {
-		if (!StringName::configured) {
-			StringName::setup();
-		}
 		object.instantiate();
 		const String text = "some shared text";
 		const StringName name = "some_name";

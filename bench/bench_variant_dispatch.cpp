@@ -51,17 +51,6 @@ struct BenchDispatchResults {
 
 static BenchDispatchResults bench_dispatch_results;
 
-static void bench_dispatch_setup() {
-	static const bool done = [] {
-		if (!StringName::configured) {
-			StringName::setup();
-		}
-		Variant::register_types();
-		return true;
-	}();
-	(void)done;
-}
-
 // The i-th pair: int with int, float with float, int with float, float with int, in turn.
 static void bench_dispatch_pair(int p_index, double &r_a, double &r_b, bool &r_a_int, bool &r_b_int) {
 	r_a = double(p_index % 37);
@@ -81,7 +70,6 @@ static double bench_dispatch_ns(benchmark::State &p_state, std::chrono::steady_c
 }
 
 static void BM_DispatchCompareOurs(benchmark::State &p_state) {
-	bench_dispatch_setup();
 	std::vector<Variant> left;
 	std::vector<Variant> right;
 	for (int i = 0; i < BENCH_DISPATCH_PAIRS; i++) {
@@ -107,7 +95,6 @@ static void BM_DispatchCompareOurs(benchmark::State &p_state) {
 BENCHMARK(BM_DispatchCompareOurs);
 
 static void BM_DispatchCallOurs(benchmark::State &p_state) {
-	bench_dispatch_setup();
 	Variant vector = Vector2(3, 4);
 	const StringName method = "length";
 	Variant result;

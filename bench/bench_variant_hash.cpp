@@ -85,9 +85,6 @@ struct BenchVariantHashSources {
 	std::u32string interned = U"shared_name";
 
 	BenchVariantHashSources() {
-		if (!StringName::configured) {
-			StringName::setup();
-		}
 		for (size_t i = 0; i < BENCH_VARIANT_HASH_COUNT; i++) {
 			const std::string digits = std::to_string(i);
 			switch (i % 6) {
