@@ -145,18 +145,37 @@ struct ClassDBMethodMemo {
 	MethodBind *method = nullptr;
 	// No count ever reaches this value, so a fresh memo matches nothing.
 	uint64_t generation = UINT64_MAX;
+
+	~ClassDBMethodMemo();
 };
 
+// Set when the thread's memo is destroyed as the thread ends; look-ups that code running later in
+// the thread's exit still makes go without the memo.
+static thread_local bool classdb_method_memo_gone = false;
 static thread_local ClassDBMethodMemo classdb_method_memo;
 
+ClassDBMethodMemo::~ClassDBMethodMemo() {
+	classdb_method_memo_gone = true;
+}
+
 void ClassDB::_clear_method_memo() {
-	classdb_method_memo = ClassDBMethodMemo();
+	if (classdb_method_memo_gone) {
+		return;
+	}
+	ClassDBMethodMemo &memo = classdb_method_memo;
+	memo.class_name = StringName();
+	memo.method_name = StringName();
+	memo.method = nullptr;
+	memo.generation = UINT64_MAX;
 }
 
 MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_name) {
-	ClassDBMethodMemo &memo = classdb_method_memo;
-	if (memo.generation == method_generation.load(std::memory_order_acquire) && memo.class_name == p_class && memo.method_name == p_name) {
-		return memo.method;
+	const bool use_memo = !classdb_method_memo_gone;
+	if (use_memo) {
+		const ClassDBMethodMemo &memo = classdb_method_memo;
+		if (memo.generation == method_generation.load(std::memory_order_acquire) && memo.class_name == p_class && memo.method_name == p_name) {
+			return memo.method;
+		}
 	}
 
 	MethodBind *found = nullptr;
@@ -173,6 +192,10 @@ MethodBind *ClassDB::get_method(const StringName &p_class, const StringName &p_n
 			}
 		}
 	}
+	if (!use_memo) {
+		return found;
+	}
+	ClassDBMethodMemo &memo = classdb_method_memo;
 	// Names are only taken when they differ, since taking one changes its reference count.
 	if (memo.class_name != p_class) {
 		memo.class_name = p_class;
