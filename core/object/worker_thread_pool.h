@@ -146,24 +146,6 @@ private:
 		ConditionVariable wake_condition;
 	};
 
-	// Lets the id maps take their entries from paged allocators.
-	template <typename TElement, uint32_t PAGE_SIZE>
-	class PagedElementAllocator {
-		PagedAllocator<TElement, false, PAGE_SIZE> allocator;
-
-	public:
-		template <typename T, typename... Args>
-		_FORCE_INLINE_ T *new_allocation(Args &&...p_args) {
-			static_assert(std::is_same_v<T, TElement>);
-			return allocator.alloc(std::forward<Args>(p_args)...);
-		}
-		template <typename T>
-		_FORCE_INLINE_ void delete_allocation(T *p_allocation) { allocator.free(p_allocation); }
-	};
-
-	template <typename TValue, uint32_t PAGE_SIZE>
-	using IDMap = HashMap<int64_t, TValue, HashMapHasherDefault, HashMapComparatorDefault<int64_t>, PagedElementAllocator<HashMapElement<int64_t, TValue>, PAGE_SIZE>>;
-
 	struct UnlockableLock {
 		const MutexLock<BinaryMutex> *lock = nullptr;
 		uint32_t nesting = 0;
@@ -182,8 +164,9 @@ private:
 	uint32_t runlevel_acknowledgements = 0;
 	ConditionVariable control_condition;
 	HashMap<Thread::ID, int32_t> thread_indices;
-	IDMap<Task *, 1024> tasks;
-	IDMap<Group *, 256> groups;
+	// The map keeps its entries in pages of its own, so adding an id allocates only now and then.
+	HashMap<int64_t, Task *> tasks;
+	HashMap<int64_t, Group *> groups;
 	uint32_t max_low_priority_threads = 0;
 	uint32_t low_priority_threads_in_use = 0;
 	uint32_t next_notify_index = 0;

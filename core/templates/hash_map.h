@@ -4,9 +4,12 @@
 //
 // Open addressing with Robin Hood probing over a prime number of slots. Each slot holds a stored
 // 32-bit hash (0 marks an empty slot, so a key that hashes to 0 is stored as 1) and a pointer to its
-// element. Elements are allocated one by one and chained in insertion order, so iteration follows
-// the order in which keys were first inserted, and growing the table moves only the pointers: the
-// address of a key or value stays valid until its entry is erased.
+// element; the hashes sit in an array of their own, so a probe scans them densely and touches an
+// element only when its stored hash matches. Elements are chained in insertion order, so iteration
+// follows the order in which keys were first inserted. They live in pages owned by the map, which
+// double in size as it grows and never move: growing the table moves only the pointers, and the
+// address of a key or value stays valid until its entry is erased. The place of an erased element
+// is reused by a later insertion.
 //
 // Not thread-safe: writers need the owner's lock.
 
@@ -15,6 +18,8 @@
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
+#include <bit>
+#include <cstring>
 #include <type_traits>
 
 template <typename TKey, typename TValue>
@@ -31,8 +36,7 @@ struct HashMapElement {
 
 template <typename TKey, typename TValue,
 		typename Hasher = HashMapHasherDefault,
-		typename Comparator = HashMapComparatorDefault<TKey>,
-		typename Allocator = DefaultTypedAllocator>
+		typename Comparator = HashMapComparatorDefault<TKey>>
 class HashMap {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = 2; // 23 slots.
@@ -42,17 +46,75 @@ public:
 	using Element = HashMapElement<TKey, TValue>;
 
 private:
-	[[no_unique_address]] Allocator element_alloc;
+	// Element page k holds FIRST_PAGE_SIZE << k elements, so the i-th element handed out lives in
+	// page bit_width(i + FIRST_PAGE_SIZE) - 1 - FIRST_PAGE_SHIFT. Pages start on a cache line.
+	static constexpr uint32_t FIRST_PAGE_SHIFT = 2;
+	static constexpr uint32_t FIRST_PAGE_SIZE = 1u << FIRST_PAGE_SHIFT;
+	static constexpr size_t PAGE_ALIGNMENT = 64;
+	static_assert(alignof(Element) <= PAGE_ALIGNMENT && sizeof(Element) >= sizeof(Element *));
+
 	Element **elements = nullptr;
 	uint32_t *hashes = nullptr;
 	Element *head_element = nullptr;
 	Element *tail_element = nullptr;
+	// The element pages, and the freed places in them, each holding the next freed place.
+	Element **pages = nullptr;
+	Element *free_element = nullptr;
 
 	uint32_t capacity_index = 0;
 	uint32_t num_elements = 0;
+	// Places handed out since the pages were made, live or freed. The pages hold exactly the ones
+	// needed for these, so their number follows from it.
+	uint32_t elements_used = 0;
 
-	// Finds the slot of a key whose stored hash is already known. The tables must exist.
-	bool _lookup_pos_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
+	static _FORCE_INLINE_ uint32_t _page_of(uint32_t p_index) {
+		return uint32_t(std::bit_width(p_index + FIRST_PAGE_SIZE)) - 1 - FIRST_PAGE_SHIFT;
+	}
+
+	// Raw memory for a new element: the place freed last, else the next one of the pages, adding a
+	// page when those are all used.
+	Element *_take_element_place() {
+		if (free_element != nullptr) {
+			Element *place = free_element;
+			memcpy(&free_element, static_cast<void *>(place), sizeof(Element *));
+			return place;
+		}
+		const uint32_t index = elements_used;
+		const uint32_t page = _page_of(index);
+		const uint32_t page_start = (FIRST_PAGE_SIZE << page) - FIRST_PAGE_SIZE;
+		if (index == page_start) {
+			pages = static_cast<Element **>(Memory::realloc_static(pages, sizeof(Element *) * (page + 1)));
+			CRASH_COND_MSG(pages == nullptr, "Out of memory.");
+			pages[page] = static_cast<Element *>(Memory::alloc_aligned_static(sizeof(Element) * (size_t(FIRST_PAGE_SIZE) << page), PAGE_ALIGNMENT));
+			CRASH_COND_MSG(pages[page] == nullptr, "Out of memory.");
+		}
+		elements_used++;
+		return pages[page] + (index - page_start);
+	}
+
+	// Destroys an element and keeps its place for the next insertion.
+	void _free_element(Element *p_element) {
+		p_element->~Element();
+		memcpy(static_cast<void *>(p_element), &free_element, sizeof(Element *));
+		free_element = p_element;
+	}
+
+	void _free_pages() {
+		if (pages == nullptr) {
+			return;
+		}
+		const uint32_t page_count = elements_used == 0 ? 0 : _page_of(elements_used - 1) + 1;
+		for (uint32_t i = 0; i < page_count; i++) {
+			Memory::free_aligned_static(pages[i]);
+		}
+		Memory::free_static(pages);
+		pages = nullptr;
+		free_element = nullptr;
+		elements_used = 0;
+	}
+
+	// Finds the element and the slot of a key whose stored hash is already known. The tables must exist.
+	Element *_lookup_with_hash(const TKey &p_key, uint32_t p_hash, uint32_t &r_pos) const {
 		const uint32_t capacity = hash_table_size_primes[capacity_index];
 		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
 		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
@@ -61,11 +123,11 @@ private:
 		// so the probe-length test (a remainder) is not needed there.
 		uint32_t stored = hashes[pos];
 		if (stored == EMPTY_HASH) {
-			return false;
+			return nullptr;
 		}
 		if (stored == p_hash && Comparator::compare(elements[pos]->data.key, p_key)) {
 			r_pos = pos;
-			return true;
+			return elements[pos];
 		}
 
 		uint32_t distance = 0;
@@ -74,24 +136,29 @@ private:
 			distance++;
 			stored = hashes[pos];
 			if (stored == EMPTY_HASH) {
-				return false;
+				return nullptr;
 			}
 			// An equal hash is tested first; it implies the resident's probe length equals the distance.
 			if (stored == p_hash && Comparator::compare(elements[pos]->data.key, p_key)) {
 				r_pos = pos;
-				return true;
+				return elements[pos];
 			}
 			if (distance > HashTableSlots::probe_length(pos, stored, capacity, capacity_inv)) {
-				return false;
+				return nullptr;
 			}
 		}
 	}
 
-	_FORCE_INLINE_ bool _lookup_pos(const TKey &p_key, uint32_t &r_pos) const {
+	_FORCE_INLINE_ Element *_lookup(const TKey &p_key, uint32_t &r_pos) const {
 		if (elements == nullptr || num_elements == 0) {
-			return false; // Nothing allocated or nothing stored.
+			return nullptr; // Nothing allocated or nothing stored.
 		}
-		return _lookup_pos_with_hash(p_key, hash_table_stored_hash<Hasher>(p_key), r_pos);
+		return _lookup_with_hash(p_key, hash_table_stored_hash<Hasher>(p_key), r_pos);
+	}
+
+	_FORCE_INLINE_ Element *_lookup(const TKey &p_key) const {
+		uint32_t pos = 0;
+		return _lookup(p_key, pos);
 	}
 
 	void _insert_with_hash(uint32_t p_hash, Element *p_value) {
@@ -159,19 +226,23 @@ private:
 
 		const uint32_t hash = hash_table_stored_hash<Hasher>(p_key);
 		uint32_t pos = 0;
-		if (_lookup_pos_with_hash(p_key, hash, pos)) {
+		if (Element *existing = _lookup_with_hash(p_key, hash, pos)) {
 			// An existing entry keeps its place in the order.
-			elements[pos]->data.value = std::forward<V>(p_value);
-			return elements[pos];
+			existing->data.value = std::forward<V>(p_value);
+			return existing;
 		}
+		return _insert_absent(p_key, hash, std::forward<V>(p_value), p_front_insert);
+	}
 
+	// Adds a key known to be absent, whose stored hash is known. The tables must exist.
+	template <typename V>
+	Element *_insert_absent(const TKey &p_key, uint32_t p_hash, V &&p_value, bool p_front_insert) {
 		if (num_elements + 1 > MAX_OCCUPANCY * hash_table_size_primes[capacity_index]) {
 			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
 			_resize_and_rehash(capacity_index + 1);
 		}
 
-		Element *elem = element_alloc.template new_allocation<Element>(p_key, std::forward<V>(p_value));
-		CRASH_COND_MSG(elem == nullptr, "Out of memory.");
+		Element *elem = memnew_placement(_take_element_place(), Element(p_key, std::forward<V>(p_value)));
 
 		if (tail_element == nullptr) {
 			head_element = elem;
@@ -186,7 +257,7 @@ private:
 			tail_element = elem;
 		}
 
-		_insert_with_hash(hash, elem);
+		_insert_with_hash(p_hash, elem);
 		return elem;
 	}
 
@@ -197,22 +268,29 @@ private:
 			elements = nullptr;
 			hashes = nullptr;
 		}
+		_free_pages();
 	}
 
 	void _take_from(HashMap &p_other) {
 		elements = p_other.elements;
 		hashes = p_other.hashes;
+		pages = p_other.pages;
 		head_element = p_other.head_element;
 		tail_element = p_other.tail_element;
 		capacity_index = p_other.capacity_index;
 		num_elements = p_other.num_elements;
+		elements_used = p_other.elements_used;
+		free_element = p_other.free_element;
 
 		p_other.elements = nullptr;
 		p_other.hashes = nullptr;
+		p_other.pages = nullptr;
 		p_other.head_element = nullptr;
 		p_other.tail_element = nullptr;
 		p_other.capacity_index = MIN_CAPACITY_INDEX;
 		p_other.num_elements = 0;
+		p_other.elements_used = 0;
+		p_other.free_element = nullptr;
 	}
 
 	void _copy_from(const HashMap &p_other) {
@@ -227,7 +305,8 @@ public:
 	_FORCE_INLINE_ uint32_t size() const { return num_elements; }
 	_FORCE_INLINE_ bool is_empty() const { return num_elements == 0; }
 
-	// Removes every entry; the tables and the capacity stay for the next insertions.
+	// Removes every entry; the slot table and the capacity stay for the next insertions, the element
+	// pages are given back.
 	void clear() {
 		if (elements == nullptr || num_elements == 0) {
 			return;
@@ -238,38 +317,33 @@ public:
 				continue;
 			}
 			hashes[i] = EMPTY_HASH;
-			element_alloc.delete_allocation(elements[i]);
+			elements[i]->~Element();
 			elements[i] = nullptr;
 		}
+		_free_pages();
 		tail_element = nullptr;
 		head_element = nullptr;
 		num_elements = 0;
 	}
 
 	const TValue *getptr(const TKey &p_key) const {
-		uint32_t pos = 0;
-		if (_lookup_pos(p_key, pos)) {
-			return &elements[pos]->data.value;
-		}
-		return nullptr;
+		const Element *element = _lookup(p_key);
+		return element ? &element->data.value : nullptr;
 	}
 
 	TValue *getptr(const TKey &p_key) {
-		uint32_t pos = 0;
-		if (_lookup_pos(p_key, pos)) {
-			return &elements[pos]->data.value;
-		}
-		return nullptr;
+		Element *element = _lookup(p_key);
+		return element ? &element->data.value : nullptr;
 	}
 
 	_FORCE_INLINE_ bool has(const TKey &p_key) const {
-		uint32_t pos = 0;
-		return _lookup_pos(p_key, pos);
+		return _lookup(p_key) != nullptr;
 	}
 
 	bool erase(const TKey &p_key) {
 		uint32_t pos = 0;
-		if (!_lookup_pos(p_key, pos)) {
+		Element *elem = _lookup(p_key, pos);
+		if (elem == nullptr) {
 			return false;
 		}
 
@@ -285,8 +359,8 @@ public:
 			next_pos = HashTableSlots::next(pos, capacity);
 		}
 		hashes[pos] = EMPTY_HASH;
+		elements[pos] = nullptr;
 
-		Element *elem = elements[pos];
 		if (head_element == elem) {
 			head_element = elem->next;
 		}
@@ -299,8 +373,7 @@ public:
 		if (elem->next) {
 			elem->next->prev = elem->prev;
 		}
-		element_alloc.delete_allocation(elem);
-		elements[pos] = nullptr;
+		_free_element(elem);
 		num_elements--;
 		return true;
 	}
@@ -407,38 +480,36 @@ public:
 	_FORCE_INLINE_ ConstIterator last() const { return ConstIterator(tail_element); }
 
 	_FORCE_INLINE_ Iterator find(const TKey &p_key) {
-		uint32_t pos = 0;
-		if (!_lookup_pos(p_key, pos)) {
-			return end();
-		}
-		return Iterator(elements[pos]);
+		return Iterator(_lookup(p_key));
 	}
 
 	_FORCE_INLINE_ ConstIterator find(const TKey &p_key) const {
-		uint32_t pos = 0;
-		if (!_lookup_pos(p_key, pos)) {
-			return end();
-		}
-		return ConstIterator(elements[pos]);
+		return ConstIterator(_lookup(p_key));
 	}
 
 	/* Indexing. */
 
 	// The key must be present: reading an absent key is a caller error and stops the process.
 	const TValue &operator[](const TKey &p_key) const {
-		uint32_t pos = 0;
-		const bool exists = _lookup_pos(p_key, pos);
+		const Element *element = _lookup(p_key);
+		const bool exists = element != nullptr;
 		CRASH_COND(!exists);
-		return elements[pos]->data.value;
+		return element->data.value;
 	}
 
 	// Inserts a default value at the end of the order when the key is absent.
 	TValue &operator[](const TKey &p_key) {
-		uint32_t pos = 0;
-		if (_lookup_pos(p_key, pos)) {
-			return elements[pos]->data.value;
+		// The key is hashed once for both the lookup and the insertion.
+		const uint32_t hash = hash_table_stored_hash<Hasher>(p_key);
+		if (unlikely(elements == nullptr)) {
+			_allocate_tables();
+		} else if (num_elements != 0) {
+			uint32_t pos = 0;
+			if (Element *element = _lookup_with_hash(p_key, hash, pos)) {
+				return element->data.value;
+			}
 		}
-		Element *elem = _insert(p_key, TValue());
+		Element *elem = _insert_absent(p_key, hash, TValue(), false);
 		// At the capacity limit no value exists to hand back; `_insert` has reported why.
 		CRASH_COND(elem == nullptr);
 		return elem->data.value;

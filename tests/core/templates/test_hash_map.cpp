@@ -135,6 +135,74 @@ TEST(HashMap, ElementAddressesSurviveGrowth) {
 	EXPECT_EQ(*value, "one");
 }
 
+// Counts the values alive, so a test can show that every entry is destroyed exactly once.
+struct HashMapTestCountedValue {
+	static inline int alive = 0;
+	int value = 0;
+
+	HashMapTestCountedValue() { alive++; }
+	HashMapTestCountedValue(int p_value) :
+			value(p_value) { alive++; }
+	HashMapTestCountedValue(const HashMapTestCountedValue &p_other) :
+			value(p_other.value) { alive++; }
+	HashMapTestCountedValue &operator=(const HashMapTestCountedValue &p_other) = default;
+	~HashMapTestCountedValue() { alive--; }
+};
+
+// Erasures free places that later insertions take again. Over thousands of mixed operations that cross
+// many element pages, no live entry may move, change or be lost, the order must stay the insertion
+// order, and clearing, moving and destroying the map must leave no value alive.
+TEST(HashMap, ReusedPlacesNeverDisturbLiveEntries) {
+	HashMapTestCountedValue::alive = 0;
+	{
+		std::mt19937 rng(7);
+		HashMap<int, HashMapTestCountedValue> map;
+		std::map<int, std::pair<int, const HashMapTestCountedValue *>> model; // Key -> value, address.
+		std::vector<int> order;
+		for (int op = 0; op < 30000; op++) {
+			// Key ranges that widen then narrow, so the map fills, drains and fills again.
+			const int range = op < 15000 ? 50 + op / 5 : 3050 - (op - 15000) / 5;
+			const int key = int(rng() % uint32_t(range));
+			if (rng() % 5 < 3) {
+				map.insert(key, HashMapTestCountedValue(op));
+				auto found = model.find(key);
+				if (found == model.end()) {
+					model[key] = { op, map.getptr(key) };
+					order.push_back(key);
+				} else {
+					found->second.first = op;
+				}
+			} else {
+				ASSERT_EQ(map.erase(key), model.erase(key) == 1);
+				order.erase(std::remove(order.begin(), order.end(), key), order.end());
+			}
+			if (op % 1000 == 999) {
+				ASSERT_EQ(map.size(), model.size());
+				ASSERT_EQ(HashMapTestCountedValue::alive, int(model.size()));
+				for (const auto &[k, entry] : model) {
+					const HashMapTestCountedValue *v = map.getptr(k);
+					ASSERT_EQ(v, entry.second) << k;
+					ASSERT_EQ(v->value, entry.first) << k;
+				}
+				ASSERT_EQ(hash_map_test_keys_in_order(map), order);
+			}
+		}
+
+		HashMap<int, HashMapTestCountedValue> moved(std::move(map));
+		EXPECT_EQ(HashMapTestCountedValue::alive, int(model.size()));
+		EXPECT_EQ(hash_map_test_keys_in_order(moved), order);
+		moved.clear();
+		EXPECT_EQ(HashMapTestCountedValue::alive, 0);
+		// After clearing, the map fills again from fresh pages.
+		for (int i = 0; i < 100; i++) {
+			moved.insert(i, HashMapTestCountedValue(i));
+		}
+		EXPECT_EQ(HashMapTestCountedValue::alive, 100);
+		EXPECT_EQ(moved[57].value, 57);
+	}
+	EXPECT_EQ(HashMapTestCountedValue::alive, 0);
+}
+
 TEST(HashMap, KeyThatHashesToZeroIsStoredAndFound) {
 	{
 		HashMap<int, int> map;
