@@ -15,6 +15,7 @@
 #include "core/typedefs.h"
 
 #include <atomic>
+#include <bit>
 #include <new>
 #include <type_traits>
 
@@ -90,9 +91,11 @@ private:
 	}
 
 public:
-	// Element bytes for p_elements, rounded up to a power of two (0 for none).
+	// Element bytes for p_elements, rounded up to a power of two (0 for none). Only counts that
+	// passed _get_alloc_size_checked() come here, so the rounding cannot pass 2^63.
 	static USize _get_alloc_size(USize p_elements) {
-		return next_power_of_2_64(p_elements * sizeof(T));
+		const USize bytes = p_elements * sizeof(T);
+		return bytes == 0 ? 0 : std::bit_ceil(bytes);
 	}
 
 	// The same, refusing a product or a rounding that does not fit in 64 bits.
@@ -104,7 +107,7 @@ public:
 		if (bytes > (USize(1) << 63)) {
 			return false;
 		}
-		*r_alloc_size = next_power_of_2_64(bytes);
+		*r_alloc_size = bytes == 0 ? 0 : std::bit_ceil(bytes);
 		return true;
 	}
 
@@ -114,6 +117,24 @@ public:
 	// that lives in the buffer before they move or reallocate the buffer under it.
 	_FORCE_INLINE_ bool _holds_address(const T *p_address) const {
 		return _ptr != nullptr && p_address >= _ptr && p_address < _ptr + *_get_size();
+	}
+
+	// Appends a copy of p_value when the buffer is private and its capacity has room for one more
+	// element, the usual step of a run of appends: one test of the reference count, one of the
+	// capacity, and a copy made straight into the new slot. Returns false, changing nothing, when
+	// the general growth must run (no buffer, a shared one, or a full one). p_value may be an
+	// element of this buffer, since nothing moves before it is copied.
+	_FORCE_INLINE_ bool _append_in_place(const T &p_value) {
+		if (_ptr == nullptr) {
+			return false;
+		}
+		const Size count = *_get_size();
+		if (_get_refcount()->load(std::memory_order_seq_cst) > 1 || USize(count + 1) * sizeof(T) > _get_alloc_size(USize(count))) {
+			return false;
+		}
+		new (_ptr + count) T(p_value);
+		*_get_size() = count + 1;
+		return true;
 	}
 
 	_FORCE_INLINE_ Size size() const { return _ptr ? *_get_size() : 0; }

@@ -103,6 +103,9 @@ public:
 
 template <typename T>
 bool Vector<T>::push_back(const T &p_elem) {
+	if (likely(_cowdata._append_in_place(p_elem))) {
+		return false;
+	}
 	if (unlikely(_cowdata._holds_address(&p_elem))) {
 		// Growing may move the block that holds the value.
 		const T copy = p_elem;

@@ -198,10 +198,54 @@ int Array::bsearch_custom(const Variant &p_value, const Callable &p_callable, bo
 
 /* Ordering. */
 
+// Sorts an array whose elements all hold p_type (int or float) by their payloads alone, which the
+// natural order compares with the payload's own less-than. The same introsort making the same
+// comparisons yields the same permutation, so the result is the one the sort of whole values
+// gives, without moving whole values around. False, with nothing changed, when an element holds
+// another type or the payloads cannot be gathered.
+template <typename Payload, Payload *(*GetPayload)(Variant *), const Payload *(*GetConstPayload)(const Variant *)>
+static bool array_search_sort_payloads(Vector<Variant> &p_array, Variant::Type p_type) {
+	const Variant *source = p_array.ptr();
+	const int size = p_array.size();
+	for (int i = 0; i < size; i++) {
+		if (source[i].get_type() != p_type) {
+			return false;
+		}
+	}
+	Vector<Payload> payloads;
+	if (payloads.resize(size) != OK) {
+		return false;
+	}
+	Payload *gathered = payloads.ptrw();
+	for (int i = 0; i < size; i++) {
+		gathered[i] = *GetConstPayload(source + i);
+	}
+	payloads.sort();
+	Variant *data = p_array.ptrw();
+	for (int i = 0; i < size; i++) {
+		*GetPayload(data + i) = gathered[i];
+	}
+	return true;
+}
+
 void Array::sort() {
 	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
 	if (_p->array.size() < 2) {
 		return;
+	}
+	switch (_p->array[0].get_type()) {
+		case Variant::INT:
+			if (array_search_sort_payloads<int64_t, VariantInternal::get_int, VariantInternal::get_int>(_p->array, Variant::INT)) {
+				return;
+			}
+			break;
+		case Variant::FLOAT:
+			if (array_search_sort_payloads<double, VariantInternal::get_float, VariantInternal::get_float>(_p->array, Variant::FLOAT)) {
+				return;
+			}
+			break;
+		default:
+			break;
 	}
 	// The scans stop at the ends of the array whatever the order answers; the natural order is
 	// consistent except for pairs it cannot compare, which are not worth a report.

@@ -38,6 +38,40 @@ TEST(Vector, PushBackOfOwnElementSurvivesGrowth) {
 	EXPECT_EQ(values_of(v[4]), (std::vector<int32_t> { 1, 1 }));
 }
 
+TEST(Vector, PushBackOnACopyWithSpareCapacityLeavesTheOriginal) {
+	// Three 4-byte elements sit in a 16-byte block, so the copy has room for a fourth; the append
+	// must still make the copy private first instead of writing into the shared block.
+	Vector<int32_t> a = { 1, 2, 3 };
+	Vector<int32_t> b = a;
+	EXPECT_FALSE(b.push_back(4));
+	EXPECT_EQ(values_of(a), (std::vector<int32_t> { 1, 2, 3 }));
+	EXPECT_EQ(values_of(b), (std::vector<int32_t> { 1, 2, 3, 4 }));
+	EXPECT_NE(a.ptr(), b.ptr());
+
+	// The same with elements that hold buffers of their own.
+	Vector<Vector<int32_t>> outer = { Vector<int32_t> { 1 }, Vector<int32_t> { 2 }, Vector<int32_t> { 3 } };
+	Vector<Vector<int32_t>> outer_copy = outer;
+	outer_copy.push_back(Vector<int32_t> { 4 });
+	ASSERT_EQ(outer.size(), 3);
+	ASSERT_EQ(outer_copy.size(), 4);
+	EXPECT_EQ(values_of(outer_copy[3]), (std::vector<int32_t> { 4 }));
+}
+
+TEST(Vector, PushBackWithinCapacityKeepsTheBlockAndAppendsInOrder) {
+	Vector<int32_t> v = { 1, 2, 3 };
+	const int32_t *block = v.ptr();
+	EXPECT_FALSE(v.push_back(v[0])); // An element of the vector itself, copied into the free slot.
+	EXPECT_EQ(v.ptr(), block);
+	EXPECT_EQ(values_of(v), (std::vector<int32_t> { 1, 2, 3, 1 }));
+	for (int32_t i = 0; i < 100; i++) {
+		EXPECT_FALSE(v.push_back(i));
+	}
+	ASSERT_EQ(v.size(), 104);
+	for (int32_t i = 0; i < 100; i++) {
+		EXPECT_EQ(v[4 + i], i);
+	}
+}
+
 TEST(Vector, SliceClampsAndCountsFromTheEnd) {
 	const Vector<int32_t> v = { 0, 1, 2, 3, 4 };
 	struct Case {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -528,6 +529,58 @@ TEST(Array, SortOrdersNaturallyAndByCallable) {
 	mixed.sort();
 	EXPECT_EQ(text(mixed[0]), "1");
 	EXPECT_EQ(text(mixed[1]), "2.5");
+}
+
+// The bits of an int or float element, so that NaNs and signed zeros are told apart.
+uint64_t array_sort_element_bits(const Variant &p_value) {
+	if (p_value.get_type() == Variant::FLOAT) {
+		const double value = double(p_value);
+		uint64_t bits;
+		memcpy(&bits, &value, sizeof(bits));
+		return bits;
+	}
+	return uint64_t(int64_t(p_value));
+}
+
+TEST(Array, SortOfIntsOrFloatsMatchesTheSortOfWholeValues) {
+	// A caller's less-than that answers as the natural order does makes the same comparisons in the
+	// same introsort, so both sorts must leave the very same sequence, NaNs and signed zeros
+	// included, whether or not every element holds the same type.
+	const double nan = std::numeric_limits<double>::quiet_NaN();
+	struct Case {
+		const char *name;
+		std::function<Variant(int)> element;
+	} cases[] = {
+		{ "ints with repeats", [](int i) { return Variant(int64_t((i * 7919) % 61) - 30); } },
+		{ "large ints", [](int i) { return Variant(int64_t(uint64_t(i) * 0x9E3779B97F4A7C15ull)); } },
+		{ "floats", [](int i) { return Variant(double((i * 7919) % 97) / 4.0 - 12.0); } },
+		{ "floats with NaNs and signed zeros", [nan](int i) { return i % 11 == 0 ? Variant(nan) : (i % 7 == 0 ? Variant(-0.0) : (i % 5 == 0 ? Variant(0.0) : Variant(double((i * 31) % 53)))); } },
+		{ "ints then one float", [](int i) { return i == 199 ? Variant(0.5) : Variant(int64_t((i * 13) % 50)); } },
+		{ "floats then one int", [](int i) { return i == 150 ? Variant(int64_t(3)) : Variant(double((i * 17) % 40) / 3.0); } },
+	};
+	const Callable natural_less = make_binary([](const Variant &p_a, const Variant &p_b) {
+		bool valid = true;
+		Variant result;
+		Variant::evaluate(Variant::OP_LESS, p_a, p_b, result, valid);
+		return valid && result.booleanize();
+	});
+	for (const Case &c : cases) {
+		Array sorted;
+		for (int i = 0; i < 200; i++) {
+			sorted.push_back(c.element(i));
+		}
+		Array reference = sorted.duplicate();
+		Array untouched = sorted.duplicate(); // Shares the buffer, which the sort must not change.
+		const Array before = untouched.duplicate();
+		sorted.sort();
+		reference.sort_custom(natural_less);
+		ASSERT_EQ(sorted.size(), 200) << c.name;
+		for (int i = 0; i < 200; i++) {
+			EXPECT_EQ(sorted[i].get_type(), reference[i].get_type()) << c.name << " at " << i;
+			EXPECT_EQ(array_sort_element_bits(sorted[i]), array_sort_element_bits(reference[i])) << c.name << " at " << i;
+			EXPECT_EQ(array_sort_element_bits(untouched[i]), array_sort_element_bits(before[i])) << c.name << " at " << i;
+		}
+	}
 }
 
 TEST(Array, SortWithAnInconsistentOrderStaysInsideTheArray) {
