@@ -304,18 +304,28 @@ Variant &Dictionary::operator[](const Variant &p_key) {
 	return dictionary_index(_p, key);
 }
 
+// A lookup in a dictionary typed by its keys: the key is first converted to the key type, and r_valid
+// tells whether it could be. Out of line, so that the lookups of untyped dictionaries, which only
+// call it, need no stack frame for a converted key.
+static _NO_INLINE_ Variant *dictionary_find_typed_key(DictionaryPrivate *p_record, const Variant &p_key, const char *p_operation, bool &r_valid) {
+	Variant key = p_key;
+	r_valid = p_record->typed_key.validate(key, p_operation);
+	return r_valid ? p_record->variant_map.getptr(key) : nullptr;
+}
+
 const Variant &Dictionary::operator[](const Variant &p_key) const {
 	// A const read never adds an entry: an absent key reads as Nil, on any dictionary.
 	static const Variant absent;
+	const Variant *found;
 	if (likely(_p->typed_key.type == Variant::NIL)) {
-		const Variant *found = _p->variant_map.getptr(p_key);
-		return found ? *found : absent;
+		found = _p->variant_map.getptr(p_key);
+	} else {
+		bool valid = false;
+		found = dictionary_find_typed_key(_p, p_key, "use `operator[]`", valid);
+		if (unlikely(!valid)) {
+			return _p->reset_fallback();
+		}
 	}
-	Variant key = p_key;
-	if (unlikely(!_p->typed_key.validate(key, "use `operator[]`"))) {
-		return _p->reset_fallback();
-	}
-	const Variant *found = _p->variant_map.getptr(key);
 	return found ? *found : absent;
 }
 
@@ -323,11 +333,8 @@ const Variant *Dictionary::getptr(const Variant &p_key) const {
 	if (likely(_p->typed_key.type == Variant::NIL)) {
 		return _p->variant_map.getptr(p_key);
 	}
-	Variant key = p_key;
-	if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-		return nullptr;
-	}
-	return _p->variant_map.getptr(key);
+	bool valid = false;
+	return dictionary_find_typed_key(_p, p_key, "getptr", valid);
 }
 
 Variant *Dictionary::getptr(const Variant &p_key) {
@@ -335,11 +342,8 @@ Variant *Dictionary::getptr(const Variant &p_key) {
 	if (likely(_p->typed_key.type == Variant::NIL)) {
 		found = _p->variant_map.getptr(p_key);
 	} else {
-		Variant key = p_key;
-		if (unlikely(!_p->typed_key.validate(key, "getptr"))) {
-			return nullptr;
-		}
-		found = _p->variant_map.getptr(key);
+		bool valid = false;
+		found = dictionary_find_typed_key(_p, p_key, "getptr", valid);
 	}
 	if (unlikely(found && _p->read_only)) {
 		*_p->read_only = *found;
