@@ -66,24 +66,12 @@ Array::~Array() {
 
 /* Queries. */
 
-int Array::size() const {
-	return _p->array.size();
-}
-
-bool Array::is_empty() const {
-	return _p->array.is_empty();
-}
-
 uint64_t Array::id() const {
 	return uint64_t(uintptr_t(_p));
 }
 
 bool Array::is_same_instance(const Array &p_other) const {
 	return _p == p_other._p;
-}
-
-bool Array::is_read_only() const {
-	return _p->read_only != nullptr;
 }
 
 bool Array::is_typed() const {
@@ -127,8 +115,8 @@ Array Array::create_read_only() {
 
 /* Element access. */
 
-Variant &Array::operator[](int p_idx) {
-	if (unlikely(_p->read_only)) {
+Variant &Array::_element_or_report(int p_idx) {
+	if (_p->read_only) {
 		// Writes through the reference land in the scratch value, never in the array.
 		*_p->read_only = _p->array[p_idx];
 		return *_p->read_only;
@@ -136,16 +124,12 @@ Variant &Array::operator[](int p_idx) {
 	return _p->array.write[p_idx];
 }
 
-const Variant &Array::operator[](int p_idx) const {
-	if (unlikely(_p->read_only)) {
+const Variant &Array::_const_element_or_report(int p_idx) const {
+	if (_p->read_only) {
 		*_p->read_only = _p->array[p_idx];
 		return *_p->read_only;
 	}
 	return _p->array[p_idx];
-}
-
-const Variant &Array::get(int p_idx) const {
-	return operator[](p_idx);
 }
 
 void Array::set(int p_idx, const Variant &p_value) {
@@ -506,74 +490,4 @@ uint32_t Array::recursive_hash(int recursion_count) const {
 	h = hash_fmix32(h);
 	walk.remember(int64_t(h));
 	return h;
-}
-
-/* Iteration. */
-
-const Variant &Array::ConstIterator::operator*() const {
-	if (unlikely(read_only)) {
-		*read_only = *element_ptr;
-		return *read_only;
-	}
-	return *element_ptr;
-}
-
-const Variant *Array::ConstIterator::operator->() const {
-	if (unlikely(read_only)) {
-		*read_only = *element_ptr;
-		return read_only;
-	}
-	return element_ptr;
-}
-
-Array::ConstIterator &Array::ConstIterator::operator++() {
-	element_ptr++;
-	return *this;
-}
-
-Array::ConstIterator &Array::ConstIterator::operator--() {
-	element_ptr--;
-	return *this;
-}
-
-Variant &Array::Iterator::operator*() const {
-	if (unlikely(read_only)) {
-		*read_only = *element_ptr;
-		return *read_only;
-	}
-	return *element_ptr;
-}
-
-Variant *Array::Iterator::operator->() const {
-	if (unlikely(read_only)) {
-		*read_only = *element_ptr;
-		return read_only;
-	}
-	return element_ptr;
-}
-
-Array::Iterator &Array::Iterator::operator++() {
-	element_ptr++;
-	return *this;
-}
-
-Array::Iterator &Array::Iterator::operator--() {
-	element_ptr--;
-	return *this;
-}
-
-Array::Iterator Array::begin() {
-	return Iterator(_p->array.ptrw(), _p->read_only);
-}
-
-Array::Iterator Array::end() {
-	return Iterator(_p->array.ptrw() + _p->array.size(), _p->read_only);
-}
-
-Array::ConstIterator Array::begin() const {
-	return ConstIterator(_p->array.ptr(), _p->read_only);
-}
-
-Array::ConstIterator Array::end() const {
-	return ConstIterator(_p->array.ptr() + _p->array.size(), _p->read_only);
 }

@@ -6,6 +6,8 @@
 // An array may carry an element type, which every value entering it is checked against, and may be
 // made read-only, after which element access hands out copies.
 
+#include "core/templates/safe_refcount.h"
+#include "core/templates/vector.h"
 #include "core/typedefs.h"
 
 #include <climits>
@@ -17,19 +19,42 @@ class StringName;
 class Variant;
 struct ContainerType;
 
+// The leading fields of an array's shared record: the ones that the size and element access read.
+// The record itself (ArrayPrivate, seen only by the array's own sources) derives from this as its
+// only base and adds the element type. Keeping these fields visible lets the element access be
+// inlined into the loops that walk arrays.
+class ArrayPrivateElements {
+public:
+	// The handles that share the record; the last one to let go frees it.
+	SafeRefCount refcount;
+	// The elements, in a copy-on-write buffer that several records may share until one writes.
+	Vector<Variant> array;
+	// Null while writable. Once set the array is read-only for good, and element access hands out
+	// copies through this one scratch value instead of references to the elements.
+	Variant *read_only = nullptr;
+};
+
 class Array {
 	mutable ArrayPrivate *_p;
 	void _ref(const Array &p_from) const;
 	void _unref() const;
 
+	// The record's leading fields. The record is an ArrayPrivateElements at its own address (its
+	// only base, without virtual functions), which array_private.h checks.
+	_FORCE_INLINE_ ArrayPrivateElements *_elements() const { return reinterpret_cast<ArrayPrivateElements *>(_p); }
+	// The element access of a read-only array (a copy in the scratch value) or of an index out of
+	// range (a fatal report), the cases that the inlined access leaves to these.
+	Variant &_element_or_report(int p_idx);
+	const Variant &_const_element_or_report(int p_idx) const;
+
 public:
 	// An element position and the record's read-only scratch value (null for a writable array).
 	// Reading through an iterator of a read-only array copies the element into the scratch value.
 	struct ConstIterator {
-		const Variant &operator*() const;
-		const Variant *operator->() const;
-		ConstIterator &operator++();
-		ConstIterator &operator--();
+		_FORCE_INLINE_ const Variant &operator*() const;
+		_FORCE_INLINE_ const Variant *operator->() const;
+		_FORCE_INLINE_ ConstIterator &operator++();
+		_FORCE_INLINE_ ConstIterator &operator--();
 		bool operator==(const ConstIterator &p_other) const { return element_ptr == p_other.element_ptr; }
 		bool operator!=(const ConstIterator &p_other) const { return element_ptr != p_other.element_ptr; }
 
@@ -43,10 +68,10 @@ public:
 	};
 
 	struct Iterator {
-		Variant &operator*() const;
-		Variant *operator->() const;
-		Iterator &operator++();
-		Iterator &operator--();
+		_FORCE_INLINE_ Variant &operator*() const;
+		_FORCE_INLINE_ Variant *operator->() const;
+		_FORCE_INLINE_ Iterator &operator++();
+		_FORCE_INLINE_ Iterator &operator--();
 		bool operator==(const Iterator &p_other) const { return element_ptr == p_other.element_ptr; }
 		bool operator!=(const Iterator &p_other) const { return element_ptr != p_other.element_ptr; }
 		operator ConstIterator() const { return ConstIterator(element_ptr, read_only); }
@@ -60,19 +85,21 @@ public:
 		Variant *read_only = nullptr;
 	};
 
-	Iterator begin();
-	Iterator end();
-	ConstIterator begin() const;
-	ConstIterator end() const;
+	// Element access and iteration need the complete value type: array_inline.h, which variant.h
+	// includes at its end, defines them.
+	_FORCE_INLINE_ Iterator begin();
+	_FORCE_INLINE_ Iterator end();
+	_FORCE_INLINE_ ConstIterator begin() const;
+	_FORCE_INLINE_ ConstIterator end() const;
 
-	Variant &operator[](int p_idx);
-	const Variant &operator[](int p_idx) const;
+	_FORCE_INLINE_ Variant &operator[](int p_idx);
+	_FORCE_INLINE_ const Variant &operator[](int p_idx) const;
 
 	void set(int p_idx, const Variant &p_value);
-	const Variant &get(int p_idx) const;
+	_FORCE_INLINE_ const Variant &get(int p_idx) const;
 
-	int size() const;
-	bool is_empty() const;
+	_FORCE_INLINE_ int size() const { return int(_elements()->array.size()); }
+	_FORCE_INLINE_ bool is_empty() const { return _elements()->array.is_empty(); }
 	void clear();
 
 	bool operator==(const Array &p_array) const;
@@ -152,7 +179,7 @@ public:
 
 	bool is_typed() const;
 	void make_read_only();
-	bool is_read_only() const;
+	_FORCE_INLINE_ bool is_read_only() const { return _elements()->read_only != nullptr; }
 	static Array create_read_only();
 
 	Array(const Array &p_base, uint32_t p_type, const StringName &p_class_name, const Variant &p_script);

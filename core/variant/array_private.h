@@ -4,18 +4,15 @@
 
 #include "core/templates/safe_refcount.h"
 #include "core/templates/vector.h"
+#include "core/variant/array.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
 
-class ArrayPrivate {
+#include <type_traits>
+
+// The record: refcount, array and read_only (the base, declared in array.h), then the element type.
+class ArrayPrivate : public ArrayPrivateElements {
 public:
-	// The handles that share the record; the last one to let go frees it.
-	SafeRefCount refcount;
-	// The elements, in a copy-on-write buffer that several records may share until one writes.
-	Vector<Variant> array;
-	// Null while writable. Once set the array is read-only for good, and element access hands out
-	// copies through this one scratch value instead of references to the elements.
-	Variant *read_only = nullptr;
 	// The element type; untyped (Nil) unless set once while the array was empty and unshared.
 	ContainerTypeValidate typed;
 
@@ -26,3 +23,7 @@ public:
 		}
 	}
 };
+
+// The inlined element access reads the record through its base at the record's own address, where
+// the only base of a class without virtual functions is laid out.
+static_assert(std::is_base_of_v<ArrayPrivateElements, ArrayPrivate> && !std::is_polymorphic_v<ArrayPrivate>);

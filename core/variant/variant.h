@@ -638,3 +638,6 @@ String vformat(const String &p_text, const VarArgs... p_args) {
 	ERR_FAIL_COND_V_MSG(error, String(), String("Formatting error in string \"") + p_text + "\": " + formatted + ".");
 	return formatted;
 }
+
+// Array element access, which needs the complete value type.
+#include "core/variant/array_inline.h"

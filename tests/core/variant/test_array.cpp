@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <limits>
 #include <string>
@@ -330,6 +331,54 @@ TEST(Array, ReadOnlyElementAccessHandsOutCopies) {
 	const Array copy = a.duplicate();
 	EXPECT_FALSE(copy.is_read_only());
 	EXPECT_TRUE(Array::create_read_only().is_read_only());
+}
+
+TEST(Array, WritingThroughElementAccessCopiesASharedBufferFirst) {
+	// A duplicate shares the element buffer; a write through either access form must make this
+	// record's buffer private before it changes anything.
+	const Array original = make_array({ 1, 2, 3 });
+	Array by_index = original.duplicate();
+	by_index[1] = 20;
+	Array by_iterator = original.duplicate();
+	for (Variant &element : by_iterator) {
+		element = int64_t(element) * 10;
+	}
+	EXPECT_EQ(ints_of(original), (std::vector<int64_t> { 1, 2, 3 }));
+	EXPECT_EQ(ints_of(by_index), (std::vector<int64_t> { 1, 20, 3 }));
+	EXPECT_EQ(ints_of(by_iterator), (std::vector<int64_t> { 10, 20, 30 }));
+}
+
+TEST(ArrayDeathTest, ElementAccessOutOfRangeIsFatalInEveryForm) {
+	// Negative indices are not counted from the end, and a read-only array checks the index as
+	// strictly as a writable one before it copies anything.
+	struct Case {
+		int index;
+		bool read_only;
+		bool writing;
+		const char *report;
+	} cases[] = {
+		{ 2, false, false, "Index p_index = 2 is out of bounds \\(size\\(\\) = 2\\)" },
+		{ -1, false, false, "Index p_index = -1 is out of bounds \\(size\\(\\) = 2\\)" },
+		{ INT_MIN, false, false, "Index p_index = -2147483648 is out of bounds" },
+		{ 2, false, true, "Index p_index = 2 is out of bounds \\(\\(\\(Vector<T> \\*\\)\\(this\\)\\)->_cowdata.size\\(\\) = 2\\)" },
+		{ -1, false, true, "Index p_index = -1 is out of bounds" },
+		{ 2, true, false, "Index p_index = 2 is out of bounds \\(size\\(\\) = 2\\)" },
+		{ -1, true, true, "Index p_index = -1 is out of bounds \\(size\\(\\) = 2\\)" },
+	};
+	for (const Case &c : cases) {
+		Array a = make_array({ 1, 2 });
+		if (c.read_only) {
+			a.make_read_only();
+		}
+		if (c.writing) {
+			EXPECT_DEATH(a[c.index] = 0, c.report) << c.index;
+		} else {
+			const Array &reader = a;
+			EXPECT_DEATH((void)reader[c.index], c.report) << c.index;
+		}
+	}
+	const Array empty;
+	EXPECT_DEATH((void)empty[0], "Index p_index = 0 is out of bounds \\(size\\(\\) = 0\\)");
 }
 
 /* Typing and assignment. */
