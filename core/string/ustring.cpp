@@ -1,6 +1,7 @@
 #include "core/string/ustring.h"
 #include "core/variant/variant.h"
 
+#include <bit>
 #include <cstdio>
 
 // Storage, encodings, concatenation, plain ordering and hashing of String and its byte-string
@@ -24,49 +25,58 @@ _FORCE_INLINE_ static bool _ustr_enc_is_trail_surrogate(char32_t p_char) {
 	return p_char > _USTR_ENC_LEAD_LAST && p_char <= _USTR_ENC_SURROGATE_LAST;
 }
 
-// Runs of eight ASCII bytes are the common case of UTF-8 text; both passes of the decoder take
-// them at once. A run qualifies when no byte has the high bit set, none is zero (the text ends
-// there) and, when carriage returns are stripped, none is one.
-_FORCE_INLINE_ static bool _ustr_enc_is_plain_ascii_run(const uint8_t *p_bytes, bool p_strip_cr) {
-	uint64_t word;
-	memcpy(&word, p_bytes, sizeof(word));
+// The walks below take eight bytes at a time while they are plain ASCII. These are the marks of the
+// bytes that end such a run: those with the high bit set and, when carriage returns are stripped,
+// carriage returns. Only the lowest mark is exact (a borrow may mark bytes above a carriage
+// return), and only the lowest is used.
+_FORCE_INLINE_ static uint64_t _ustr_enc_ascii_run_stops(const uint8_t *p_bytes, bool p_strip_cr) {
 	constexpr uint64_t ONES = 0x0101010101010101ull;
 	constexpr uint64_t HIGHS = 0x8080808080808080ull;
-	if (word & HIGHS) {
-		return false;
-	}
-	if ((word - ONES) & ~word & HIGHS) {
-		return false; // A zero byte.
-	}
+	uint64_t word;
+	memcpy(&word, p_bytes, sizeof(word));
+	uint64_t stops = word & HIGHS;
 	if (p_strip_cr) {
 		const uint64_t cr = word ^ (ONES * '\r');
-		if ((cr - ONES) & ~cr & HIGHS) {
-			return false;
-		}
+		stops |= (cr - ONES) & ~cr & HIGHS;
 	}
-	return true;
+	return stops;
 }
 
-// The length (2 to 4) of a complete multi-byte sequence at p_src that the byte-by-byte walk of
-// the decoder would take without a message: a lead byte, then its continuation bytes, and not an
-// overlong form. 0 when the byte-by-byte walk must look at it. The bytes are read in order and a
-// zero byte is no continuation byte, so a zero-terminated text is never read past its end.
-_FORCE_INLINE_ static int _ustr_enc_plain_sequence(const uint8_t *p_src, int64_t p_available) {
+// The number of bytes before the first stop of a _ustr_enc_ascii_run_stops() result: 8 when there
+// is none.
+_FORCE_INLINE_ static int _ustr_enc_bytes_before_stop(uint64_t p_stops) {
+	if constexpr (std::endian::native == std::endian::little) {
+		return std::countr_zero(p_stops) >> 3;
+	} else {
+		return std::countl_zero(p_stops) >> 3;
+	}
+}
+
+// The length (2 to 4) of the multi-byte sequence at p_src when it is well formed: a lead byte and
+// its continuation bytes, no overlong form, no surrogate and nothing beyond U+10FFFF, within
+// p_available bytes. Such a sequence draws no message from either pass of the decoder and decodes
+// to its value. 0 when the byte-by-byte walk must look at it.
+_FORCE_INLINE_ static int _ustr_enc_well_formed_sequence(const uint8_t *p_src, int64_t p_available) {
 	const uint8_t c = p_src[0];
 	int len;
-	uint8_t min_second = 0x80;
-	if (c >= 0xc2 && c <= 0xdf) {
+	uint8_t second_min = 0x80;
+	uint8_t second_max = 0xbf;
+	if (c < 0xc2) {
+		return 0; // ASCII, a continuation byte or an overlong two-byte lead.
+	} else if (c < 0xe0) {
 		len = 2;
-	} else if ((c & 0xf0) == 0xe0) {
+	} else if (c < 0xf0) {
 		len = 3;
-		min_second = c == 0xe0 ? 0xa0 : 0x80;
-	} else if ((c & 0xf8) == 0xf0) {
+		second_min = c == 0xe0 ? 0xa0 : 0x80;
+		second_max = c == 0xed ? 0x9f : 0xbf;
+	} else if (c < 0xf5) {
 		len = 4;
-		min_second = c == 0xf0 ? 0x90 : 0x80;
+		second_min = c == 0xf0 ? 0x90 : 0x80;
+		second_max = c == 0xf4 ? 0x8f : 0xbf;
 	} else {
 		return 0;
 	}
-	if (p_available < len || p_src[1] < min_second || p_src[1] > 0xbf) {
+	if (p_available < len || p_src[1] < second_min || p_src[1] > second_max) {
 		return 0;
 	}
 	for (int i = 2; i < len; i++) {
@@ -75,6 +85,111 @@ _FORCE_INLINE_ static int _ustr_enc_plain_sequence(const uint8_t *p_src, int64_t
 		}
 	}
 	return len;
+}
+
+// Decodes the multi-byte sequence at r_src, which is well formed, and moves r_src past it.
+_FORCE_INLINE_ static char32_t _ustr_enc_decode_well_formed(const uint8_t *&r_src) {
+	const uint8_t *src = r_src;
+	const uint32_t c = src[0];
+	if (c < 0xe0) {
+		r_src += 2;
+		return ((c & 0x1f) << 6) | (src[1] & 0x3fu);
+	} else if (c < 0xf0) {
+		r_src += 3;
+		return ((c & 0x0f) << 12) | ((src[1] & 0x3fu) << 6) | (src[2] & 0x3fu);
+	}
+	r_src += 4;
+	return ((c & 0x07) << 18) | ((src[1] & 0x3fu) << 12) | ((src[2] & 0x3fu) << 6) | (src[3] & 0x3fu);
+}
+
+// Whether byte p_b breaks the rules of well-formed UTF-8, given the three bytes before it (0 before
+// the start): it is a continuation byte exactly when a lead byte before it asks for one, it is no
+// lead that never starts a well-formed sequence (C0, C1, F5 to FF), and as the second byte of a
+// sequence it keeps E0, ED, F0 and F4 from overlong forms, surrogates and values beyond U+10FFFF.
+// Each byte is tested on its own, without branches, so that the compiler can test many at once.
+_FORCE_INLINE_ static uint8_t _ustr_enc_utf8_fault(uint8_t p_b, uint8_t p_prev1, uint8_t p_prev2, uint8_t p_prev3) {
+	const bool continuation = (p_b & 0xc0) == 0x80;
+	const bool expected = (p_prev1 >= 0xc0) | (p_prev2 >= 0xe0) | (p_prev3 >= 0xf0);
+	const bool bad_lead = ((p_b & 0xfe) == 0xc0) | (p_b >= 0xf5);
+	const bool bad_second = ((p_prev1 == 0xe0) & (p_b < 0xa0)) | ((p_prev1 == 0xed) & (p_b > 0x9f)) | ((p_prev1 == 0xf0) & (p_b < 0x90)) | ((p_prev1 == 0xf4) & (p_b > 0x8f));
+	return (uint8_t)((continuation != expected) | bad_lead | bad_second);
+}
+
+// The first pass over text that is all ASCII and well-formed sequences, which draws no message:
+// counts its characters and carriage returns. False when some byte breaks the rules, and the
+// byte-by-byte walk must count and report instead. The text holds no zero byte.
+static bool _ustr_enc_count_well_formed_utf8(const uint8_t *p_src, int64_t p_len, int64_t &r_characters, int64_t &r_carriage_returns) {
+	uint8_t fault = 0;
+	int64_t continuations = 0;
+	int64_t carriage_returns = 0;
+	const auto test = [&](uint8_t p_b, uint8_t p_prev1, uint8_t p_prev2, uint8_t p_prev3) {
+		fault |= _ustr_enc_utf8_fault(p_b, p_prev1, p_prev2, p_prev3);
+		continuations += (p_b & 0xc0) == 0x80;
+		carriage_returns += p_b == '\r';
+	};
+	// Before the start and past the end lie zero bytes, as far as the rules look: nothing is
+	// expected of the first bytes, and a sequence cut off by the end expects the byte after it,
+	// which is a fault.
+	const auto byte_at = [&](int64_t p_index) -> uint8_t {
+		return p_index >= 0 && p_index < p_len ? p_src[p_index] : 0;
+	};
+	const auto test_edge = [&](int64_t p_from, int64_t p_to) {
+		for (int64_t i = p_from; i < p_to; i++) {
+			test(byte_at(i), byte_at(i - 1), byte_at(i - 2), byte_at(i - 3));
+		}
+	};
+	test_edge(0, MIN(p_len, 3));
+	// The bulk, in blocks whose counts fit a byte, so that the compiler can keep them in the
+	// narrowest lanes.
+	for (int64_t i = 3; i < p_len;) {
+		const int64_t block_end = MIN(p_len, i + 240);
+		uint8_t block_continuations = 0;
+		uint8_t block_carriage_returns = 0;
+		for (; i < block_end; i++) {
+			const uint8_t b = p_src[i];
+			fault |= _ustr_enc_utf8_fault(b, p_src[i - 1], p_src[i - 2], p_src[i - 3]);
+			block_continuations += (b & 0xc0) == 0x80;
+			block_carriage_returns += b == '\r';
+		}
+		continuations += block_continuations;
+		carriage_returns += block_carriage_returns;
+	}
+	test_edge(p_len, p_len + 1);
+	r_characters = p_len - continuations;
+	r_carriage_returns = carriage_returns;
+	return !fault;
+}
+
+// Widens p_count ASCII bytes into code points.
+_FORCE_INLINE_ static void _ustr_enc_widen_ascii(char32_t *p_dst, const uint8_t *p_src, int p_count) {
+	for (int i = 0; i < p_count; i++) {
+		p_dst[i] = p_src[i];
+	}
+}
+
+// Writes the one to four bytes of a value up to 1FFFFF at r_dst and moves r_dst past them. The
+// bytes go through indices and the pointer moves once, which keeps the common forms short.
+_FORCE_INLINE_ static void _ustr_enc_write_utf8_up_to_four_bytes(uint8_t *&r_dst, uint32_t p_c) {
+	uint8_t *dst = r_dst;
+	if (p_c <= 0x7f) {
+		dst[0] = (uint8_t)p_c;
+		r_dst += 1;
+	} else if (p_c <= 0x7ff) {
+		dst[0] = (uint8_t)(0xc0 | (p_c >> 6));
+		dst[1] = (uint8_t)(0x80 | (p_c & 0x3f));
+		r_dst += 2;
+	} else if (p_c <= 0xffff) {
+		dst[0] = (uint8_t)(0xe0 | (p_c >> 12));
+		dst[1] = (uint8_t)(0x80 | ((p_c >> 6) & 0x3f));
+		dst[2] = (uint8_t)(0x80 | (p_c & 0x3f));
+		r_dst += 3;
+	} else {
+		dst[0] = (uint8_t)(0xf0 | (p_c >> 18));
+		dst[1] = (uint8_t)(0x80 | ((p_c >> 12) & 0x3f));
+		dst[2] = (uint8_t)(0x80 | ((p_c >> 6) & 0x3f));
+		dst[3] = (uint8_t)(0x80 | (p_c & 0x3f));
+		r_dst += 4;
+	}
 }
 
 /*************************************************************************/
@@ -269,37 +384,56 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 		return OK;
 	}
 
-	bool decode_error = false; // Overlong forms: decoded, but reported as a parse error.
+	// Both passes stop at the first zero byte; found once here, the walks need not test for it.
+	const uint8_t *const src_begin = (const uint8_t *)p_utf8;
+	const uint8_t *src_end;
+	if (p_len < 0) {
+		src_end = src_begin + strlen(p_utf8);
+	} else {
+		const void *zero = memchr(src_begin, 0, (size_t)p_len);
+		src_end = zero ? (const uint8_t *)zero : src_begin + p_len;
+	}
+
+	bool decode_error = false;  // Overlong forms: decoded, but reported as a parse error.
 	bool decode_failed = false; // Sequences that cannot be decoded.
 
-	// First pass: count characters and the bytes the second pass walks, and report.
+	// First pass: count characters and the bytes the second pass walks, and report. Most texts are
+	// all well formed and draw no message; they are counted at once. Otherwise the bytes are walked
+	// in order, ASCII and well-formed sequences still taken whole.
 	int64_t str_size = 0;
 	int64_t cstr_size = 0;
-	{
-		const uint8_t *ptrtmp = (const uint8_t *)p_utf8;
-		const uint8_t *ptrtmp_limit = p_len >= 0 ? ptrtmp + p_len : nullptr;
+	int64_t carriage_returns = 0;
+	const bool well_formed = _ustr_enc_count_well_formed_utf8(src_begin, src_end - src_begin, str_size, carriage_returns);
+	if (well_formed) {
+		if (p_strip_cr) {
+			str_size -= carriage_returns;
+		}
+	} else {
+		str_size = 0;
+		const uint8_t *src = src_begin;
 		int skip = 0;
 		uint8_t c_start = 0;
-		while (ptrtmp != ptrtmp_limit && *ptrtmp) {
-			const uint8_t c = *ptrtmp;
+		while (src < src_end) {
 			if (skip == 0) {
+				const uint8_t c = *src;
 				if (c < 0x80) {
-					if (ptrtmp_limit && ptrtmp_limit - ptrtmp >= 8 && _ustr_enc_is_plain_ascii_run(ptrtmp, p_strip_cr)) {
-						str_size += 8;
-						cstr_size += 8;
-						ptrtmp += 8;
-						continue;
-					}
-				} else if (c >= 0xc2) {
-					const int n = _ustr_enc_plain_sequence(ptrtmp, ptrtmp_limit ? ptrtmp_limit - ptrtmp : INT64_MAX);
-					if (n) {
+					if (!p_strip_cr || c != '\r') {
 						str_size++;
-						cstr_size += n;
-						ptrtmp += n;
-						continue;
+						cstr_size++;
 					}
+					src++;
+					continue;
+				}
+				const int n = _ustr_enc_well_formed_sequence(src, src_end - src);
+				if (n) {
+					str_size++;
+					cstr_size += n;
+					src += n;
+					continue;
 				}
 			}
+
+			const uint8_t c = *src;
 			if (skip) {
 				if ((skip == 2 && c_start == 0xe0 && c < 0xa0) || (skip == 3 && c_start == 0xf0 && c < 0x90) || (skip == 4 && c_start == 0xf8 && c < 0x88) || (skip == 5 && c_start == 0xfc && c < 0x84)) {
 					print_unicode_error(vformat("Overlong encoding (%x %x ...)", c_start, c));
@@ -313,12 +447,9 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 					skip = 0;
 				}
 				cstr_size++;
-			} else if (p_strip_cr && c == '\r') {
-				// Skipped: counted neither as a character nor as a byte.
 			} else {
-				if (c < 0x80) {
-					skip = 0;
-				} else if ((c & 0xe0) == 0xc0) {
+				// A lead byte that is not ASCII (those were taken above).
+				if ((c & 0xe0) == 0xc0) {
 					skip = 1;
 					if (c == 0xc0 || c == 0xc1) {
 						print_unicode_error(vformat("Overlong encoding (%x ...)", c));
@@ -341,7 +472,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 				str_size++;
 				cstr_size++;
 			}
-			ptrtmp++;
+			src++;
 		}
 		if (skip) {
 			print_unicode_error(vformat("Missing %d UTF-8 continuation byte(s)", skip), true);
@@ -362,41 +493,59 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 	char32_t *const dst_end = dst + str_size;
 	*dst_end = 0;
 
-	const uint8_t *src = (const uint8_t *)p_utf8;
+	if (well_formed) {
+		// Every sequence up to the end is ASCII or well formed: nothing to check or report. While
+		// there is room, eight bytes are widened at once, the ASCII run among them kept and the
+		// character after it decoded; the rest goes one character at a time.
+		const uint8_t *src = src_begin;
+		while (src_end - src >= 16 && dst_end - dst > 8) {
+			const int run = _ustr_enc_bytes_before_stop(_ustr_enc_ascii_run_stops(src, p_strip_cr));
+			_ustr_enc_widen_ascii(dst, src, 8);
+			dst += run;
+			src += run;
+			const uint8_t c = *src;
+			if (c < 0x80) {
+				*dst = c;
+				dst += !p_strip_cr || c != '\r';
+				src++;
+			} else {
+				*dst++ = _ustr_enc_decode_well_formed(src);
+			}
+		}
+		while (src < src_end) {
+			const uint8_t c = *src;
+			if (c < 0x80) {
+				if (!p_strip_cr || c != '\r') {
+					*dst++ = c;
+				}
+				src++;
+			} else {
+				*dst++ = _ustr_enc_decode_well_formed(src);
+			}
+		}
+		DEV_ASSERT(dst == dst_end);
+		return OK;
+	}
+
+	const uint8_t *src = src_begin;
 	int skip = 0;
 	uint32_t unichar = 0;
 	while (cstr_size) {
 		const uint8_t c = *src;
-		if (skip == 0 && c < 0x80 && cstr_size >= 8 && _ustr_enc_is_plain_ascii_run(src, p_strip_cr)) {
-			for (int i = 0; i < 8; i++) {
-				dst[i] = src[i];
-			}
-			dst += 8;
-			src += 8;
-			cstr_size -= 8;
-			continue;
-		}
-		if (skip == 0 && c >= 0xc2) {
-			const int n = _ustr_enc_plain_sequence(src, cstr_size);
-			if (n) {
-				uint32_t value;
-				if (n == 2) {
-					value = ((c & 0x1fu) << 6) | (src[1] & 0x3fu);
-				} else if (n == 3) {
-					value = ((c & 0x0fu) << 12) | ((src[1] & 0x3fu) << 6) | (src[2] & 0x3fu);
-				} else {
-					value = ((c & 0x07u) << 18) | ((src[1] & 0x3fu) << 12) | ((src[2] & 0x3fu) << 6) | (src[3] & 0x3fu);
-				}
-				// Surrogates and values beyond U+10FFFF take the walk below, which reports them.
-				if (!_ustr_enc_is_surrogate(value) && value <= _USTR_ENC_MAX) {
-					*dst++ = value;
-					src += n;
-					cstr_size -= n;
-					continue;
-				}
-			}
-		}
 		if (skip == 0) {
+			if (cstr_size >= 8 && _ustr_enc_ascii_run_stops(src, p_strip_cr) == 0) {
+				_ustr_enc_widen_ascii(dst, src, 8);
+				dst += 8;
+				src += 8;
+				cstr_size -= 8;
+				continue;
+			}
+			const int n = _ustr_enc_well_formed_sequence(src, cstr_size);
+			if (n) {
+				*dst++ = _ustr_enc_decode_well_formed(src);
+				cstr_size -= n;
+				continue;
+			}
 			if (p_strip_cr && c == '\r') {
 				src++;
 				continue;
@@ -579,21 +728,33 @@ CharString String::utf8() const {
 	}
 
 	const char32_t *d = ptr();
+	// Values up to 1FFFFF take one to four bytes and draw no message: they are counted without
+	// branches, which lets the compiler count many at once. A text holding a larger value is
+	// counted again, with its messages.
 	int64_t fl = 0;
+	uint32_t all_bits = 0;
 	for (int64_t i = 0; i < l; i++) {
 		const uint32_t c = d[i];
-		if (likely(c <= 0x001fffff)) {
-			// Up to four bytes, counted without branches.
-			fl += 1 + (c > 0x7f) + (c > 0x7ff) + (c > 0xffff);
-		} else if (c <= 0x03ffffff) {
-			fl += 5;
-			print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
-		} else if (c <= 0x7fffffff) {
-			fl += 6;
-			print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
-		} else {
-			fl += 3;
-			print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
+		fl += 1 + (c > 0x7f) + (c > 0x7ff) + (c > 0xffff);
+		all_bits |= c;
+	}
+	const bool up_to_four_bytes = all_bits <= 0x001fffff;
+	if (!up_to_four_bytes) {
+		fl = 0;
+		for (int64_t i = 0; i < l; i++) {
+			const uint32_t c = d[i];
+			if (c <= 0x001fffff) {
+				fl += 1 + (c > 0x7f) + (c > 0x7ff) + (c > 0xffff);
+			} else if (c <= 0x03ffffff) {
+				fl += 5;
+				print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
+			} else if (c <= 0x7fffffff) {
+				fl += 6;
+				print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
+			} else {
+				fl += 3;
+				print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
+			}
 		}
 	}
 
@@ -603,23 +764,18 @@ CharString String::utf8() const {
 	}
 	uint8_t *cdst = (uint8_t *)utf8s.ptrw();
 
+	if (up_to_four_bytes) {
+		for (int64_t i = 0; i < l; i++) {
+			_ustr_enc_write_utf8_up_to_four_bytes(cdst, d[i]);
+		}
+		*cdst = 0;
+		return utf8s;
+	}
 #define UNIRANGE(m_c, m_shift) (uint8_t)(0x80 | (((m_c) >> (m_shift)) & 0x3f))
 	for (int64_t i = 0; i < l; i++) {
 		const uint32_t c = d[i];
-		if (c <= 0x7f) {
-			*cdst++ = (uint8_t)c;
-		} else if (c <= 0x7ff) {
-			*cdst++ = (uint8_t)(0xc0 | (c >> 6));
-			*cdst++ = UNIRANGE(c, 0);
-		} else if (c <= 0xffff) {
-			*cdst++ = (uint8_t)(0xe0 | (c >> 12));
-			*cdst++ = UNIRANGE(c, 6);
-			*cdst++ = UNIRANGE(c, 0);
-		} else if (c <= 0x001fffff) {
-			*cdst++ = (uint8_t)(0xf0 | (c >> 18));
-			*cdst++ = UNIRANGE(c, 12);
-			*cdst++ = UNIRANGE(c, 6);
-			*cdst++ = UNIRANGE(c, 0);
+		if (c <= 0x001fffff) {
+			_ustr_enc_write_utf8_up_to_four_bytes(cdst, c);
 		} else if (c <= 0x03ffffff) {
 			*cdst++ = (uint8_t)(0xf8 | (c >> 24));
 			*cdst++ = UNIRANGE(c, 18);

@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "tests/core/string/ustring_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,7 @@ std::u32string code_points(const String &p_str) {
 	return std::u32string(p_str.get_data(), (size_t)p_str.length());
 }
 
-// The diagnostic lines printed while p_action runs.
-template <typename F>
-std::vector<std::string> diagnostics_of(F p_action) {
-	testing::internal::CaptureStderr();
-	p_action();
-	std::string text = testing::internal::GetCapturedStderr();
-	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos) {
-			end = text.size();
-		}
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
-	return lines;
-}
+using ustring_test_support::diagnostics_of;
 
 const std::string PLAIN = "Unicode parsing error: ";
 const std::string CRITICAL = "Unicode parsing error, some characters were replaced with \xEF\xBF\xBD (U+FFFD): ";

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers shared by the String operation tests: the code points of a String as a standard string,
-// which GoogleTest prints readably when a comparison fails, and a walker of input/result tables.
+// which GoogleTest prints readably when a comparison fails, a walker of input/result tables, and the
+// diagnostic lines an action prints.
 
 #include "core/string/ustring.h"
 
@@ -11,6 +12,25 @@
 #include <vector>
 
 namespace ustring_test_support {
+
+// The diagnostic lines printed while p_action runs.
+template <typename F>
+std::vector<std::string> diagnostics_of(F p_action) {
+	testing::internal::CaptureStderr();
+	p_action();
+	std::string text = testing::internal::GetCapturedStderr();
+	std::vector<std::string> lines;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string::npos) {
+			end = text.size();
+		}
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	return lines;
+}
 
 inline std::u32string code_points(const String &p_str) {
 	return std::u32string(p_str.get_data(), (size_t)p_str.length());
