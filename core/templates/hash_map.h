@@ -19,6 +19,7 @@
 #include "core/templates/pair.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 
@@ -47,11 +48,14 @@ public:
 
 private:
 	// Element page k holds FIRST_PAGE_SIZE << k elements, so the i-th element handed out lives in
-	// page bit_width(i + FIRST_PAGE_SIZE) - 1 - FIRST_PAGE_SHIFT. Pages start on a cache line.
-	static constexpr uint32_t FIRST_PAGE_SHIFT = 2;
+	// page bit_width(i + FIRST_PAGE_SIZE) - 1 - FIRST_PAGE_SHIFT. A map of one entry costs one element.
+	// Pages of ALIGNED_PAGE_BYTES or more start on a cache line, so an element whose size divides a
+	// line never straddles two; smaller pages are not worth the padding.
+	static constexpr uint32_t FIRST_PAGE_SHIFT = 0;
 	static constexpr uint32_t FIRST_PAGE_SIZE = 1u << FIRST_PAGE_SHIFT;
 	static constexpr size_t PAGE_ALIGNMENT = 64;
-	static_assert(alignof(Element) <= PAGE_ALIGNMENT && sizeof(Element) >= sizeof(Element *));
+	static constexpr size_t ALIGNED_PAGE_BYTES = 1024;
+	static_assert(alignof(Element) <= alignof(std::max_align_t) && sizeof(Element) >= sizeof(Element *));
 
 	Element **elements = nullptr;
 	uint32_t *hashes = nullptr;
@@ -71,6 +75,10 @@ private:
 		return uint32_t(std::bit_width(p_index + FIRST_PAGE_SIZE)) - 1 - FIRST_PAGE_SHIFT;
 	}
 
+	static _FORCE_INLINE_ size_t _page_bytes(uint32_t p_page) {
+		return sizeof(Element) * (size_t(FIRST_PAGE_SIZE) << p_page);
+	}
+
 	// Raw memory for a new element: the place freed last, else the next one of the pages, adding a
 	// page when those are all used.
 	Element *_take_element_place() {
@@ -85,7 +93,8 @@ private:
 		if (index == page_start) {
 			pages = static_cast<Element **>(Memory::realloc_static(pages, sizeof(Element *) * (page + 1)));
 			CRASH_COND_MSG(pages == nullptr, "Out of memory.");
-			pages[page] = static_cast<Element *>(Memory::alloc_aligned_static(sizeof(Element) * (size_t(FIRST_PAGE_SIZE) << page), PAGE_ALIGNMENT));
+			const size_t bytes = _page_bytes(page);
+			pages[page] = static_cast<Element *>(bytes >= ALIGNED_PAGE_BYTES ? Memory::alloc_aligned_static(bytes, PAGE_ALIGNMENT) : Memory::alloc_static(bytes));
 			CRASH_COND_MSG(pages[page] == nullptr, "Out of memory.");
 		}
 		elements_used++;
@@ -105,7 +114,11 @@ private:
 		}
 		const uint32_t page_count = elements_used == 0 ? 0 : _page_of(elements_used - 1) + 1;
 		for (uint32_t i = 0; i < page_count; i++) {
-			Memory::free_aligned_static(pages[i]);
+			if (_page_bytes(i) >= ALIGNED_PAGE_BYTES) {
+				Memory::free_aligned_static(pages[i]);
+			} else {
+				Memory::free_static(pages[i]);
+			}
 		}
 		Memory::free_static(pages);
 		pages = nullptr;
