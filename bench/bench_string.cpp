@@ -13,6 +13,7 @@
 
 #ifdef ORVID_BENCH_ICU
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #endif
 
@@ -178,4 +179,73 @@ static void BM_Utf8Encode_IcuStrToUTF8(benchmark::State &state) {
 	bench_string_set_bytes(state);
 }
 BENCHMARK(BM_Utf8Encode_IcuStrToUTF8);
+#endif
+
+// UTF-16 decoding and encoding of the same text (one surrogate pair for each emoji), against
+// ICU's UTF-16 to code point and code point to UTF-16 macros. Bytes counted are those of the
+// UTF-8 text, as above, so the columns compare within the UTF-16 group only.
+static const Char16String &bench_string_mixed_utf16() {
+	static const Char16String text = String::utf8(bench_string_mixed_utf8().data(), (int64_t)bench_string_mixed_utf8().size()).utf16();
+	return text;
+}
+
+static void BM_Utf16Decode_Orvid(benchmark::State &state) {
+	const Char16String &text = bench_string_mixed_utf16();
+	for (auto _ : state) {
+		String s;
+		s.parse_utf16(text.get_data(), text.length());
+		benchmark::DoNotOptimize(s.ptr());
+	}
+	bench_string_set_bytes(state);
+}
+BENCHMARK(BM_Utf16Decode_Orvid);
+
+static void BM_Utf16Encode_Orvid(benchmark::State &state) {
+	const String s = String::utf8(bench_string_mixed_utf8().data(), (int64_t)bench_string_mixed_utf8().size());
+	for (auto _ : state) {
+		Char16String out = s.utf16();
+		benchmark::DoNotOptimize(out.ptr());
+	}
+	bench_string_set_bytes(state);
+}
+BENCHMARK(BM_Utf16Encode_Orvid);
+
+#ifdef ORVID_BENCH_ICU
+static void BM_Utf16Decode_IcuU16Next(benchmark::State &state) {
+	const Char16String &text = bench_string_mixed_utf16();
+	for (auto _ : state) {
+		std::u32string out;
+		out.resize((size_t)text.length());
+		const UChar *s = (const UChar *)text.get_data();
+		const int32_t length = (int32_t)text.length();
+		int32_t i = 0;
+		size_t n = 0;
+		while (i < length) {
+			UChar32 c;
+			U16_NEXT(s, i, length, c);
+			out[n++] = (char32_t)c;
+		}
+		out.resize(n);
+		benchmark::DoNotOptimize(out.data());
+	}
+	bench_string_set_bytes(state);
+}
+BENCHMARK(BM_Utf16Decode_IcuU16Next);
+
+static void BM_Utf16Encode_IcuU16Append(benchmark::State &state) {
+	const String s = String::utf8(bench_string_mixed_utf8().data(), (int64_t)bench_string_mixed_utf8().size());
+	for (auto _ : state) {
+		std::u16string out;
+		out.resize((size_t)s.length() * 2);
+		UChar *dst = (UChar *)out.data();
+		int32_t offset = 0;
+		for (int64_t i = 0; i < s.length(); i++) {
+			U16_APPEND_UNSAFE(dst, offset, (UChar32)s.get_data()[i]);
+		}
+		out.resize((size_t)offset);
+		benchmark::DoNotOptimize(out.data());
+	}
+	bench_string_set_bytes(state);
+}
+BENCHMARK(BM_Utf16Encode_IcuU16Append);
 #endif

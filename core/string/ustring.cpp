@@ -25,6 +25,11 @@ _FORCE_INLINE_ static bool _ustr_enc_is_trail_surrogate(char32_t p_char) {
 	return p_char > _USTR_ENC_LEAD_LAST && p_char <= _USTR_ENC_SURROGATE_LAST;
 }
 
+// The code point of a lead and a trail surrogate.
+_FORCE_INLINE_ static char32_t _ustr_enc_utf16_pair_value(char32_t p_lead, char32_t p_trail) {
+	return (p_lead - 0xd800) * 0x400 + (p_trail - 0xdc00) + 0x10000;
+}
+
 // The walks below take eight bytes at a time while they are plain ASCII. These are the marks of the
 // bytes that end such a run: those with the high bit set and, when carriage returns are stripped,
 // carriage returns. Only the lowest mark is exact (a borrow may mark bytes above a carriage
@@ -157,6 +162,35 @@ static bool _ustr_enc_count_well_formed_utf8(const uint8_t *p_src, int64_t p_len
 	test_edge(p_len, p_len + 1);
 	r_characters = p_len - continuations;
 	r_carriage_returns = carriage_returns;
+	return !fault;
+}
+
+// The first pass over UTF-16 text whose surrogates all come in pairs, which draws no message:
+// counts its characters, one per unit less one per pair. False when a lead is not followed by a
+// trail or a trail not preceded by a lead, and the walk in order must count and report instead.
+// Each unit is tested against the one before it on its own, so that the compiler can test many at
+// once.
+static bool _ustr_enc_count_paired_utf16(const char16_t *p_src, int64_t p_units, bool p_byteswap, int64_t &r_characters) {
+	// Leads and trails are told by the top six bits of the unit, wherever they lie in memory.
+	const uint16_t kind_bits = p_byteswap ? 0x00fc : 0xfc00;
+	const uint16_t lead_kind = p_byteswap ? 0x00d8 : 0xd800;
+	const uint16_t trail_kind = p_byteswap ? 0x00dc : 0xdc00;
+	if (p_units == 0) {
+		r_characters = 0;
+		return true;
+	}
+	// A trail at the start has no lead before it.
+	uint8_t fault = (p_src[0] & kind_bits) == trail_kind;
+	int64_t trails = fault;
+	for (int64_t i = 1; i < p_units; i++) {
+		const bool after_lead = (p_src[i - 1] & kind_bits) == lead_kind;
+		const bool trail = (p_src[i] & kind_bits) == trail_kind;
+		fault |= after_lead != trail;
+		trails += trail;
+	}
+	// A lead at the end has no trail after it.
+	fault |= (p_src[p_units - 1] & kind_bits) == lead_kind;
+	r_characters = p_units - trails;
 	return !fault;
 }
 
@@ -633,18 +667,35 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 		return OK;
 	}
 
-	bool decode_error = false;
-
-	// First pass: count characters (a completed pair is one) and report lone surrogates.
-	int64_t str_size = 0;
+	// The units up to the first zero one. A given length is searched four units at a time.
 	int64_t units = 0;
-	{
-		const char16_t *ptrtmp = p_utf16;
-		const char16_t *ptrtmp_limit = p_len >= 0 ? p_utf16 + p_len : nullptr;
+	if (p_len > 0) {
+		constexpr uint64_t ONES = 0x0001000100010001ull;
+		constexpr uint64_t HIGHS = 0x8000800080008000ull;
+		for (; p_len - units >= 4; units += 4) {
+			uint64_t word;
+			memcpy(&word, p_utf16 + units, sizeof(word));
+			if ((word - ONES) & ~word & HIGHS) {
+				break; // A zero unit among these four.
+			}
+		}
+	}
+	while ((p_len < 0 || units < p_len) && p_utf16[units]) {
+		units++;
+	}
+
+	// First pass: count characters (a completed pair is one) and report lone surrogates. Most
+	// texts pair every surrogate and draw no message; they are counted at once. Otherwise the
+	// units are walked in order.
+	bool decode_error = false;
+	int64_t str_size = 0;
+	const bool paired = _ustr_enc_count_paired_utf16(p_utf16, units, byteswap, str_size);
+	if (!paired) {
+		str_size = 0;
 		char16_t prev = 0;
 		bool lead_pending = false;
-		while (ptrtmp != ptrtmp_limit && *ptrtmp) {
-			const char16_t c = byteswap ? __builtin_bswap16(*ptrtmp) : *ptrtmp;
+		for (int64_t i = 0; i < units; i++) {
+			const char16_t c = byteswap ? __builtin_bswap16(p_utf16[i]) : p_utf16[i];
 			if (_ustr_enc_is_trail_surrogate(c)) {
 				if (lead_pending) {
 					lead_pending = false;
@@ -663,9 +714,7 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 				lead_pending = false;
 			}
 			str_size++;
-			units++;
 			prev = c;
-			ptrtmp++;
 		}
 		if (lead_pending) {
 			print_unicode_error(vformat("Unpaired lead surrogate (%x [eol])", prev));
@@ -686,12 +735,28 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 	char32_t *const dst_end = dst + str_size;
 	*dst_end = 0;
 
+	if (paired) {
+		// Every lead has its trail right after it, and every trail its lead before it.
+		for (int64_t i = 0; i < units; i++) {
+			const char16_t c = byteswap ? __builtin_bswap16(p_utf16[i]) : p_utf16[i];
+			if (likely(!_ustr_enc_is_lead_surrogate(c))) {
+				*dst++ = c;
+			} else {
+				i++;
+				const char16_t trail = byteswap ? __builtin_bswap16(p_utf16[i]) : p_utf16[i];
+				*dst++ = _ustr_enc_utf16_pair_value(c, trail);
+			}
+		}
+		DEV_ASSERT(dst == dst_end);
+		return OK;
+	}
+
 	char32_t lead = 0;
 	for (int64_t i = 0; i < units; i++) {
 		const char16_t c = byteswap ? __builtin_bswap16(p_utf16[i]) : p_utf16[i];
 		if (_ustr_enc_is_trail_surrogate(c)) {
 			if (lead) {
-				*dst++ = (lead - 0xd800) * 0x400 + (c - 0xdc00) + 0x10000;
+				*dst++ = _ustr_enc_utf16_pair_value(lead, c);
 				lead = 0;
 			} else {
 				*dst++ = c;
@@ -808,19 +873,31 @@ Char16String String::utf16() const {
 	}
 
 	const char32_t *d = ptr();
+	// Texts of scalar values draw no message: they are counted without branches, which lets the
+	// compiler count many at once. A text holding a surrogate or a value beyond U+10FFFF is
+	// counted again, with its messages.
 	int64_t fl = 0;
+	uint8_t reported = 0;
 	for (int64_t i = 0; i < l; i++) {
 		const uint32_t c = d[i];
-		if (c <= 0xffff) {
-			fl += 1;
-			if (_ustr_enc_is_surrogate(c)) {
-				print_unicode_error(vformat("Unpaired surrogate (%x)", c));
+		fl += 1 + (c > 0xffff);
+		reported |= _ustr_enc_is_surrogate(c) | (c > _USTR_ENC_MAX);
+	}
+	if (reported) {
+		fl = 0;
+		for (int64_t i = 0; i < l; i++) {
+			const uint32_t c = d[i];
+			if (c <= 0xffff) {
+				fl += 1;
+				if (_ustr_enc_is_surrogate(c)) {
+					print_unicode_error(vformat("Unpaired surrogate (%x)", c));
+				}
+			} else if (c <= _USTR_ENC_MAX) {
+				fl += 2;
+			} else {
+				fl += 1;
+				print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
 			}
-		} else if (c <= _USTR_ENC_MAX) {
-			fl += 2;
-		} else {
-			fl += 1;
-			print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
 		}
 	}
 

@@ -1,8 +1,9 @@
-// The UTF-8 decoder and encoder take well-formed text by fast paths (whole runs of ASCII, a
-// first pass that tests every byte against the three before it, decoding without checks). These
-// tests hold them to a plain byte-by-byte reading of the rules, written out below, on a table of
-// tricky inputs and on random texts built from well-formed and broken pieces and then mutated:
-// same characters, same result code, same messages in the same order.
+// The UTF-8 and UTF-16 decoders and encoders take well-formed text by fast paths (whole runs of
+// ASCII, a first pass that tests every byte or unit against those before it, decoding without
+// checks). These tests hold them to a plain reading of the rules, one byte, unit or code point at
+// a time, written out below, on a table of tricky inputs and on random texts built from
+// well-formed and broken pieces and then mutated: same characters, same result code, same
+// messages in the same order.
 
 #include "core/string/ustring.h"
 #include "tests/core/string/ustring_test_support.h"
@@ -178,15 +179,21 @@ Decoded reference_parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr)
 	return out;
 }
 
-Decoded parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
+// What p_decode leaves in a String that held a text before, with the result and the messages.
+template <typename F>
+Decoded decoded_by(F p_decode) {
 	Decoded out;
 	String s = "previous text";
-	out.messages = diagnostics_of([&] { out.error = s.parse_utf8(p_utf8, p_len, p_strip_cr); });
+	out.messages = diagnostics_of([&] { out.error = p_decode(s); });
 	out.text = std::u32string(s.get_data(), (size_t)s.length());
 	if (s.length() == 0) {
 		EXPECT_EQ(s.ptr(), nullptr) << "an empty result owns no buffer";
 	}
 	return out;
+}
+
+Decoded parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
+	return decoded_by([&](String &r_str) { return r_str.parse_utf8(p_utf8, p_len, p_strip_cr); });
 }
 
 // Every way the decoder can be asked: the byte count, up to the terminator, and both with and
@@ -403,6 +410,145 @@ TEST(StringEncodingPaths, RandomTextsEncodeAsTheCodePointRules) {
 		CharString encoded;
 		const std::vector<std::string> messages = diagnostics_of([&] { encoded = s.utf8(); });
 		EXPECT_EQ(std::string(encoded.get_data(), (size_t)encoded.length()), expected) << "round " << round;
+		EXPECT_EQ(encoded.get_data()[encoded.length()], 0) << "round " << round;
+		EXPECT_EQ(messages, expected_messages) << "round " << round;
+	}
+}
+
+// The UTF-16 decoding rules one unit at a time: the reference for the decoder's fast path.
+Decoded reference_parse_utf16(const char16_t *p_units, int64_t p_len, bool p_little_endian_default) {
+	Decoded out;
+	if (p_len == 0) {
+		return out;
+	}
+	bool swap = !p_little_endian_default;
+	if (p_units[0] == 0xfeff || p_units[0] == 0xfffe) {
+		swap = p_units[0] == 0xfffe;
+		p_units++;
+		if (p_len > 0) {
+			p_len--;
+		}
+	}
+	std::vector<char16_t> units;
+	for (int64_t i = 0; (p_len < 0 || i < p_len) && p_units[i] != 0; i++) {
+		units.push_back(swap ? __builtin_bswap16(p_units[i]) : p_units[i]);
+	}
+	const auto is_lead = [](char16_t p_unit) { return p_unit >= 0xd800 && p_unit <= 0xdbff; };
+	const auto is_trail = [](char16_t p_unit) { return p_unit >= 0xdc00 && p_unit <= 0xdfff; };
+	char16_t prev = 0;
+	bool pending = false;
+	for (char16_t c : units) {
+		if (is_trail(c) && !pending) {
+			out.messages.push_back(PLAIN + "Unpaired trail surrogate (" + hex(prev) + " [lead?] " + hex(c) + ")");
+		} else if (is_lead(c) && pending) {
+			out.messages.push_back(PLAIN + "Unpaired lead surrogate (" + hex(prev) + " [trail?] " + hex(c) + ")");
+		}
+		pending = is_lead(c);
+		prev = c;
+	}
+	if (pending) {
+		out.messages.push_back(PLAIN + "Unpaired lead surrogate (" + hex(prev) + " [eol])");
+	}
+	for (size_t i = 0; i < units.size(); i++) {
+		if (is_lead(units[i]) && i + 1 < units.size() && is_trail(units[i + 1])) {
+			out.text += (char32_t)((units[i] - 0xd800) * 0x400 + (units[i + 1] - 0xdc00) + 0x10000);
+			i++;
+		} else {
+			out.text += (char32_t)units[i];
+		}
+	}
+	out.error = out.messages.empty() ? OK : ERR_PARSE_ERROR;
+	return out;
+}
+
+Decoded parse_utf16(const char16_t *p_units, int64_t p_len, bool p_little_endian_default) {
+	return decoded_by([&](String &r_str) { return r_str.parse_utf16(p_units, p_len, p_little_endian_default); });
+}
+
+TEST(StringEncodingPaths, RandomUtf16DecodesAsTheUnitByUnitRules) {
+	std::mt19937 random(1234);
+	// Units of every kind; pairs are added whole, lone surrogates only in some texts.
+	const char16_t plain_units[] = { 'a', ' ', 0x00e9, 0x4e2d, 0xd7ff, 0xe000, 0xfeff, 0xfffe, 0xffff };
+	const char16_t lone_units[] = { 0xd800, 0xdbff, 0xd83d, 0xdc00, 0xdfff, 0xde00, 0 };
+	int paired_texts = 0;
+	for (int round = 0; round < 600; round++) {
+		const bool with_lone_surrogates = round % 3 != 0;
+		std::u16string text;
+		const int length = (int)(random() % 40);
+		for (int i = 0; i < length; i++) {
+			switch (random() % 4) {
+				case 0:
+					text += (char16_t)(0xd800 + random() % 0x400);
+					text += (char16_t)(0xdc00 + random() % 0x400);
+					break;
+				case 1:
+					if (with_lone_surrogates) {
+						text += lone_units[random() % (sizeof(lone_units) / sizeof(lone_units[0]))];
+						break;
+					}
+					[[fallthrough]];
+				default:
+					text += plain_units[random() % (sizeof(plain_units) / sizeof(plain_units[0]))];
+			}
+		}
+		// Some texts are in the other byte order, with or without a mark that says so.
+		const bool swapped = random() % 3 == 0;
+		if (swapped) {
+			for (char16_t &unit : text) {
+				unit = __builtin_bswap16(unit);
+			}
+		}
+		if (random() % 4 == 0) {
+			text = (swapped ? u"\uFFFE" : u"\uFEFF") + text;
+		}
+		paired_texts += reference_parse_utf16(text.c_str(), (int64_t)text.size(), !swapped).messages.empty();
+		for (bool little_endian_default : { true, false }) {
+			for (bool terminated : { false, true }) {
+				const int64_t len = terminated ? -1 : (int64_t)text.size();
+				EXPECT_EQ(parse_utf16(text.c_str(), len, little_endian_default), reference_parse_utf16(text.c_str(), len, little_endian_default))
+				        << "round " << round << (little_endian_default ? ", little-endian" : ", big-endian") << (terminated ? ", up to the terminator" : "");
+			}
+		}
+	}
+	EXPECT_GT(paired_texts, 150);
+	EXPECT_LT(paired_texts, 450);
+}
+
+TEST(StringEncodingPaths, RandomTextsEncodeToUtf16AsTheCodePointRules) {
+	std::mt19937 random(99);
+	const uint32_t edges[] = { 1, 'a', 0xe9, 0xd7ff, 0xe000, 0xffff, 0x10000, 0x1f600, 0x10ffff, 0xd800, 0xdbff, 0xdc00, 0xdfff, 0x110000, 0xffffffff };
+	for (int round = 0; round < 400; round++) {
+		// Half of the texts hold scalar values only, which the fast path takes.
+		const bool with_non_scalars = round % 2 == 1;
+		std::u32string text;
+		const int length = (int)(random() % 48) + 1;
+		for (int i = 0; i < length; i++) {
+			text += (char32_t)edges[random() % (with_non_scalars ? 15 : 9)];
+		}
+		String s;
+		s.resize((int64_t)text.size() + 1);
+		memcpy(s.ptrw(), text.data(), text.size() * sizeof(char32_t)); // Raw storage: any value.
+		s.ptrw()[text.size()] = 0;
+
+		std::u16string expected;
+		std::vector<std::string> expected_messages;
+		for (char32_t c : text) {
+			if (c <= 0xffff) {
+				expected += (char16_t)c;
+				if (c >= 0xd800 && c <= 0xdfff) {
+					expected_messages.push_back(PLAIN + "Unpaired surrogate (" + hex(c) + ")");
+				}
+			} else if (c <= 0x10ffff) {
+				expected += (char16_t)(0xd800 + ((c - 0x10000) >> 10));
+				expected += (char16_t)(0xdc00 + ((c - 0x10000) & 0x3ff));
+			} else {
+				expected += u'\uFFFD';
+				expected_messages.push_back(CRITICAL + "Invalid unicode codepoint (" + hex(c) + "), cannot represent as UTF-16");
+			}
+		}
+		Char16String encoded;
+		const std::vector<std::string> messages = diagnostics_of([&] { encoded = s.utf16(); });
+		EXPECT_EQ(std::u16string(encoded.get_data(), (size_t)encoded.length()), expected) << "round " << round;
 		EXPECT_EQ(encoded.get_data()[encoded.length()], 0) << "round " << round;
 		EXPECT_EQ(messages, expected_messages) << "round " << round;
 	}
