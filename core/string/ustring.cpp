@@ -120,46 +120,56 @@ _FORCE_INLINE_ static uint8_t _ustr_enc_utf8_fault(uint8_t p_b, uint8_t p_prev1,
 	return (uint8_t)((continuation != expected) | bad_lead | bad_second);
 }
 
+// The size of the blocks in which the first pass of the UTF-8 decoder tests long texts; shorter
+// texts are walked in order.
+static constexpr int64_t _USTR_ENC_UTF8_BLOCK = 64;
+
 // The first pass over text that is all ASCII and well-formed sequences, which draws no message:
 // counts its characters and carriage returns. False when some byte breaks the rules, and the
 // byte-by-byte walk must count and report instead. The text holds no zero byte.
 static bool _ustr_enc_count_well_formed_utf8(const uint8_t *p_src, int64_t p_len, int64_t &r_characters, int64_t &r_carriage_returns) {
+	// Blocks of a fixed size, whose counts fit a byte, let the compiler test many bytes at once
+	// and keep the counts in the narrowest lanes. Each byte is tested against the three before
+	// it, which lie before the block for its first bytes.
+	constexpr int64_t BLOCK = _USTR_ENC_UTF8_BLOCK;
 	uint8_t fault = 0;
 	int64_t continuations = 0;
 	int64_t carriage_returns = 0;
-	const auto test = [&](uint8_t p_b, uint8_t p_prev1, uint8_t p_prev2, uint8_t p_prev3) {
-		fault |= _ustr_enc_utf8_fault(p_b, p_prev1, p_prev2, p_prev3);
-		continuations += (p_b & 0xc0) == 0x80;
-		carriage_returns += p_b == '\r';
-	};
-	// Before the start and past the end lie zero bytes, as far as the rules look: nothing is
-	// expected of the first bytes, and a sequence cut off by the end expects the byte after it,
-	// which is a fault.
-	const auto byte_at = [&](int64_t p_index) -> uint8_t {
-		return p_index >= 0 && p_index < p_len ? p_src[p_index] : 0;
-	};
-	const auto test_edge = [&](int64_t p_from, int64_t p_to) {
-		for (int64_t i = p_from; i < p_to; i++) {
-			test(byte_at(i), byte_at(i - 1), byte_at(i - 2), byte_at(i - 3));
-		}
-	};
-	test_edge(0, MIN(p_len, 3));
-	// The bulk, in blocks whose counts fit a byte, so that the compiler can keep them in the
-	// narrowest lanes.
-	for (int64_t i = 3; i < p_len;) {
-		const int64_t block_end = MIN(p_len, i + 240);
+	const auto test_block = [&](const uint8_t *p_block) {
+		uint8_t block_fault = 0;
 		uint8_t block_continuations = 0;
 		uint8_t block_carriage_returns = 0;
-		for (; i < block_end; i++) {
-			const uint8_t b = p_src[i];
-			fault |= _ustr_enc_utf8_fault(b, p_src[i - 1], p_src[i - 2], p_src[i - 3]);
+		for (int64_t k = 0; k < BLOCK; k++) {
+			const uint8_t b = p_block[k];
+			block_fault |= _ustr_enc_utf8_fault(b, p_block[k - 1], p_block[k - 2], p_block[k - 3]);
 			block_continuations += (b & 0xc0) == 0x80;
 			block_carriage_returns += b == '\r';
 		}
+		fault |= block_fault;
 		continuations += block_continuations;
 		carriage_returns += block_carriage_returns;
+	};
+	// The first and the last block are tested in a copy, with zero bytes before the start and
+	// past the end, as far as the rules look: nothing is expected of the first bytes, and a
+	// sequence cut off by the end expects the byte after it, which is a fault. Zero bytes count
+	// as nothing.
+	uint8_t copy[3 + BLOCK];
+	const auto test_copied_block = [&](int64_t p_from) {
+		memset(copy, 0, sizeof(copy));
+		for (int64_t k = MAX(p_from - 3, (int64_t)0); k < p_from; k++) {
+			copy[3 + k - p_from] = p_src[k];
+		}
+		memcpy(copy + 3, p_src + p_from, (size_t)MIN(BLOCK, p_len - p_from));
+		test_block(copy + 3);
+	};
+	test_copied_block(0);
+	int64_t i = BLOCK;
+	for (; p_len - i >= BLOCK; i += BLOCK) {
+		test_block(p_src + i);
 	}
-	test_edge(p_len, p_len + 1);
+	if (i <= p_len) {
+		test_copied_block(i); // The rest, or only the byte after the end.
+	}
 	r_characters = p_len - continuations;
 	r_carriage_returns = carriage_returns;
 	return !fault;
@@ -432,12 +442,12 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 	bool decode_failed = false; // Sequences that cannot be decoded.
 
 	// First pass: count characters and the bytes the second pass walks, and report. Most texts are
-	// all well formed and draw no message; they are counted at once. Otherwise the bytes are walked
-	// in order, ASCII and well-formed sequences still taken whole.
+	// all well formed and draw no message; all but short ones are counted at once. Otherwise the
+	// bytes are walked in order, ASCII and well-formed sequences still taken whole.
 	int64_t str_size = 0;
 	int64_t cstr_size = 0;
 	int64_t carriage_returns = 0;
-	const bool well_formed = _ustr_enc_count_well_formed_utf8(src_begin, src_end - src_begin, str_size, carriage_returns);
+	const bool well_formed = src_end - src_begin >= _USTR_ENC_UTF8_BLOCK && _ustr_enc_count_well_formed_utf8(src_begin, src_end - src_begin, str_size, carriage_returns);
 	if (well_formed) {
 		if (p_strip_cr) {
 			str_size -= carriage_returns;
@@ -449,6 +459,12 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 		uint8_t c_start = 0;
 		while (src < src_end) {
 			if (skip == 0) {
+				if (src_end - src >= 8 && _ustr_enc_ascii_run_stops(src, p_strip_cr) == 0) {
+					str_size += 8;
+					cstr_size += 8;
+					src += 8;
+					continue;
+				}
 				const uint8_t c = *src;
 				if (c < 0x80) {
 					if (!p_strip_cr || c != '\r') {

@@ -272,13 +272,20 @@ const std::vector<std::string> &broken_pieces() {
 }
 
 TEST(StringEncodingPaths, TrickyInputsDecodeAsTheByteByByteRules) {
-	// Each piece after runs of ASCII that put it at every place of an eight- or sixteen-byte
-	// block, at the end of the text or ahead of more ASCII.
+	// Each piece after runs of ASCII that put it at every place of an eight-byte word, next to
+	// the edges of the 64-byte blocks the first pass tests long texts in, at the end of the text
+	// or ahead of more ASCII. Texts under 64 bytes are walked in order instead.
 	std::vector<std::string> pieces = well_formed_pieces();
 	pieces.insert(pieces.end(), broken_pieces().begin(), broken_pieces().end());
+	std::vector<size_t> offsets;
+	for (size_t before = 0; before <= 132; before++) {
+		if (before <= 9 || (before >= 54 && before <= 70) || before >= 118) {
+			offsets.push_back(before);
+		}
+	}
 	for (const std::string &piece : pieces) {
-		for (size_t before = 0; before <= 17; before++) {
-			for (size_t after : { (size_t)0, (size_t)3, (size_t)16 }) {
+		for (size_t before : offsets) {
+			for (size_t after : { (size_t)0, (size_t)3, (size_t)70 }) {
 				const std::string text = std::string(before, 'x') + piece + std::string(after, 'y');
 				expect_same_as_reference(text, "piece after " + std::to_string(before) + " and before " + std::to_string(after) + " ASCII bytes");
 			}
