@@ -255,8 +255,8 @@ TEST_F(TranslationTest, IsSavedAsATranslationResource) {
 	Ref<Resource> resource;
 	resource.instantiate();
 	EXPECT_EQ(resource->get_base_extension(), "res");
-	resource->set_path("res://a.tres");
-	EXPECT_EQ(resource->get_path(), "res://a.tres");
+	resource->set_path("res://a.res");
+	EXPECT_EQ(resource->get_path(), "res://a.res");
 }
 
 // The script is asked first, on every call, even for sources the map holds.
