@@ -44,6 +44,18 @@ StringName TranslationDomain::get_message_from_translations(const Vector<Ref<Tra
 	return res;
 }
 
+template <typename Ask>
+StringName TranslationDomain::_translate_in_locales(const TranslationServer &p_server, const Vector<Ref<Translation>> &p_translations, Ask p_ask) {
+	StringName res = get_message_from_translations(p_translations, p_server.get_locale(), p_ask);
+	if (res.is_empty()) {
+		const String fallback = p_server.get_fallback_locale();
+		if (fallback.length() >= 2) {
+			res = get_message_from_translations(p_translations, fallback, p_ask);
+		}
+	}
+	return res;
+}
+
 StringName TranslationDomain::get_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
 	return get_message_from_translations(_get_translations(), p_locale, [&](const Ref<Translation> &p_translation) {
 		return p_translation->get_message(p_message, p_context);
@@ -139,13 +151,7 @@ StringName TranslationDomain::translate(const StringName &p_message, const Strin
 		return p_translation->get_message(p_message, p_context);
 	};
 
-	StringName res = get_message_from_translations(list, server->get_locale(), ask);
-	if (res.is_empty()) {
-		const String fallback = server->get_fallback_locale();
-		if (fallback.length() >= 2) {
-			res = get_message_from_translations(list, fallback, ask);
-		}
-	}
+	StringName res = _translate_in_locales(*server, list, ask);
 	if (res.is_empty()) {
 		res = p_message;
 	}
@@ -162,13 +168,7 @@ StringName TranslationDomain::translate_plural(const StringName &p_message, cons
 		return p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
 	};
 
-	StringName res = get_message_from_translations(list, server->get_locale(), ask);
-	if (res.is_empty()) {
-		const String fallback = server->get_fallback_locale();
-		if (fallback.length() >= 2) {
-			res = get_message_from_translations(list, fallback, ask);
-		}
-	}
+	StringName res = _translate_in_locales(*server, list, ask);
 	if (res.is_empty()) {
 		return p_n == 1 ? p_message : p_message_plural;
 	}

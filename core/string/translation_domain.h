@@ -11,6 +11,8 @@
 #include "core/os/mutex.h"
 #include "core/string/translation.h"
 
+class TranslationServer;
+
 class TranslationDomain : public RefCounted {
 	OVCLASS(TranslationDomain, RefCounted);
 
@@ -44,6 +46,9 @@ class TranslationDomain : public RefCounted {
 	// Named like the lookups it serves, so that its reports name them.
 	template <typename Ask>
 	static StringName get_message_from_translations(const Vector<Ref<Translation>> &p_translations, const String &p_locale, Ask p_ask);
+	// The lookup in the current locale, then in the fallback locale; empty when neither has the message.
+	template <typename Ask>
+	static StringName _translate_in_locales(const TranslationServer &p_server, const Vector<Ref<Translation>> &p_translations, Ask p_ask);
 
 	// The replacement of an ASCII letter in accent pseudolocalization; null for any other character.
 	static const char32_t *_get_accented_version(char32_t p_character);
