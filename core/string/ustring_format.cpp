@@ -370,7 +370,8 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 			case 'c': {
 				String character;
 				if (_ustr_format_is_number(*value)) {
-					const int code = *value;
+					// Read in 64 bits, so that a code beyond 32 bits is refused rather than cut down.
+					const int64_t code = *value;
 					if (code < 0) {
 						return "unsigned integer is lower than minimum";
 					}
@@ -440,15 +441,17 @@ String String::sprintf(const Array &p_values, bool *r_error) const {
 				if (!_ustr_format_is_number(*value) && !is_vector) {
 					return "* wants number or vector";
 				}
-				const int size = is_vector ? 0 : (int)*value;
-				// A negative size pads nothing, so only the upper bound applies here.
+				// Read in 64 bits, so that a size beyond 32 bits meets the bound rather than being cut down.
+				// A negative size pads nothing, so only the upper bound applies; a very negative one is
+				// held at the bound, where it still pads nothing.
+				const int64_t size = is_vector ? 0 : MAX((int64_t)*value, -_USTR_FORMAT_MAX_FIELD);
 				if (size > 0 && !_ustr_format_field_size_allowed(size)) {
 					return "unsupported format character";
 				}
 				if (in_decimals) {
-					min_decimals = size;
+					min_decimals = (int32_t)size;
 				} else {
-					min_chars = size;
+					min_chars = (int32_t)size;
 				}
 				value_index++;
 			} break;

@@ -315,6 +315,8 @@ TEST(StringSprintf, EveryFailureGivesItsTextAlone) {
 		{ "%c", values(0xD800), "unsigned integer is invalid Unicode character" },
 		{ "%c", values(0xDFFF), "unsigned integer is invalid Unicode character" },
 		{ "%c", values(0x110000), "unsigned integer is greater than maximum" },
+		{ "%c", values(int64_t(0x100000041)), "unsigned integer is greater than maximum" },
+		{ "%*d", values(int64_t(0x100000005), 7), "unsupported format character" },
 		{ "%c", values("ab"), "%c requires number or single-character string" },
 		{ "%c", values(""), "%c requires number or single-character string" },
 		{ "%c", values(Vector2()), "%c requires number or single-character string" },
