@@ -23,7 +23,6 @@ StringName MethodBind::get_name() const {
 
 void MethodBind::set_default_arguments(const Vector<Variant> &p_defargs) {
 	default_arguments = p_defargs;
-	default_argument_count = default_arguments.size();
 }
 
 bool MethodBind::has_default_argument(int p_arg) const {

@@ -25,7 +25,6 @@ class MethodBind {
 	StringName name;
 	StringName instance_class;
 	Vector<Variant> default_arguments;
-	int default_argument_count = 0;
 	int argument_count = 0;
 
 	bool _static = false;
@@ -72,7 +71,7 @@ public:
 	StringName get_name() const;
 
 	_FORCE_INLINE_ const Vector<Variant> &get_default_arguments() const { return default_arguments; }
-	_FORCE_INLINE_ int get_default_argument_count() const { return default_argument_count; }
+	_FORCE_INLINE_ int get_default_argument_count() const { return default_arguments.size(); }
 	void set_default_arguments(const Vector<Variant> &p_defargs);
 	// Whether parameter p_arg has a default, and that default (nil when it has none).
 	bool has_default_argument(int p_arg) const;
@@ -168,8 +167,8 @@ public:
 };
 
 // The six kinds differ only in their construction steps, which run in this order: the method, the
-// result and const flags, the argument types, the argument count, and for statics the static and
-// result flags.
+// result and const flags, the argument types (which also record the argument count), and for statics
+// the static and result flags.
 
 template <typename... P>
 class MethodBindT : public MethodBindTyped<void (Object::*)(P...), void, P...> {
@@ -177,7 +176,6 @@ public:
 	MethodBindT(void (Object::*p_method)(P...)) :
 			MethodBindTyped<void (Object::*)(P...), void, P...>(p_method) {
 		this->_generate_argument_types(sizeof...(P));
-		this->_set_argument_count(sizeof...(P));
 	}
 };
 
@@ -188,7 +186,6 @@ public:
 			MethodBindTyped<void (Object::*)(P...) const, void, P...>(p_method) {
 		this->_set_const(true);
 		this->_generate_argument_types(sizeof...(P));
-		this->_set_argument_count(sizeof...(P));
 	}
 };
 
@@ -199,7 +196,6 @@ public:
 			MethodBindTyped<R (Object::*)(P...), R, P...>(p_method) {
 		this->_set_returns(true);
 		this->_generate_argument_types(sizeof...(P));
-		this->_set_argument_count(sizeof...(P));
 	}
 };
 
@@ -211,7 +207,6 @@ public:
 		this->_set_returns(true);
 		this->_set_const(true);
 		this->_generate_argument_types(sizeof...(P));
-		this->_set_argument_count(sizeof...(P));
 	}
 };
 
@@ -221,7 +216,6 @@ public:
 	MethodBindTS(void (*p_function)(P...)) :
 			MethodBindTyped<void (*)(P...), void, P...>(p_function) {
 		this->_generate_argument_types(sizeof...(P));
-		this->_set_argument_count(sizeof...(P));
 		this->_set_static(true);
 	}
 };
@@ -232,7 +226,6 @@ public:
 	MethodBindTRS(R (*p_function)(P...)) :
 			MethodBindTyped<R (*)(P...), R, P...>(p_function) {
 		this->_generate_argument_types(sizeof...(P));
-		this->_set_argument_count(sizeof...(P));
 		this->_set_static(true);
 		this->_set_returns(true);
 	}
