@@ -7,6 +7,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/object/object_reserved_names.h"
 #include "core/object/script_instance.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -334,17 +335,9 @@ struct ObjectCallScope {
 	}
 };
 
-// Filled on first use once names exist; until then it stays empty and matches no method.
-static const StringName &_object_free_name() {
-	static StringName free_name;
-	if (unlikely(free_name == StringName())) {
-		StringName::assign_static_unique_class_name(&free_name, "free");
-	}
-	return free_name;
-}
-
+// An empty name is refused first, so the reserved name is only made once names exist.
 static _FORCE_INLINE_ bool _object_is_free_method(const StringName &p_method) {
-	return p_method != StringName() && p_method == _object_free_name();
+	return p_method != StringName() && p_method == ObjectReservedNames::free();
 }
 
 Variant Object::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
