@@ -96,11 +96,14 @@ void VariantMemberTables::unregister_named_setters_getters() {
 
 /* Indexed access. */
 
-// Counted types: a negative index counts from the end, once.
+// Counted types: a negative index counts from the end, once. The pointer forms trust their caller
+// and only wrap; the others also check the bounds.
+static _FORCE_INLINE_ int64_t _variant_setget_wrap_index(int64_t p_index, int64_t p_count) {
+	return p_index < 0 ? p_index + p_count : p_index;
+}
+
 static _FORCE_INLINE_ bool _variant_setget_normalize_index(int64_t &r_index, int64_t p_count) {
-	if (r_index < 0) {
-		r_index += p_count;
-	}
+	r_index = _variant_setget_wrap_index(r_index, p_count);
 	return r_index >= 0 && r_index < p_count;
 }
 
@@ -127,9 +130,7 @@ struct VariantIndexedSetGetString {
 	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
 		String &base = *static_cast<String *>(p_base);
 		const String &value = *static_cast<const String *>(p_value);
-		if (p_index < 0) {
-			p_index += base.length();
-		}
+		p_index = _variant_setget_wrap_index(p_index, base.length());
 		if (value.is_empty()) {
 			base = base.erase(int(p_index), 1);
 		} else {
@@ -147,9 +148,7 @@ struct VariantIndexedSetGetString {
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
 		const String &base = *static_cast<const String *>(p_base);
-		if (p_index < 0) {
-			p_index += base.length();
-		}
+		p_index = _variant_setget_wrap_index(p_index, base.length());
 		*static_cast<String *>(r_ret) = String::chr(base[p_index]);
 	}
 	static uint64_t get_indexed_size(const Variant *p_base) { return VariantInternal::get_string(p_base)->length(); }
@@ -249,9 +248,7 @@ struct VariantIndexedSetGetPacked {
 	}
 	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
 		Vector<E> &base = *static_cast<Vector<E> *>(p_base);
-		if (p_index < 0) {
-			p_index += base.size();
-		}
+		p_index = _variant_setget_wrap_index(p_index, base.size());
 		base.write[p_index] = Element::from_native(p_value);
 	}
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
@@ -265,9 +262,7 @@ struct VariantIndexedSetGetPacked {
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
 		const Vector<E> &base = *static_cast<const Vector<E> *>(p_base);
-		if (p_index < 0) {
-			p_index += base.size();
-		}
+		p_index = _variant_setget_wrap_index(p_index, base.size());
 		Element::to_native(r_ret, base[p_index]);
 	}
 	static uint64_t get_indexed_size(const Variant *p_base) { return VariantInternal::get_packed_array<E>(p_base)->size(); }
@@ -291,9 +286,7 @@ struct VariantIndexedSetGetArray {
 	}
 	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
 		Array &base = *static_cast<Array *>(p_base);
-		if (p_index < 0) {
-			p_index += base.size();
-		}
+		p_index = _variant_setget_wrap_index(p_index, base.size());
 		base.set(int(p_index), *static_cast<const Variant *>(p_value));
 	}
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
@@ -307,9 +300,7 @@ struct VariantIndexedSetGetArray {
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
 		const Array &base = *static_cast<const Array *>(p_base);
-		if (p_index < 0) {
-			p_index += base.size();
-		}
+		p_index = _variant_setget_wrap_index(p_index, base.size());
 		*static_cast<Variant *>(r_ret) = base[int(p_index)];
 	}
 	// Nothing reads an array's size through the table; callers ask the array.
