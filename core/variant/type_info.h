@@ -212,9 +212,9 @@ _FORCE_INLINE_ void argument_info_step(int p_wanted, int &r_index, PropertyInfo 
 // The description of parameter p_index of the list P, or the empty description when the index
 // names no parameter.
 template <typename... P>
-PropertyInfo argument_info_of(int p_index) {
+PropertyInfo argument_info_of([[maybe_unused]] int p_index) {
 	PropertyInfo info;
-	int index = 0;
+	[[maybe_unused]] int index = 0;
 	(argument_info_step<P>(p_index, index, info), ...);
 	return info;
 }
