@@ -43,6 +43,7 @@
 class IPAddress;
 class Object;
 class RefCounted;
+struct MethodInfo;
 
 class Variant {
 public:
@@ -497,8 +498,20 @@ public:
 	static Variant::Type get_utility_function_return_type(const StringName &p_name);
 	static bool is_utility_function_vararg(const StringName &p_name);
 
-	// Construction through the constructor table.
+	// Construction through the constructor table. A constructor's index within its type's list is
+	// fixed: native extensions and compiled scripts refer to constructors by it.
 	static void construct(Variant::Type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+
+	typedef void (*ValidatedConstructor)(Variant *r_base, const Variant **p_args);
+	typedef void (*PTRConstructor)(void *base, const void **p_args);
+
+	static int get_constructor_count(Variant::Type p_type);
+	static ValidatedConstructor get_validated_constructor(Variant::Type p_type, int p_constructor);
+	static PTRConstructor get_ptr_constructor(Variant::Type p_type, int p_constructor);
+	static int get_constructor_argument_count(Variant::Type p_type, int p_constructor);
+	static Variant::Type get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument);
+	static String get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument);
+	static void get_constructor_list(Type p_type, List<MethodInfo> *r_list);
 
 	// Destroys a native value of a type in place (null for the types whose native value owns nothing).
 	typedef void (*PTRDestructor)(void *p_base);

@@ -1,74 +1,23 @@
-// The constructor registry: its storage, the first-fit construction entry point and the registration of
-// each type's argument-less constructor and conversion from its own type.
+// The constructor registry: its storage, the first-fit construction entry point and the queries by
+// type and index that compiled scripts, the script analyser and native extensions use.
 
 #include "core/variant/variant_construct.h"
 
+#include "core/object/object.h"
+
 LocalVector<VariantConstructors::ConstructorRecord> VariantConstructors::construct_data[Variant::VARIANT_MAX];
 
-// Each type's argument-less constructor (index 0) and its conversion from a value of its own type
-// (index 1), in type order.
-template <typename T>
-static void _variant_construct_add_default_and_copy() {
-	VariantConstructors::add_constructor<VariantConstructNoArgs<T>>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructor<T, T>>({ "from" });
-}
-
-void Variant::_register_variant_constructors() {
-	VariantConstructors::add_constructor<VariantConstructNoArgsNil>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructorNil>({ "from" });
-
-	_variant_construct_add_default_and_copy<bool>();
-	_variant_construct_add_default_and_copy<int64_t>();
-	_variant_construct_add_default_and_copy<double>();
-	_variant_construct_add_default_and_copy<String>();
-	_variant_construct_add_default_and_copy<Vector2>();
-	_variant_construct_add_default_and_copy<Vector2i>();
-	_variant_construct_add_default_and_copy<Rect2>();
-	_variant_construct_add_default_and_copy<Rect2i>();
-	_variant_construct_add_default_and_copy<Vector3>();
-	_variant_construct_add_default_and_copy<Vector3i>();
-	_variant_construct_add_default_and_copy<Transform2D>();
-	_variant_construct_add_default_and_copy<Vector4>();
-	_variant_construct_add_default_and_copy<Vector4i>();
-	_variant_construct_add_default_and_copy<Plane>();
-	_variant_construct_add_default_and_copy<Quaternion>();
-	_variant_construct_add_default_and_copy<::AABB>();
-	_variant_construct_add_default_and_copy<Basis>();
-	_variant_construct_add_default_and_copy<Transform3D>();
-	_variant_construct_add_default_and_copy<Projection>();
-	_variant_construct_add_default_and_copy<Color>();
-	_variant_construct_add_default_and_copy<StringName>();
-	_variant_construct_add_default_and_copy<NodePath>();
-	_variant_construct_add_default_and_copy<::RID>();
-
-	VariantConstructors::add_constructor<VariantConstructNoArgsObject>(Vector<String>());
-	VariantConstructors::add_constructor<VariantConstructorObject>({ "from" });
-	VariantConstructors::add_constructor<VariantConstructorNilObject>({ "from" });
-
-	_variant_construct_add_default_and_copy<Callable>();
-	_variant_construct_add_default_and_copy<Signal>();
-	_variant_construct_add_default_and_copy<Dictionary>();
-	_variant_construct_add_default_and_copy<Array>();
-	_variant_construct_add_default_and_copy<PackedByteArray>();
-	_variant_construct_add_default_and_copy<PackedInt32Array>();
-	_variant_construct_add_default_and_copy<PackedInt64Array>();
-	_variant_construct_add_default_and_copy<PackedFloat32Array>();
-	_variant_construct_add_default_and_copy<PackedFloat64Array>();
-	_variant_construct_add_default_and_copy<PackedStringArray>();
-	_variant_construct_add_default_and_copy<PackedVector2Array>();
-	_variant_construct_add_default_and_copy<PackedVector3Array>();
-	_variant_construct_add_default_and_copy<PackedColorArray>();
-	_variant_construct_add_default_and_copy<PackedVector4Array>();
-}
+// The queries read the lists under this name, so that their reports name the list as it is.
+static LocalVector<VariantConstructors::ConstructorRecord> *const construct_data = VariantConstructors::construct_data;
 
 // The first constructor of the type whose argument count matches and whose every argument type accepts
-// the given value's type (strictly) runs; its order in the list decides between several that fit.
+// the given value's type (strictly) runs; its order in the list decides between several that fit. The
+// call-error record is the caller's: several constructors leave it as it was on success.
 void Variant::construct(Variant::Type p_type, Variant &base, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
 	ERR_FAIL_INDEX(p_type, Variant::VARIANT_MAX);
 
-	const LocalVector<VariantConstructors::ConstructorRecord> &constructors = VariantConstructors::construct_data[p_type];
-	for (uint32_t i = 0; i < constructors.size(); i++) {
-		const VariantConstructors::ConstructorRecord &record = constructors[i];
+	const LocalVector<VariantConstructors::ConstructorRecord> &constructors = construct_data[p_type];
+	for (const VariantConstructors::ConstructorRecord &record : constructors) {
 		if (record.argument_count != p_argcount) {
 			continue;
 		}
@@ -79,11 +28,66 @@ void Variant::construct(Variant::Type p_type, Variant &base, const Variant **p_a
 				break;
 			}
 		}
-		if (!arguments_fit) {
-			continue;
+		if (arguments_fit) {
+			record.construct(base, p_args, r_error);
+			return;
 		}
-		record.construct(base, p_args, r_error);
-		return;
 	}
 	r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+}
+
+int Variant::get_constructor_count(Variant::Type p_type) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, -1);
+	return int(construct_data[p_type].size());
+}
+
+Variant::ValidatedConstructor Variant::get_validated_constructor(Variant::Type p_type, int p_constructor) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
+	ERR_FAIL_INDEX_V(p_constructor, (int)construct_data[p_type].size(), nullptr);
+	return construct_data[p_type][p_constructor].validated_construct;
+}
+
+Variant::PTRConstructor Variant::get_ptr_constructor(Variant::Type p_type, int p_constructor) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, nullptr);
+	ERR_FAIL_INDEX_V(p_constructor, (int)construct_data[p_type].size(), nullptr);
+	return construct_data[p_type][p_constructor].ptr_construct;
+}
+
+int Variant::get_constructor_argument_count(Variant::Type p_type, int p_constructor) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, -1);
+	ERR_FAIL_INDEX_V(p_constructor, (int)construct_data[p_type].size(), -1);
+	return construct_data[p_type][p_constructor].argument_count;
+}
+
+// An argument index outside the constructor's arguments is reported like a bad constructor index.
+Variant::Type Variant::get_constructor_argument_type(Variant::Type p_type, int p_constructor, int p_argument) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, Variant::VARIANT_MAX);
+	ERR_FAIL_INDEX_V(p_constructor, (int)construct_data[p_type].size(), Variant::VARIANT_MAX);
+	const VariantConstructors::ConstructorRecord &record = construct_data[p_type][p_constructor];
+	ERR_FAIL_INDEX_V(p_argument, record.argument_count, Variant::VARIANT_MAX);
+	return record.get_argument_type(p_argument);
+}
+
+String Variant::get_constructor_argument_name(Variant::Type p_type, int p_constructor, int p_argument) {
+	ERR_FAIL_INDEX_V(p_type, Variant::VARIANT_MAX, String());
+	ERR_FAIL_INDEX_V(p_constructor, (int)construct_data[p_type].size(), String());
+	const VariantConstructors::ConstructorRecord &record = construct_data[p_type][p_constructor];
+	ERR_FAIL_INDEX_V(p_argument, record.argument_count, String());
+	return record.arg_names[p_argument];
+}
+
+// One entry per constructor in index order, each named after the type, appended to what the list holds.
+void Variant::get_constructor_list(Type p_type, List<MethodInfo> *r_list) {
+	ERR_FAIL_INDEX(p_type, Variant::VARIANT_MAX);
+
+	const String type_name = get_type_name(p_type);
+	for (const VariantConstructors::ConstructorRecord &record : construct_data[p_type]) {
+		MethodInfo info(type_name);
+		info.return_val = PropertyInfo(p_type, String());
+		info.flags = METHOD_FLAG_NORMAL;
+		for (int i = 0; i < record.argument_count; i++) {
+			info.arguments.push_back(PropertyInfo(record.get_argument_type(i), record.arg_names[i]));
+		}
+		r_list->push_back(info);
+	}
 }

@@ -77,6 +77,48 @@ public:
 	_FORCE_INLINE_ static const Variant::ObjData &get_object_data(const Variant *v) { return v->_get_obj(); }
 	_FORCE_INLINE_ static Object **get_object(Variant *v) { return &v->_get_obj().obj; }
 	_FORCE_INLINE_ static const Object **get_object(const Variant *v) { return const_cast<const Object **>(&v->_get_obj().obj); }
+
+	// Readies a value to receive a payload of a type whose payload is its own (numbers, math types,
+	// texts, handles), the way the tables write their results. A value that already holds the type
+	// keeps its storage: a boxed value its pool block, a text its buffer until the new one is
+	// assigned over it. Any other value releases what it owns and gets the type's empty payload: a
+	// text an empty text, a boxed type a block holding the default, an inline type only its tag,
+	// since its payload is written next. While a block is being taken the tag reads Nil.
+	_FORCE_INLINE_ static void change_type(Variant *v, Variant::Type p_type) {
+		if (v->type == p_type) {
+			return;
+		}
+		v->clear();
+		switch (p_type) {
+			case Variant::STRING:
+				new (v->_data._mem) String();
+				break;
+			case Variant::STRING_NAME:
+				new (v->_data._mem) StringName();
+				break;
+			case Variant::NODE_PATH:
+				new (v->_data._mem) NodePath();
+				break;
+			case Variant::TRANSFORM2D:
+				v->_data._transform2d = memnew_placement(&Variant::Pools::_bucket_small.alloc()->_transform2d, Transform2D());
+				break;
+			case Variant::AABB:
+				v->_data._aabb = memnew_placement(&Variant::Pools::_bucket_small.alloc()->_aabb, ::AABB());
+				break;
+			case Variant::BASIS:
+				v->_data._basis = memnew_placement(&Variant::Pools::_bucket_medium.alloc()->_basis, Basis());
+				break;
+			case Variant::TRANSFORM3D:
+				v->_data._transform3d = memnew_placement(&Variant::Pools::_bucket_medium.alloc()->_transform3d, Transform3D());
+				break;
+			case Variant::PROJECTION:
+				v->_data._projection = memnew_placement(&Variant::Pools::_bucket_large.alloc()->_projection, Projection());
+				break;
+			default:
+				break;
+		}
+		v->type = p_type;
+	}
 };
 
 // Typed payload access by native type, for the families of the per-type tables that are written once
@@ -146,3 +188,14 @@ VARIANT_GET_INTERNAL_PACKED_PTR(Color, Variant::PACKED_COLOR_ARRAY)
 VARIANT_GET_INTERNAL_PACKED_PTR(Vector4, Variant::PACKED_VECTOR4_ARRAY)
 
 #undef VARIANT_GET_INTERNAL_PACKED_PTR
+
+// The payload of a result value readied for a T (see `VariantInternal::change_type`), for the types
+// whose payload is their own. Containers, callables, objects and packed arrays share records or
+// holders with other values, so results of those types are assigned instead.
+template <typename T>
+struct VariantTypeChanger {
+	_FORCE_INLINE_ static T *change(Variant *v) {
+		VariantInternal::change_type(v, VariantGetInternalPtr<T>::type);
+		return VariantGetInternalPtr<T>::get_ptr(v);
+	}
+};
