@@ -7,6 +7,7 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/variant/variant_callable.h"
+#include "tests/core/variant/variant_native_support.h"
 #include "tests/core/variant/variant_test_support.h"
 #include "tests/report_capture.h"
 
@@ -117,145 +118,6 @@ Variant construct_by_arguments(Variant::Type p_type, std::initializer_list<Varia
 class ConstructTestRef : public RefCounted {
 	OVCLASS(ConstructTestRef, RefCounted);
 };
-
-/* Native values of the pointer form. */
-
-// Where the native value of a type sits in a value of that type; a declared Nil is the whole value.
-const void *construct_native_argument(const Variant &p_value, Variant::Type p_declared) {
-	switch (p_declared) {
-		case Variant::NIL:
-			return &p_value;
-		case Variant::OBJECT:
-			return VariantInternal::get_object(&p_value);
-		case Variant::TRANSFORM2D:
-			return VariantInternal::get_transform2d(&p_value);
-		case Variant::AABB:
-			return VariantInternal::get_aabb(&p_value);
-		case Variant::BASIS:
-			return VariantInternal::get_basis(&p_value);
-		case Variant::TRANSFORM3D:
-			return VariantInternal::get_transform(&p_value);
-		case Variant::PROJECTION:
-			return VariantInternal::get_projection(&p_value);
-		case Variant::PACKED_BYTE_ARRAY:
-			return VariantInternal::get_packed_array<uint8_t>(&p_value);
-		case Variant::PACKED_INT32_ARRAY:
-			return VariantInternal::get_packed_array<int32_t>(&p_value);
-		case Variant::PACKED_INT64_ARRAY:
-			return VariantInternal::get_packed_array<int64_t>(&p_value);
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return VariantInternal::get_packed_array<float>(&p_value);
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return VariantInternal::get_packed_array<double>(&p_value);
-		case Variant::PACKED_STRING_ARRAY:
-			return VariantInternal::get_packed_array<String>(&p_value);
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return VariantInternal::get_packed_array<Vector2>(&p_value);
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return VariantInternal::get_packed_array<Vector3>(&p_value);
-		case Variant::PACKED_COLOR_ARRAY:
-			return VariantInternal::get_packed_array<Color>(&p_value);
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return VariantInternal::get_packed_array<Vector4>(&p_value);
-		default:
-			// Every other type keeps its native value at the start of the payload.
-			return VariantInternal::get_int(&p_value);
-	}
-}
-
-template <typename T>
-Variant construct_native_take(void *p_storage) {
-	T *value = static_cast<T *>(p_storage);
-	Variant result(*value);
-	value->~T();
-	return result;
-}
-
-// Wraps a native value built by a pointer constructor into a value, and destroys the native one.
-Variant construct_native_take(Variant::Type p_type, void *p_storage) {
-	switch (p_type) {
-		case Variant::NIL:
-			return construct_native_take<Variant>(p_storage);
-		case Variant::BOOL:
-			return Variant(*static_cast<uint8_t *>(p_storage) != 0);
-		case Variant::INT:
-			return construct_native_take<int64_t>(p_storage);
-		case Variant::FLOAT:
-			return construct_native_take<double>(p_storage);
-		case Variant::STRING:
-			return construct_native_take<String>(p_storage);
-		case Variant::VECTOR2:
-			return construct_native_take<Vector2>(p_storage);
-		case Variant::VECTOR2I:
-			return construct_native_take<Vector2i>(p_storage);
-		case Variant::RECT2:
-			return construct_native_take<Rect2>(p_storage);
-		case Variant::RECT2I:
-			return construct_native_take<Rect2i>(p_storage);
-		case Variant::VECTOR3:
-			return construct_native_take<Vector3>(p_storage);
-		case Variant::VECTOR3I:
-			return construct_native_take<Vector3i>(p_storage);
-		case Variant::TRANSFORM2D:
-			return construct_native_take<Transform2D>(p_storage);
-		case Variant::VECTOR4:
-			return construct_native_take<Vector4>(p_storage);
-		case Variant::VECTOR4I:
-			return construct_native_take<Vector4i>(p_storage);
-		case Variant::PLANE:
-			return construct_native_take<Plane>(p_storage);
-		case Variant::QUATERNION:
-			return construct_native_take<Quaternion>(p_storage);
-		case Variant::AABB:
-			return construct_native_take<::AABB>(p_storage);
-		case Variant::BASIS:
-			return construct_native_take<Basis>(p_storage);
-		case Variant::TRANSFORM3D:
-			return construct_native_take<Transform3D>(p_storage);
-		case Variant::PROJECTION:
-			return construct_native_take<Projection>(p_storage);
-		case Variant::COLOR:
-			return construct_native_take<Color>(p_storage);
-		case Variant::STRING_NAME:
-			return construct_native_take<StringName>(p_storage);
-		case Variant::NODE_PATH:
-			return construct_native_take<NodePath>(p_storage);
-		case Variant::RID:
-			return construct_native_take<::RID>(p_storage);
-		case Variant::OBJECT:
-			return Variant(*static_cast<Object **>(p_storage));
-		case Variant::CALLABLE:
-			return construct_native_take<Callable>(p_storage);
-		case Variant::SIGNAL:
-			return construct_native_take<Signal>(p_storage);
-		case Variant::DICTIONARY:
-			return construct_native_take<Dictionary>(p_storage);
-		case Variant::ARRAY:
-			return construct_native_take<Array>(p_storage);
-		case Variant::PACKED_BYTE_ARRAY:
-			return construct_native_take<PackedByteArray>(p_storage);
-		case Variant::PACKED_INT32_ARRAY:
-			return construct_native_take<PackedInt32Array>(p_storage);
-		case Variant::PACKED_INT64_ARRAY:
-			return construct_native_take<PackedInt64Array>(p_storage);
-		case Variant::PACKED_FLOAT32_ARRAY:
-			return construct_native_take<PackedFloat32Array>(p_storage);
-		case Variant::PACKED_FLOAT64_ARRAY:
-			return construct_native_take<PackedFloat64Array>(p_storage);
-		case Variant::PACKED_STRING_ARRAY:
-			return construct_native_take<PackedStringArray>(p_storage);
-		case Variant::PACKED_VECTOR2_ARRAY:
-			return construct_native_take<PackedVector2Array>(p_storage);
-		case Variant::PACKED_VECTOR3_ARRAY:
-			return construct_native_take<PackedVector3Array>(p_storage);
-		case Variant::PACKED_COLOR_ARRAY:
-			return construct_native_take<PackedColorArray>(p_storage);
-		case Variant::PACKED_VECTOR4_ARRAY:
-			return construct_native_take<PackedVector4Array>(p_storage);
-		default:
-			return Variant();
-	}
-}
 
 // One value of each type with nothing default about it, as the argument of a declared type.
 Variant construct_sample(Variant::Type p_type, Object *p_object) {
@@ -453,7 +315,7 @@ TEST(VariantConstruct, ThreeFormsAgreeOnEveryConstructor) {
 			std::vector<const void *> natives;
 			for (int i = 0; i < record.argument_count; i++) {
 				pointers.push_back(&args[i]);
-				natives.push_back(construct_native_argument(args[i], record.get_argument_type(i)));
+				natives.push_back(variant_native_pointer(args[i], record.get_argument_type(i)));
 			}
 			SCOPED_TRACE(construct_text(Variant::get_type_name(Variant::Type(type))) + " constructor " + std::to_string(index));
 
@@ -472,7 +334,7 @@ TEST(VariantConstruct, ThreeFormsAgreeOnEveryConstructor) {
 			}
 			memset(storage, 0xA5, sizeof(storage));
 			Variant::get_ptr_constructor(Variant::Type(type), index)(storage, natives.data());
-			const Variant native = construct_native_take(Variant::Type(type), storage);
+			const Variant native = variant_native_take(Variant::Type(type), storage);
 			EXPECT_TRUE(native.hash_compare(checked)) << construct_text(native.stringify()) << " vs " << construct_text(checked.stringify());
 		}
 	}
