@@ -3,6 +3,7 @@
 
 #include "core/object/class_db.h"
 
+#include "core/config/engine.h"
 #include "core/object/class_db_report.h"
 
 void ClassDB::add_property(const StringName &p_class, const PropertyInfo &p_pinfo, const StringName &p_setter, const StringName &p_getter, int p_index) {
@@ -324,9 +325,17 @@ Variant ClassDB::class_get_default_property_value(const StringName &p_class, con
 		// The sample object is made and read with no lock held, since its constructor and getters
 		// run engine code. Two threads may sample one class at once; they store the same values.
 		HashMap<StringName, Variant> sampled;
+		// A class the engine publishes as a singleton is read from that object: a second instance
+		// would not show the live state, and its construction and deletion must not touch the one
+		// that is published.
 		Object *sample = nullptr;
-		if (can_instantiate(p_class) && !is_virtual(p_class)) {
+		bool sample_owned = false;
+		const Engine *engine = Engine::get_singleton();
+		if (engine && engine->has_singleton(p_class)) {
+			sample = engine->get_singleton_object(p_class);
+		} else if (can_instantiate(p_class) && !is_virtual(p_class)) {
 			sample = instantiate(p_class);
+			sample_owned = true;
 		}
 		if (sample) {
 			List<PropertyInfo> plist;
@@ -340,7 +349,9 @@ Variant ClassDB::class_get_default_property_value(const StringName &p_class, con
 					sampled[name] = sample->get(name);
 				}
 			}
-			object_delete(sample);
+			if (sample_owned) {
+				object_delete(sample);
+			}
 		}
 
 		MutexLock guard(default_values_mutex);

@@ -457,7 +457,10 @@ void WorkerThreadPool::finish() {
 }
 
 WorkerThreadPool::WorkerThreadPool() {
-	singleton = this;
+	// A second pool (one made by class name, say) never replaces the published one.
+	if (!singleton) {
+		singleton = this;
+	}
 }
 
 WorkerThreadPool::~WorkerThreadPool() {

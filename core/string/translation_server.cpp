@@ -226,16 +226,20 @@ void TranslationServer::_bind_compatibility_methods() {
 }
 
 TranslationServer::TranslationServer() {
-	singleton = this;
 	main_domain.instantiate();
 	editor_domain = get_or_add_domain("orvid.editor");
 	property_domain = get_or_add_domain("orvid.properties");
 	doc_domain = get_or_add_domain("orvid.documentation");
-	init_locale_info();
+	// A second server (one made by class name, say) neither replaces the published one nor rebuilds
+	// the class-wide locale tables under the readers of the first.
+	if (!singleton) {
+		singleton = this;
+		init_locale_info();
+	}
 }
 
 TranslationServer::~TranslationServer() {
-	// Only the newest server is the singleton; an older one going away must not clear it.
+	// Only the published server clears the singleton; another one going away must not.
 	if (singleton == this) {
 		singleton = nullptr;
 	}

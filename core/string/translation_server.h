@@ -3,8 +3,8 @@
 // The process-wide translation service. It holds the current and the fallback locale, owns the main
 // translation domain and any number of named domains, and tells the main loop when the effective
 // translations change (translation_server.cpp). It also offers the locale services: the built-in tables
-// of language, script and country codes with their English names (class-wide, rebuilt by every
-// construction), the standard form of locales and the match score between two locales. Their code is
+// of language, script and country codes with their English names (class-wide, rebuilt by the
+// construction of the server that becomes the singleton), the standard form of locales and the match score between two locales. Their code is
 // in translation_server_locale.cpp; the rows of the tables are generated into locales.h.
 
 #include "core/object/object.h"

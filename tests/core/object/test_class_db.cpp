@@ -1,5 +1,6 @@
 #include "core/object/class_db.h"
 
+#include "core/config/engine.h"
 #include "core/object/ref_counted.h"
 #include "core/os/thread_safe.h"
 #include "core/string/print_string.h"
@@ -539,6 +540,24 @@ TEST_F(ClassDBTest, DefaultValuesAreSampledOnceAndExplicitOnesWin) {
 	EXPECT_EQ(ClassDB::class_get_default_property_value("ClassDBTestAbstract", "anything", &valid).get_type(), Variant::NIL);
 	EXPECT_FALSE(valid);
 	EXPECT_TRUE(ClassDB::default_values_cached.has("ClassDBTestAbstract"));
+}
+
+TEST_F(ClassDBTest, DefaultValuesOfAnEngineSingletonClassAreReadFromTheSingleton) {
+	ClassDBTestBase *live = memnew(ClassDBTestBase);
+	live->set_speed(11);
+	Engine engine;
+	engine.add_singleton(Engine::Singleton("ClassDBTestBase", live));
+	const int constructed = ClassDBTestBase::constructed;
+
+	bool valid = false;
+	EXPECT_EQ(int(ClassDB::class_get_default_property_value("ClassDBTestBase", "speed", &valid)), 11);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(ClassDBTestBase::constructed, constructed) << "no second instance is made";
+	EXPECT_EQ(ObjectDB::get_instance(live->get_instance_id()), live) << "the singleton is not deleted";
+
+	ClassDB::default_values.erase("ClassDBTestBase");
+	ClassDB::default_values_cached.erase("ClassDBTestBase");
+	memdelete(live);
 }
 
 TEST_F(ClassDBTest, Signals) {

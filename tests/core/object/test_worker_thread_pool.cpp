@@ -107,6 +107,11 @@ TEST(WorkerThreadPool, IsTheOneRegisteredPoolObject) {
 	EXPECT_EQ(pool->get_class(), "WorkerThreadPool");
 	EXPECT_TRUE(ClassDB::is_parent_class("WorkerThreadPool", "Object"));
 	pool->init(2, 0.3f);
+	// A second pool leaves the published one in place, also when it goes away.
+	WorkerThreadPool *second = memnew(WorkerThreadPool);
+	EXPECT_EQ(WorkerThreadPool::get_singleton(), pool);
+	memdelete(second);
+	EXPECT_EQ(WorkerThreadPool::get_singleton(), pool);
 	memdelete(pool);
 	EXPECT_EQ(WorkerThreadPool::get_singleton(), nullptr);
 }

@@ -194,31 +194,21 @@ TEST_F(Locales, EveryNameIsNonEmpty) {
 	}
 }
 
-TEST_F(Locales, ASecondServerRebuildsTheSameTables) {
+TEST_F(Locales, ASecondServerSharesTheTablesAndLeavesThemAlone) {
 	const Vector<String> languages = server.get_all_languages();
-	const Vector<String> scripts = server.get_all_scripts();
-	const Vector<String> countries = server.get_all_countries();
 	const String swahili = server.get_language_name("sw");
+	// A marker shows whether the second server rebuilds the tables the first one reads.
+	TranslationServer::country_name_map["ZZ"] = "Marker";
 	{
 		TranslationServer second;
-		EXPECT_EQ(TranslationServer::get_singleton(), &second);
+		EXPECT_EQ(TranslationServer::get_singleton(), &server);
 		EXPECT_EQ(second.get_all_languages(), languages);
-		EXPECT_EQ(second.get_all_scripts(), scripts);
-		EXPECT_EQ(second.get_all_countries(), countries);
 		EXPECT_EQ(second.get_language_name("sw"), swahili);
-		EXPECT_EQ(TranslationServer::locale_script_info.size(), 18);
-		EXPECT_EQ(TranslationServer::variant_map.size(), 4u);
+		EXPECT_EQ(second.get_country_name("ZZ"), "Marker");
 	}
-	// The newest server went away, so no server is the singleton any more; the tables stay usable.
-	EXPECT_EQ(TranslationServer::get_singleton(), nullptr);
-	EXPECT_EQ(server.get_all_languages(), languages);
-}
-
-TEST_F(Locales, OlderServerGoingAwayKeepsTheNewestAsSingleton) {
-	TranslationServer *older = new TranslationServer;
-	TranslationServer newer;
-	delete older;
-	EXPECT_EQ(TranslationServer::get_singleton(), &newer);
+	EXPECT_EQ(TranslationServer::get_singleton(), &server);
+	EXPECT_EQ(server.get_country_name("ZZ"), "Marker");
+	TranslationServer::country_name_map.erase("ZZ");
 }
 
 TEST_F(Locales, StandardForm) {

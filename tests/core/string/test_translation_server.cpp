@@ -1,6 +1,7 @@
 #include "core/string/translation_server.h"
 
 #include "core/config/project_settings.h"
+#include "core/object/class_db.h"
 #include "tests/core/string/translation_test_support.h"
 #include "tests/report_capture.h"
 
@@ -20,18 +21,26 @@ using translation_test_support::utf8_of;
 
 class TranslationServerTest : public translation_test_support::TranslationServerFixture {};
 
-TEST_F(TranslationServerTest, IsAnObjectAndTheNewestServerIsTheSingleton) {
+TEST_F(TranslationServerTest, IsAnObjectAndTheFirstServerStaysTheSingleton) {
 	EXPECT_EQ(TranslationServer::get_singleton(), server);
 	EXPECT_EQ(server->get_class(), "TranslationServer");
 	EXPECT_TRUE(server->is_class("Object"));
 	EXPECT_EQ(server->get_locale(), "en");
 	EXPECT_EQ(server->get_fallback_locale(), "");
 
-	TranslationServer *newer = memnew(TranslationServer);
-	EXPECT_EQ(TranslationServer::get_singleton(), newer);
-	memdelete(newer);
+	// A second server, as one made by class name, neither takes the singleton nor clears it.
+	ClassDB::register_class<TranslationServer>();
+	Object *second = ClassDB::instantiate("TranslationServer");
+	ASSERT_NE(second, nullptr);
+	EXPECT_EQ(TranslationServer::get_singleton(), server);
+	memdelete(second);
+	EXPECT_EQ(TranslationServer::get_singleton(), server);
+
 	// The singleton never names a destroyed server.
+	memdelete(server);
 	EXPECT_EQ(TranslationServer::get_singleton(), nullptr);
+	server = memnew(TranslationServer);
+	EXPECT_EQ(TranslationServer::get_singleton(), server);
 }
 
 TEST_F(TranslationServerTest, LocaleChangesNotifyTheMainLoopOncePerRealChange) {
