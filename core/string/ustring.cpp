@@ -1,8 +1,9 @@
 #include "core/string/ustring.h"
+
+#include "core/string/print_string.h"
 #include "core/variant/variant.h"
 
 #include <bit>
-#include <cstdio>
 
 // Storage, encodings, concatenation, plain ordering and hashing of String and its byte-string
 // companions. Every decoder and encoder makes two passes: the first counts exactly (and prints
@@ -304,9 +305,9 @@ void String::print_unicode_error(const String &p_message, bool p_replaced) const
 	static const char32_t critical_prefix[] = U"Unicode parsing error, some characters were replaced with \uFFFD (U+FFFD): ";
 	String text = p_replaced ? String(critical_prefix) : String("Unicode parsing error: ");
 	text += p_message;
-	// Error printing: the text and a line break on the error output.
-	CharString line = text.utf8();
-	fprintf(stderr, "%s\n", line.get_data());
+	// Through the error print, so that print handlers and the logger see it and the switch that
+	// silences errors silences it too.
+	print_error(text);
 }
 
 /*************************************************************************/

@@ -164,13 +164,13 @@ TEST(StringEscape, UriRoundTrips) {
 }
 
 TEST(StringEscape, UriDecodeReportsInvalidUtf8) {
-	testing::internal::CaptureStderr();
-	const String decoded = text(U"a%FFb").uri_decode();
-	const std::string printed = testing::internal::GetCapturedStderr();
+	String decoded;
+	const std::vector<std::string> printed = ustring_test_support::diagnostics_of([&] { decoded = text(U"a%FFb").uri_decode(); });
 	EXPECT_EQ(decoded.length(), 3);
 	EXPECT_EQ(decoded[0], U'a');
 	EXPECT_EQ(decoded[2], U'b');
-	EXPECT_NE(printed.find("Unicode parsing error"), std::string::npos);
+	ASSERT_EQ(printed.size(), 1u);
+	EXPECT_EQ(printed[0].rfind("Unicode parsing error", 0), 0u);
 }
 
 TEST(StringEscape, PropertyNameEncode) {

@@ -1,7 +1,9 @@
 #include "core/string/ustring.h"
 
+#include "core/core_globals.h"
 #include "tests/core/string/ustring_test_support.h"
 #include "tests/report_capture.h"
+#include "tests/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,25 @@ TEST(StringStorage, Latin1ConstructionKeepsEveryByte) {
 	r.parse_latin1(StrRange<char>(bytes, 3));
 	EXPECT_EQ(r.length(), 3);
 	EXPECT_EQ(r[1], 0u);
+}
+
+TEST(StringStorage, DecodingDiagnosticsAreErrorPrints) {
+	// The OS logger writes them to the error output, the handlers hear them as errors.
+	TestOS os;
+	testing::internal::CaptureStderr();
+	std::vector<std::string> lines = diagnostics_of([] { String::utf8("\xFF", 1); });
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), CRITICAL + "Invalid UTF-8 leading byte (ff)\n");
+	EXPECT_EQ(lines, (std::vector<std::string> { CRITICAL + "Invalid UTF-8 leading byte (ff)" }));
+
+	// The switch that silences errors silences them too.
+	const bool enabled = CoreGlobals::print_error_enabled;
+	CoreGlobals::print_error_enabled = false;
+	testing::internal::CaptureStderr();
+	lines = diagnostics_of([] { String::utf8("\xFF", 1); });
+	const std::string silenced = testing::internal::GetCapturedStderr();
+	CoreGlobals::print_error_enabled = enabled;
+	EXPECT_EQ(silenced, "");
+	EXPECT_TRUE(lines.empty());
 }
 
 TEST(StringStorage, Utf32ConstructionReplacesInvalidValues) {

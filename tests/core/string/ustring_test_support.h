@@ -4,6 +4,7 @@
 // which GoogleTest prints readably when a comparison fails, a walker of input/result tables, and the
 // diagnostic lines an action prints.
 
+#include "core/string/print_string.h"
 #include "core/string/ustring.h"
 
 #include <gtest/gtest.h>
@@ -13,22 +14,20 @@
 
 namespace ustring_test_support {
 
-// The diagnostic lines printed while p_action runs.
+// The diagnostics printed as errors while p_action runs, as the print handlers receive them.
 template <typename F>
 std::vector<std::string> diagnostics_of(F p_action) {
-	testing::internal::CaptureStderr();
-	p_action();
-	std::string text = testing::internal::GetCapturedStderr();
 	std::vector<std::string> lines;
-	size_t start = 0;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		if (end == std::string::npos) {
-			end = text.size();
+	PrintHandlerList handler;
+	handler.printfunc = [](void *p_lines, const String &p_text, bool p_error, bool p_rich) {
+		if (p_error) {
+			static_cast<std::vector<std::string> *>(p_lines)->push_back(p_text.utf8().get_data());
 		}
-		lines.push_back(text.substr(start, end - start));
-		start = end + 1;
-	}
+	};
+	handler.userdata = &lines;
+	add_print_handler(&handler);
+	p_action();
+	remove_print_handler(&handler);
 	return lines;
 }
 
