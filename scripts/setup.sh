@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # engine libraries
-  zlib1g-dev libzstd-dev libmbedtls-dev libicu-dev
+  zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev
 )

@@ -3,6 +3,7 @@
 #include "core/config/project_settings.h"
 #include "core/os/memory.h"
 
+#include <unistd.h>
 #include <cstdarg>
 #include <thread>
 
@@ -95,6 +96,19 @@ String OS::get_locale_language() const {
 		}
 	}
 	return language;
+}
+
+Error OS::get_entropy(uint8_t *r_buffer, int p_bytes) {
+	int left = p_bytes;
+	int ofs = 0;
+	do {
+		// The system hands out at most 256 bytes per call.
+		const int chunk = left < 256 ? left : 256;
+		ERR_FAIL_COND_V(getentropy(r_buffer + ofs, chunk), FAILED);
+		left -= chunk;
+		ofs += chunk;
+	} while (left > 0);
+	return OK;
 }
 
 int OS::get_processor_count() const {

@@ -52,6 +52,16 @@ public:
 	virtual uint64_t get_ticks_usec() const = 0;
 	virtual void delay_usec(uint32_t p_usec) const = 0;
 
+	// Fills the buffer with bytes from the system's strong random source (getentropy, 256 bytes per
+	// call); FAILED when the system refuses.
+	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes);
+	// The system's folder for temporary files; "." here, the platform knows better.
+	virtual String get_temp_path() const { return "."; }
+	// The absolute folder behind "user://"; empty while the platform has none.
+	virtual String get_user_data_dir() const { return String(); }
+	// Where a pack appended to the executable starts; 0 when the platform does not embed packs.
+	virtual uint64_t get_embedded_pck_offset() const { return 0; }
+
 	uint64_t get_ticks_msec() const { return get_ticks_usec() / 1000; }
 
 	// Set by start-up while a movie is recorded; the "movie" feature.

@@ -1,0 +1,101 @@
+#pragma once
+
+// What the file tests share: an OS whose temporary and user-data folders are a scratch folder of
+// the test's own, the platform's file and folder drivers registered as start-up registers them, and
+// small helpers to write and read raw bytes without the engine's own file classes.
+
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "drivers/unix/dir_access_unix.h"
+#include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/file_access_unix_pipe.h"
+
+#include "tests/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace io_test {
+
+inline void register_unix_drivers() {
+	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
+	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
+	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
+	FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+}
+
+class FileTestOS : public TestOS {
+public:
+	String temp_dir;
+	String user_dir;
+
+	String get_temp_path() const override { return temp_dir; }
+	String get_user_data_dir() const override { return user_dir; }
+};
+
+// A fixture with a scratch folder (made with mkdtemp, removed afterwards) that is also the OS's
+// temporary folder, and "user" inside it as the user-data folder.
+class FileTest : public testing::Test {
+protected:
+	FileTestOS os;
+	std::string scratch;
+
+	void SetUp() override {
+		register_unix_drivers();
+		char templ[] = "/tmp/orvid_io_XXXXXX";
+		ASSERT_NE(mkdtemp(templ), nullptr);
+		scratch = templ;
+		std::filesystem::create_directory(scratch + "/user");
+		os.temp_dir = String::utf8(scratch.c_str());
+		os.user_dir = String::utf8((scratch + "/user").c_str());
+	}
+
+	void TearDown() override {
+		std::error_code ec;
+		std::filesystem::remove_all(scratch, ec);
+	}
+
+	String path(const char *p_name) const { return String::utf8((scratch + "/" + p_name).c_str()); }
+	std::string native(const char *p_name) const { return scratch + "/" + p_name; }
+};
+
+inline void write_bytes(const std::string &p_path, const std::vector<uint8_t> &p_bytes) {
+	FILE *f = fopen(p_path.c_str(), "wb");
+	ASSERT_NE(f, nullptr);
+	if (!p_bytes.empty()) {
+		fwrite(p_bytes.data(), 1, p_bytes.size(), f);
+	}
+	fclose(f);
+}
+
+inline std::vector<uint8_t> read_bytes(const std::string &p_path) {
+	std::vector<uint8_t> out;
+	FILE *f = fopen(p_path.c_str(), "rb");
+	if (!f) {
+		return out;
+	}
+	int c;
+	while ((c = fgetc(f)) != EOF) {
+		out.push_back((uint8_t)c);
+	}
+	fclose(f);
+	return out;
+}
+
+inline std::vector<uint8_t> bytes_of(const Vector<uint8_t> &p_vector) {
+	return std::vector<uint8_t>(p_vector.ptr(), p_vector.ptr() + p_vector.size());
+}
+
+inline std::vector<uint8_t> bytes_of(const std::string &p_text) {
+	return std::vector<uint8_t>(p_text.begin(), p_text.end());
+}
+
+} // namespace io_test

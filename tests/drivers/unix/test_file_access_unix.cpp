@@ -1,0 +1,97 @@
+#include "drivers/unix/file_access_unix.h"
+
+#include "drivers/unix/file_access_unix_pipe.h"
+
+#include "tests/core/io/io_test_support.h"
+#include "tests/report_capture.h"
+
+#include <sys/stat.h>
+
+namespace test_file_access_unix {
+
+using namespace io_test;
+
+class FileAccessUnixTest : public FileTest {
+protected:
+	void TearDown() override {
+		FileAccess::backup_save = false;
+		FileTest::TearDown();
+	}
+};
+
+TEST_F(FileAccessUnixTest, SaveAndSwapReplacesTheTargetAtCloseAndKeepsItsMode) {
+	write_bytes(native("script.sh"), bytes_of(std::string("old")));
+	chmod(native("script.sh").c_str(), 0750);
+	FileAccess::backup_save = true;
+
+	Ref<FileAccess> f = FileAccess::open(path("script.sh"), FileAccess::WRITE);
+	ASSERT_TRUE(f.is_valid());
+	// The bytes go to a file beside the target; the target is untouched until the close.
+	const String temp = f->get_path_absolute();
+	EXPECT_TRUE(temp.begins_with(path("script.sh") + "-"));
+	EXPECT_EQ(temp.length(), path("script.sh").length() + 7);
+	f->store_string("new");
+	f->flush();
+	EXPECT_EQ(read_bytes(native("script.sh")), bytes_of(std::string("old")));
+	f->close();
+
+	EXPECT_EQ(read_bytes(native("script.sh")), bytes_of(std::string("new")));
+	EXPECT_FALSE(std::filesystem::exists(temp.utf8().get_data()));
+	struct stat st = {};
+	ASSERT_EQ(stat(native("script.sh").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0750u);
+
+	// A new file gets 0644; READ_WRITE writes in place.
+	f = FileAccess::open(path("fresh"), FileAccess::WRITE);
+	f->close();
+	ASSERT_EQ(stat(native("fresh").c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0644u);
+	f = FileAccess::open(path("fresh"), FileAccess::READ_WRITE);
+	EXPECT_EQ(f->get_path_absolute(), path("fresh"));
+}
+
+TEST_F(FileAccessUnixTest, ReadsTellTheEndAndWritesTheirSuccess) {
+	write_bytes(native("three"), { 1, 2, 3 });
+	Ref<FileAccess> f = FileAccess::open(path("three"), FileAccess::READ_WRITE);
+	uint8_t buf[8];
+	EXPECT_EQ(f->get_buffer(buf, 8), 3);
+	EXPECT_EQ(f->get_error(), ERR_FILE_EOF);
+	EXPECT_TRUE(f->eof_reached());
+	EXPECT_TRUE(f->store_buffer(buf, 3));
+	EXPECT_EQ(f->get_error(), OK);
+	EXPECT_EQ(f->get_length(), 6u);
+	EXPECT_EQ(f->resize(2), OK);
+	EXPECT_EQ(f->get_length(), 2u);
+
+	ReportCapture capture;
+	EXPECT_EQ(f->get_buffer(nullptr, 1), -1);
+	f->close();
+	EXPECT_EQ(f->get_buffer(buf, 1), -1);
+	EXPECT_FALSE(f->store_buffer(buf, 1));
+	EXPECT_EQ(capture.count(), 3u);
+}
+
+TEST_F(FileAccessUnixTest, NamedPipesCarryBytesAndTheirCreatorRemovesThem) {
+	const String name = String("pipe://orvid_test_") + String::num_uint64(getpid()) + "/p";
+	Ref<FileAccess> w = FileAccess::open(name, FileAccess::READ_WRITE);
+	ASSERT_TRUE(w.is_valid());
+	const std::string fifo = std::string("/tmp/orvid_test_") + std::to_string(getpid()) + "_p";
+	struct stat st = {};
+	ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+	EXPECT_TRUE(w->store_string("hi"));
+	EXPECT_EQ(w->get_length(), 2u);
+	uint8_t buf[4] = {};
+	EXPECT_EQ(w->get_buffer(buf, 2), 2);
+	EXPECT_EQ(buf[0], 'h');
+	// An empty non-blocking pipe has nothing to give.
+	EXPECT_EQ(w->get_buffer(buf, 1), 0);
+	EXPECT_EQ(w->get_error(), ERR_FILE_CANT_READ);
+	EXPECT_FALSE(FileAccess::exists(name));
+
+	w->close();
+	EXPECT_NE(stat(fifo.c_str(), &st), 0);
+}
+
+} // namespace test_file_access_unix
