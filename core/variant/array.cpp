@@ -132,11 +132,12 @@ const Variant &Array::_const_element_or_report(int p_idx) const {
 	return _p->array[p_idx];
 }
 
-void Array::set(int p_idx, const Variant &p_value) {
-	ERR_FAIL_COND_MSG(_p->read_only, "Array is in read-only state.");
+bool Array::set(int p_idx, const Variant &p_value) {
+	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Array is in read-only state.");
 	Variant value = p_value;
-	ERR_FAIL_COND(!_p->typed.validate(value, "set"));
+	ERR_FAIL_COND_V(!_p->typed.validate(value, "set"), false);
 	_p->array.write[p_idx] = std::move(value);
+	return true;
 }
 
 Variant Array::front() const {

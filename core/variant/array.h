@@ -95,7 +95,8 @@ public:
 	_FORCE_INLINE_ Variant &operator[](int p_idx);
 	_FORCE_INLINE_ const Variant &operator[](int p_idx) const;
 
-	void set(int p_idx, const Variant &p_value);
+	// False, with a report, when the array is read-only or its element type refuses the value.
+	bool set(int p_idx, const Variant &p_value);
 	_FORCE_INLINE_ const Variant &get(int p_idx) const;
 
 	_FORCE_INLINE_ int size() const { return int(_elements()->array.size()); }

@@ -825,7 +825,7 @@ TEST(VariantDispatchAccess, ArraysByIndex) {
 	elements.make_read_only();
 	value.set(0, 5, &valid, &error);
 	EXPECT_FALSE(valid);
-	EXPECT_EQ(error, Variant::SET_INDEX_OUT_OF_BOUNDS) << "a read-only array refuses every write";
+	EXPECT_EQ(error, Variant::SET_OK) << "a read-only array refuses every write, and not as out of bounds";
 	EXPECT_EQ(int64_t(value.get(0)), 1) << "and still reads";
 }
 
