@@ -11,16 +11,16 @@
 namespace {
 
 // Counted types: a negative index counts from the end, once.
-_FORCE_INLINE_ int64_t _wrap_index(int64_t p_index, int64_t p_count) {
+_FORCE_INLINE_ int64_t _variant_indexed_wrap(int64_t p_index, int64_t p_count) {
 	return p_index < 0 ? p_index + p_count : p_index;
 }
 
-_FORCE_INLINE_ bool _normalize_index(int64_t &r_index, int64_t p_count) {
-	r_index = _wrap_index(r_index, p_count);
+_FORCE_INLINE_ bool _variant_indexed_normalize(int64_t &r_index, int64_t p_count) {
+	r_index = _variant_indexed_wrap(r_index, p_count);
 	return uint64_t(r_index) < uint64_t(p_count);
 }
 
-_FORCE_INLINE_ void _set_flags(bool *r_valid, bool *r_oob, bool p_valid, bool p_oob) {
+_FORCE_INLINE_ void _variant_indexed_flags(bool *r_valid, bool *r_oob, bool p_valid, bool p_oob) {
 	*r_valid = p_valid;
 	*r_oob = p_oob;
 }
@@ -34,16 +34,16 @@ struct VariantIndexedSetGetComponents {
 
 	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
 		if (uint64_t(p_index) >= COUNT) {
-			_set_flags(r_valid, r_oob, false, true);
+			_variant_indexed_flags(r_valid, r_oob, false, true);
 			return;
 		}
 		N value = N();
 		if (!Number::from_value(p_value, value)) {
-			_set_flags(r_valid, r_oob, false, false);
+			_variant_indexed_flags(r_valid, r_oob, false, false);
 			return;
 		}
 		(*VariantGetInternalPtr<T>::get_ptr(p_base))[p_index] = value;
-		_set_flags(r_valid, r_oob, true, false);
+		_variant_indexed_flags(r_valid, r_oob, true, false);
 	}
 	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		*r_oob = uint64_t(p_index) >= COUNT;
@@ -89,15 +89,15 @@ struct VariantIndexedSetGetMatrix {
 
 	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
 		if (p_value->get_type() != VariantGetInternalPtr<M>::type) {
-			_set_flags(r_valid, r_oob, false, false);
+			_variant_indexed_flags(r_valid, r_oob, false, false);
 			return;
 		}
 		if (uint64_t(p_index) >= COUNT) {
-			_set_flags(r_valid, r_oob, false, true);
+			_variant_indexed_flags(r_valid, r_oob, false, true);
 			return;
 		}
 		write(*VariantGetInternalPtr<T>::get_ptr(p_base), p_index, *VariantGetInternalPtr<M>::get_ptr(p_value));
-		_set_flags(r_valid, r_oob, true, false);
+		_variant_indexed_flags(r_valid, r_oob, true, false);
 	}
 	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		*r_oob = uint64_t(p_index) >= COUNT;
@@ -128,7 +128,7 @@ struct VariantIndexedSetGetMatrix {
 struct VariantIndexedSetGetString {
 	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
 		if (p_value->get_type() != Variant::STRING) {
-			_set_flags(r_valid, r_oob, false, false);
+			_variant_indexed_flags(r_valid, r_oob, false, false);
 			return;
 		}
 		validated_set(p_base, p_index, p_value, r_oob);
@@ -136,27 +136,27 @@ struct VariantIndexedSetGetString {
 	}
 	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		String &base = *VariantInternal::get_string(p_base);
-		*r_oob = !_normalize_index(p_index, base.length());
+		*r_oob = !_variant_indexed_normalize(p_index, base.length());
 		if (!*r_oob) {
 			write(base, p_index, *VariantInternal::get_string(p_value));
 		}
 	}
 	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
 		String &base = *static_cast<String *>(p_base);
-		p_index = _wrap_index(p_index, base.length());
+		p_index = _variant_indexed_wrap(p_index, base.length());
 		CRASH_BAD_UNSIGNED_INDEX(uint64_t(p_index), uint64_t(base.length()));
 		write(base, p_index, *static_cast<const String *>(p_value));
 	}
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
 		const String &base = *VariantInternal::get_string(p_base);
-		*r_oob = !_normalize_index(p_index, base.length());
+		*r_oob = !_variant_indexed_normalize(p_index, base.length());
 		if (!*r_oob) {
 			*r_ret = String::chr(base[p_index]);
 		}
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
 		const String &base = *static_cast<const String *>(p_base);
-		p_index = _wrap_index(p_index, base.length());
+		p_index = _variant_indexed_wrap(p_index, base.length());
 		CRASH_BAD_UNSIGNED_INDEX(uint64_t(p_index), uint64_t(base.length()));
 		*static_cast<String *>(r_ret) = String::chr(base[p_index]);
 	}
@@ -217,44 +217,44 @@ struct VariantIndexedSetGetPacked {
 		E value = E();
 		if constexpr (!Element::NUMERIC) {
 			if (!Element::from_value(p_value, value)) {
-				_set_flags(r_valid, r_oob, false, false);
+				_variant_indexed_flags(r_valid, r_oob, false, false);
 				return;
 			}
 		}
-		if (!_normalize_index(p_index, base.size())) {
-			_set_flags(r_valid, r_oob, false, true);
+		if (!_variant_indexed_normalize(p_index, base.size())) {
+			_variant_indexed_flags(r_valid, r_oob, false, true);
 			return;
 		}
 		if constexpr (Element::NUMERIC) {
 			if (!Element::from_value(p_value, value)) {
-				_set_flags(r_valid, r_oob, false, false);
+				_variant_indexed_flags(r_valid, r_oob, false, false);
 				return;
 			}
 		}
 		base.ptrw()[p_index] = std::move(value);
-		_set_flags(r_valid, r_oob, true, false);
+		_variant_indexed_flags(r_valid, r_oob, true, false);
 	}
 	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		Vector<E> &base = *VariantInternal::get_packed_array<E>(p_base);
-		*r_oob = !_normalize_index(p_index, base.size());
+		*r_oob = !_variant_indexed_normalize(p_index, base.size());
 		if (!*r_oob) {
 			base.ptrw()[p_index] = Element::from_validated(p_value);
 		}
 	}
 	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
 		Vector<E> &base = *static_cast<Vector<E> *>(p_base);
-		base.write[_wrap_index(p_index, base.size())] = Element::from_native(p_value);
+		base.write[_variant_indexed_wrap(p_index, base.size())] = Element::from_native(p_value);
 	}
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
 		const Vector<E> &base = *VariantInternal::get_packed_array<E>(p_base);
-		*r_oob = !_normalize_index(p_index, base.size());
+		*r_oob = !_variant_indexed_normalize(p_index, base.size());
 		if (!*r_oob) {
 			*r_ret = Wide(base.ptr()[p_index]);
 		}
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
 		const Vector<E> &base = *static_cast<const Vector<E> *>(p_base);
-		*static_cast<Wide *>(r_ret) = Wide(base[_wrap_index(p_index, base.size())]);
+		*static_cast<Wide *>(r_ret) = Wide(base[_variant_indexed_wrap(p_index, base.size())]);
 	}
 	static uint64_t get_indexed_size(const Variant *p_base) { return VariantInternal::get_packed_array<E>(p_base)->size(); }
 };
@@ -266,38 +266,38 @@ struct VariantIndexedSetGetArray {
 	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
 		Array &base = *VariantInternal::get_array(p_base);
 		if (base.is_read_only()) {
-			_set_flags(r_valid, r_oob, false, false);
+			_variant_indexed_flags(r_valid, r_oob, false, false);
 			return;
 		}
-		if (!_normalize_index(p_index, base.size())) {
-			_set_flags(r_valid, r_oob, false, true);
+		if (!_variant_indexed_normalize(p_index, base.size())) {
+			_variant_indexed_flags(r_valid, r_oob, false, true);
 			return;
 		}
-		_set_flags(r_valid, r_oob, base.set(int(p_index), *p_value), false);
+		_variant_indexed_flags(r_valid, r_oob, base.set(int(p_index), *p_value), false);
 	}
 	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		Array &base = *VariantInternal::get_array(p_base);
-		*r_oob = !_normalize_index(p_index, base.size());
+		*r_oob = !_variant_indexed_normalize(p_index, base.size());
 		if (!*r_oob) {
 			base.set(int(p_index), *p_value);
 		}
 	}
 	static void ptr_set(void *p_base, int64_t p_index, const void *p_value) {
 		Array &base = *static_cast<Array *>(p_base);
-		p_index = _wrap_index(p_index, base.size());
+		p_index = _variant_indexed_wrap(p_index, base.size());
 		CRASH_BAD_UNSIGNED_INDEX(uint64_t(p_index), uint64_t(base.size()));
 		base.set(int(p_index), *static_cast<const Variant *>(p_value));
 	}
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
 		const Array &base = *VariantInternal::get_array(p_base);
-		*r_oob = !_normalize_index(p_index, base.size());
+		*r_oob = !_variant_indexed_normalize(p_index, base.size());
 		if (!*r_oob) {
 			*r_ret = base[int(p_index)];
 		}
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
 		const Array &base = *static_cast<const Array *>(p_base);
-		p_index = _wrap_index(p_index, base.size());
+		p_index = _variant_indexed_wrap(p_index, base.size());
 		CRASH_BAD_UNSIGNED_INDEX(uint64_t(p_index), uint64_t(base.size()));
 		*static_cast<Variant *>(r_ret) = base[int(p_index)];
 	}
@@ -309,7 +309,7 @@ struct VariantIndexedSetGetArray {
 // invalid, reported by the dictionary itself, and never out of bounds.
 struct VariantIndexedSetGetDictionary {
 	static void set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_valid, bool *r_oob) {
-		_set_flags(r_valid, r_oob, VariantInternal::get_dictionary(p_base)->set(p_index, *p_value), false);
+		_variant_indexed_flags(r_valid, r_oob, VariantInternal::get_dictionary(p_base)->set(p_index, *p_value), false);
 	}
 	static void validated_set(Variant *p_base, int64_t p_index, const Variant *p_value, bool *r_oob) {
 		VariantInternal::get_dictionary(p_base)->set(p_index, *p_value);
@@ -368,3 +368,5 @@ void VariantMemberTables::register_indexed_setters_getters() {
 	add_indexed<VariantIndexedSetGetArray>(Variant::ARRAY, Variant::NIL, 131072); // PROPERTY_USAGE_NIL_IS_VARIANT
 	add_indexed<VariantIndexedSetGetDictionary>(Variant::DICTIONARY, Variant::NIL);
 }
+
+#undef VARIANT_INDEXED_COMPONENTS

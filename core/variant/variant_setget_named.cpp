@@ -75,7 +75,7 @@ struct VariantSetGetValue {
 // An 8-bit colour channel reads as the channel times 255 rounded half away from zero and clamped to
 // 0..255. The clamp happens before the conversion to an integer, so huge and NaN channels are
 // defined (NaN reads as 0).
-_FORCE_INLINE_ int32_t _color_channel_to_8bit(float p_channel) {
+_FORCE_INLINE_ int32_t _variant_setget_channel_to_8bit(float p_channel) {
 	const float scaled = Math::round(p_channel * 255.0f);
 	if (scaled > 255.0f) {
 		return 255;
@@ -83,7 +83,7 @@ _FORCE_INLINE_ int32_t _color_channel_to_8bit(float p_channel) {
 	return CLAMP(Math::float_to_int32(scaled), 0, 255);
 }
 
-_FORCE_INLINE_ float _color_channel_from_8bit(int32_t p_value) {
+_FORCE_INLINE_ float _variant_setget_channel_from_8bit(int32_t p_value) {
 	return float(CLAMP(p_value, 0, 255)) / 255.0f;
 }
 
@@ -170,7 +170,7 @@ VARIANT_SETGET_FLOAT(Color, b, b)
 VARIANT_SETGET_FLOAT(Color, a, a)
 
 #define VARIANT_SETGET_COLOR_8BIT(m_member, m_channel) \
-	VARIANT_SETGET_MEMBER(VariantSetGetNumber, Color, m_member, int32_t, _color_channel_to_8bit(base.m_channel), base.m_channel = _color_channel_from_8bit(value))
+	VARIANT_SETGET_MEMBER(VariantSetGetNumber, Color, m_member, int32_t, _variant_setget_channel_to_8bit(base.m_channel), base.m_channel = _variant_setget_channel_from_8bit(value))
 
 VARIANT_SETGET_COLOR_8BIT(r8, r)
 VARIANT_SETGET_COLOR_8BIT(g8, g)
@@ -271,3 +271,11 @@ void VariantMemberTables::unregister_named_setters_getters() {
 		named_member_names[i].clear();
 	}
 }
+
+#undef VARIANT_SETGET_REGISTER
+#undef VARIANT_SETGET_COLOR_8BIT
+#undef VARIANT_SETGET_STORED
+#undef VARIANT_SETGET_INT
+#undef VARIANT_SETGET_FLOAT
+#undef VARIANT_SETGET_FIELD
+#undef VARIANT_SETGET_MEMBER

@@ -94,7 +94,7 @@ TEST(TypedContainers, EveryRefusedValueIsReportedByTheValidatorThenByTheOperatio
 		{ "push_back", [&] { ints.push_back(1.5); }, "Attempted to push_back " + array_float, "push_back", "Condition \"!_p->typed.validate(value, \"push_back\")\" is true." },
 		{ "push_front", [&] { ints.push_front(1.5); }, "Attempted to push_front " + array_float, "push_front", "Condition \"!_p->typed.validate(value, \"push_front\")\" is true." },
 		{ "insert", [&] { EXPECT_EQ(ints.insert(0, 1.5), ERR_INVALID_PARAMETER); }, "Attempted to insert " + array_float, "insert", "Condition \"!_p->typed.validate(value, \"insert\")\" is true. Returning: ERR_INVALID_PARAMETER" },
-		{ "set", [&] { ints.set(0, 1.5); }, "Attempted to set " + array_float, "set", "Condition \"!_p->typed.validate(value, \"set\")\" is true." },
+		{ "set", [&] { EXPECT_FALSE(ints.set(0, 1.5)); }, "Attempted to set " + array_float, "set", "Condition \"!_p->typed.validate(value, \"set\")\" is true. Returning: false" },
 		{ "fill", [&] { ints.fill(1.5); }, "Attempted to fill " + array_float, "fill", "Condition \"!_p->typed.validate(value, \"fill\")\" is true." },
 		{ "erase", [&] { ints.erase(1.5); }, "Attempted to erase " + array_float, "erase", "Condition \"!_p->typed.validate(value, \"erase\")\" is true." },
 		{ "append_array", [&] { ints.append_array(make_array({ 3, 1.5 })); }, "Attempted to append_array " + array_float, "append_array", "Condition \"!_p->typed.validate(validated_array.write[i], \"append_array\")\" is true." },
