@@ -560,45 +560,80 @@ static String _object_db_path_text(const Variant &p_path) {
 	}
 }
 
-void ObjectDB::cleanup() {
-	spin_lock.lock();
-
-	if (slot_count > 0) {
-		ERR_PRINT("ObjectDB instances leaked at exit (run with --verbose for details).");
-		if (OS::get_singleton() && OS::get_singleton()->is_stdout_verbose()) {
-			// The lock stays held while the leaked objects are asked for their class and path.
-			MethodBind *node_get_path = ClassDB::get_method(StringName("Node"), StringName("get_path"));
-			MethodBind *resource_get_path = ClassDB::get_method(StringName("Resource"), StringName("get_path"));
-			Callable::CallError call_error;
-
-			for (uint32_t i = 0, count = slot_count; i < slot_max && count != 0; i++) {
-				if (object_slots[i].validator) {
-					count--;
-					Object *obj = object_slots[i].object;
-
-					String extra_info;
-					if (node_get_path && obj->is_class("Node")) {
-						extra_info = " - Node path: " + _object_db_path_text(node_get_path->call(obj, nullptr, 0, call_error));
-					}
-					if (resource_get_path && obj->is_class("Resource")) {
-						extra_info = " - Resource path: " + _object_db_path_text(resource_get_path->call(obj, nullptr, 0, call_error));
-					}
-
-					uint64_t id = uint64_t(i) | (uint64_t(object_slots[i].validator) << OBJECTDB_SLOT_MAX_COUNT_BITS) | (object_slots[i].is_ref_counted ? OBJECTDB_REFERENCE_BIT : 0);
-					print_line("Leaked instance: " + String(obj->get_class()) + ":" + String::num_uint64(id) + extra_info);
+Vector<ObjectID> ObjectDB::_live_instance_ids() {
+	// The list is sized with the lock released, since an allocation may report, and sized again when
+	// registrations outgrew it meanwhile.
+	Vector<ObjectID> ids;
+	uint32_t found = 0;
+	for (;;) {
+		ObjectID *w = ids.ptrw();
+		const uint32_t room = uint32_t(ids.size());
+		spin_lock.lock();
+		const uint32_t count = slot_count;
+		if (count <= room) {
+			for (uint32_t i = 0; i < slot_max && found < count; i++) {
+				const ObjectSlot &slot = object_slots[i];
+				if (slot.validator) {
+					const uint64_t id = (uint64_t(slot.validator) << OBJECTDB_SLOT_MAX_COUNT_BITS) | uint64_t(i) | (slot.is_ref_counted ? OBJECTDB_REFERENCE_BIT : 0);
+					w[found++] = ObjectID(id);
 				}
 			}
-			print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with `remove_child()`) but not freed (with `free()` or `queue_free()`).");
+		}
+		spin_lock.unlock();
+		if (count <= room) {
+			break;
+		}
+		ERR_FAIL_COND_V(ids.resize(count) != OK, Vector<ObjectID>());
+	}
+	ids.resize(found);
+	return ids;
+}
+
+// One line per leaked object, with its node or resource path, then a hint. Each object is looked
+// up again by its id: the path getter of one leaked object may free another.
+static void _object_db_print_leaked_instances(const Vector<ObjectID> &p_ids) {
+	MethodBind *node_get_path = ClassDB::get_method(StringName("Node"), StringName("get_path"));
+	MethodBind *resource_get_path = ClassDB::get_method(StringName("Resource"), StringName("get_path"));
+	Callable::CallError call_error;
+	for (const ObjectID &id : p_ids) {
+		Object *obj = ObjectDB::get_instance(id);
+		if (!obj) {
+			continue;
+		}
+		String extra_info;
+		if (node_get_path && obj->is_class("Node")) {
+			extra_info = " - Node path: " + _object_db_path_text(node_get_path->call(obj, nullptr, 0, call_error));
+		}
+		if (resource_get_path && obj->is_class("Resource")) {
+			extra_info = " - Resource path: " + _object_db_path_text(resource_get_path->call(obj, nullptr, 0, call_error));
+		}
+		print_line("Leaked instance: " + String(obj->get_class()) + ":" + String::num_uint64(uint64_t(id)) + extra_info);
+	}
+	print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with `remove_child()`) but not freed (with `free()` or `queue_free()`).");
+}
+
+void ObjectDB::cleanup() {
+	// Nothing is reported with the lock held: reports reach handlers and the leaked objects' own
+	// getters, and any of them may look up an id, which takes the lock.
+	spin_lock.lock();
+	const bool leaked = slot_count > 0;
+	spin_lock.unlock();
+
+	if (leaked) {
+		ERR_PRINT("ObjectDB instances leaked at exit (run with --verbose for details).");
+		if (OS::get_singleton() && OS::get_singleton()->is_stdout_verbose()) {
+			_object_db_print_leaked_instances(_live_instance_ids());
 		}
 	}
 
-	if (object_slots) {
-		memfree(object_slots);
-	}
+	spin_lock.lock();
+	ObjectSlot *slots = object_slots;
 	// Leaked objects that are destroyed later find an empty table instead of a freed one.
 	object_slots = nullptr;
 	slot_max = 0;
 	slot_count = 0;
-
 	spin_lock.unlock();
+	if (slots) {
+		memfree(slots);
+	}
 }

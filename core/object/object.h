@@ -794,6 +794,8 @@ class ObjectDB {
 	// the lock still guarantees that the object exists; null when it is gone or already dying.
 	// r_previous_count is the count found (1 means the caller's reference is the second).
 	static RefCounted *_take_reference(ObjectID p_instance_id, uint32_t &r_previous_count);
+	// The ids of the objects still registered, in slot order.
+	static Vector<ObjectID> _live_instance_ids();
 
 public:
 	// The live object with this id, or null once it is gone. The lock is held only for the slot read:

@@ -214,12 +214,21 @@ String NodePath::_join(const Vector<StringName> &p_names, char32_t p_separator) 
 
 StringName NodePath::_concatenated(StringName &r_cache, const Vector<StringName> &p_names, char32_t p_separator) const {
 	data->concatenated_lock.lock();
-	if (r_cache.is_empty()) {
-		r_cache = StringName(_join(p_names, p_separator));
-	}
-	StringName ret = r_cache;
+	StringName cached = r_cache;
 	data->concatenated_lock.unlock();
-	return ret;
+	if (!cached.is_empty()) {
+		return cached;
+	}
+	// The name is made with the lock released, since interning takes the name table's lock and may
+	// report. Threads that race here make the same name; the first one stored is kept.
+	const StringName joined(_join(p_names, p_separator));
+	data->concatenated_lock.lock();
+	if (r_cache.is_empty()) {
+		r_cache = joined;
+	}
+	cached = r_cache;
+	data->concatenated_lock.unlock();
+	return cached;
 }
 
 StringName NodePath::get_concatenated_names() const {

@@ -415,16 +415,50 @@ struct ObjectTestPrintCapture {
 	~ObjectTestPrintCapture() { remove_print_handler(&handler); }
 };
 
+// Looks the object up from every report and print it hears, as a handler that names objects would.
+struct ObjectTestLookingHandlers {
+	ObjectID id;
+	int lookups = 0;
+	int found = 0;
+	ErrorHandlerList errors;
+	PrintHandlerList prints;
+
+	void look_up() {
+		lookups++;
+		found += ObjectDB::get_instance(id) != nullptr ? 1 : 0;
+	}
+	explicit ObjectTestLookingHandlers(ObjectID p_id) :
+			id(p_id) {
+		errors.errfunc = [](void *p_self, const char *, const char *, int, const char *, const char *, bool, ErrorHandlerType) { ((ObjectTestLookingHandlers *)p_self)->look_up(); };
+		errors.userdata = this;
+		prints.printfunc = [](void *p_self, const String &, bool, bool) { ((ObjectTestLookingHandlers *)p_self)->look_up(); };
+		prints.userdata = this;
+		add_error_handler(&errors);
+		add_print_handler(&prints);
+	}
+	~ObjectTestLookingHandlers() {
+		remove_error_handler(&errors);
+		remove_print_handler(&prints);
+	}
+};
+
 // Runs the exit report in a child process (the report is the last call into the database) and
-// writes what it produced to standard error, for the death-test matcher.
+// writes what it produced to standard error, for the death-test matcher. The handlers look up ids
+// while the report runs: were it made with the database locked, the lookup would wait forever, and
+// the alarm ends the child.
 void object_test_leak_report(bool p_verbose) {
+	alarm(10);
 	TestOS os;
 	os.set_stdout_verbose(p_verbose);
 	ReportCapture capture;
 	ObjectTestPrintCapture prints;
 	Object *plain = memnew(Object);
 	RefCounted *counted = memnew(RefCounted);
-	ObjectDB::cleanup();
+	{
+		ObjectTestLookingHandlers looking(plain->get_instance_id());
+		ObjectDB::cleanup();
+		fprintf(stderr, "lookups=%d found=%d\n", looking.lookups, looking.found);
+	}
 	std::string out;
 	for (const ReportCapture::Report &report : capture.reports) {
 		out += "report: " + report.function + ": " + report.error + "\n";
@@ -441,6 +475,7 @@ void object_test_leak_report(bool p_verbose) {
 TEST(ObjectDBDeathTest, LeakReportListsEveryLeakedInstanceWhenVerbose) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(object_test_leak_report(true), testing::ExitedWithCode(0),
+			"lookups=4 found=4\n"
 			"report: cleanup: ObjectDB instances leaked at exit \\(run with --verbose for details\\)\\.\n"
 			// The first object of a process gets slot 0 and validator 1; the second, reference-counted,
 			// slot 1 and validator 2 with bit 63 set.
@@ -452,6 +487,7 @@ TEST(ObjectDBDeathTest, LeakReportListsEveryLeakedInstanceWhenVerbose) {
 TEST(ObjectDBDeathTest, LeakReportIsOneLineWithoutVerbose) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_EXIT(object_test_leak_report(false), testing::ExitedWithCode(0),
+			"lookups=1 found=1\n"
 			"report: cleanup: ObjectDB instances leaked at exit \\(run with --verbose for details\\)\\.\nplain=");
 }
 
