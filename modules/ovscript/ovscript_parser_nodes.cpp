@@ -1,0 +1,237 @@
+// The records nested in syntax tree nodes: class members, block locals, pattern binds and the
+// group members that property-group annotations become.
+
+#include "modules/ovscript/ovscript_parser.h"
+
+#include "core/error/error_macros.h"
+
+/*************************************************************************/
+/* Class members                                                         */
+/*************************************************************************/
+
+String OVScriptParser::ClassNode::Member::get_name() const {
+	switch (type) {
+		case UNDEFINED:
+			return "<undefined member>";
+		case CLASS:
+			// Only named members are added to a class.
+			return m_class->identifier->name;
+		case CONSTANT:
+			return constant->identifier->name;
+		case FUNCTION:
+			return function->identifier->name;
+		case SIGNAL:
+			return signal->identifier->name;
+		case VARIABLE:
+			return variable->identifier->name;
+		case ENUM:
+			return m_enum->identifier->name;
+		case ENUM_VALUE:
+			return enum_value.identifier->name;
+		case GROUP:
+			return annotation->export_info.name;
+	}
+	return "";
+}
+
+String OVScriptParser::ClassNode::Member::get_type_name() const {
+	switch (type) {
+		case UNDEFINED:
+			return "???";
+		case CLASS:
+			return "class";
+		case CONSTANT:
+			return "constant";
+		case FUNCTION:
+			return "function";
+		case SIGNAL:
+			return "signal";
+		case VARIABLE:
+			return "variable";
+		case ENUM:
+			return "enum";
+		case ENUM_VALUE:
+			return "enum value";
+		case GROUP:
+			return "group";
+	}
+	return "";
+}
+
+OVScriptParser::DataType OVScriptParser::ClassNode::Member::get_datatype() const {
+	switch (type) {
+		case UNDEFINED:
+		case GROUP:
+			return DataType();
+		case CLASS:
+			return m_class->get_datatype();
+		case CONSTANT:
+			return constant->get_datatype();
+		case FUNCTION:
+			return function->get_datatype();
+		case SIGNAL:
+			return signal->get_datatype();
+		case VARIABLE:
+			return variable->get_datatype();
+		case ENUM:
+			return m_enum->get_datatype();
+		case ENUM_VALUE:
+			return enum_value.identifier->get_datatype();
+	}
+	ERR_FAIL_V_MSG(DataType(), "Reaching unhandled type.");
+}
+
+OVScriptParser::Node *OVScriptParser::ClassNode::Member::get_source_node() const {
+	switch (type) {
+		case UNDEFINED:
+			return nullptr;
+		case CLASS:
+			return m_class;
+		case CONSTANT:
+			return constant;
+		case FUNCTION:
+			return function;
+		case SIGNAL:
+			return signal;
+		case VARIABLE:
+			return variable;
+		case ENUM:
+			return m_enum;
+		case ENUM_VALUE:
+			return enum_value.identifier;
+		case GROUP:
+			return annotation;
+	}
+	ERR_FAIL_V_MSG(nullptr, "Reaching unhandled type.");
+}
+
+void OVScriptParser::ClassNode::add_member(const EnumNode::Value &p_enum_value) {
+	members_indices[p_enum_value.identifier->name] = members.size();
+	members.push_back(Member(p_enum_value));
+}
+
+void OVScriptParser::ClassNode::add_group_member(AnnotationNode *p_annotation_node) {
+	// The count in the key keeps two groups of the same name apart, and "@" keeps every group key
+	// apart from the names a script declares. The group name is still empty here: the analyzer
+	// fills it when it applies the annotation.
+	const String name = vformat("@group_%d_%s", members.size(), p_annotation_node->export_info.name);
+	members_indices[name] = members.size();
+	members.push_back(Member(p_annotation_node));
+}
+
+/*************************************************************************/
+/* Block locals                                                          */
+/*************************************************************************/
+
+OVScriptParser::SuiteNode::Local::Local(ConstantNode *p_constant, FunctionNode *p_source_function) {
+	type = CONSTANT;
+	constant = p_constant;
+	name = p_constant->identifier->name;
+	source_function = p_source_function;
+
+	start_line = p_constant->start_line;
+	end_line = p_constant->end_line;
+	start_column = p_constant->start_column;
+	end_column = p_constant->end_column;
+	leftmost_column = p_constant->leftmost_column;
+	rightmost_column = p_constant->rightmost_column;
+}
+
+OVScriptParser::SuiteNode::Local::Local(VariableNode *p_variable, FunctionNode *p_source_function) {
+	type = VARIABLE;
+	variable = p_variable;
+	name = p_variable->identifier->name;
+	source_function = p_source_function;
+
+	start_line = p_variable->start_line;
+	end_line = p_variable->end_line;
+	start_column = p_variable->start_column;
+	end_column = p_variable->end_column;
+	leftmost_column = p_variable->leftmost_column;
+	rightmost_column = p_variable->rightmost_column;
+}
+
+OVScriptParser::SuiteNode::Local::Local(ParameterNode *p_parameter, FunctionNode *p_source_function) {
+	type = PARAMETER;
+	parameter = p_parameter;
+	name = p_parameter->identifier->name;
+	source_function = p_source_function;
+
+	start_line = p_parameter->start_line;
+	end_line = p_parameter->end_line;
+	start_column = p_parameter->start_column;
+	end_column = p_parameter->end_column;
+	leftmost_column = p_parameter->leftmost_column;
+	rightmost_column = p_parameter->rightmost_column;
+}
+
+OVScriptParser::SuiteNode::Local::Local(Type p_type, IdentifierNode *p_identifier, FunctionNode *p_source_function) {
+	type = p_type;
+	bind = p_identifier;
+	name = p_identifier->name;
+	source_function = p_source_function;
+
+	start_line = p_identifier->start_line;
+	end_line = p_identifier->end_line;
+	start_column = p_identifier->start_column;
+	end_column = p_identifier->end_column;
+	leftmost_column = p_identifier->leftmost_column;
+	rightmost_column = p_identifier->rightmost_column;
+}
+
+String OVScriptParser::SuiteNode::Local::get_name() const {
+	switch (type) {
+		case UNDEFINED:
+			return "<undefined>";
+		case CONSTANT:
+			return "constant";
+		case VARIABLE:
+			return "variable";
+		case PARAMETER:
+			return "parameter";
+		case FOR_VARIABLE:
+			return "for loop iterator";
+		case PATTERN_BIND:
+			return "pattern bind";
+	}
+	return "";
+}
+
+OVScriptParser::DataType OVScriptParser::SuiteNode::Local::get_datatype() const {
+	switch (type) {
+		case CONSTANT:
+			return constant->get_datatype();
+		case VARIABLE:
+			return variable->get_datatype();
+		case PARAMETER:
+			return parameter->get_datatype();
+		case FOR_VARIABLE:
+		case PATTERN_BIND:
+			return bind->get_datatype();
+		case UNDEFINED:
+			return DataType();
+	}
+	return DataType();
+}
+
+bool OVScriptParser::SuiteNode::has_local(const StringName &p_name) const {
+	return get_local(p_name).type != Local::UNDEFINED;
+}
+
+const OVScriptParser::SuiteNode::Local &OVScriptParser::SuiteNode::get_local(const StringName &p_name) const {
+	for (const SuiteNode *suite = this; suite != nullptr; suite = suite->parent_block) {
+		const int *index = suite->locals_indices.getptr(p_name);
+		if (index != nullptr) {
+			return suite->locals[*index];
+		}
+	}
+	return empty;
+}
+
+/*************************************************************************/
+/* Annotations on nodes                                                  */
+/*************************************************************************/
+
+bool OVScriptParser::AnnotationNode::applies_to(uint32_t p_target_kinds) const {
+	return info != nullptr && (info->target_kind & p_target_kinds) != 0;
+}
