@@ -407,6 +407,13 @@ void OVScriptParser::move_pending_annotations_to(ClassNode *p_class) {
 	pending_annotations.clear();
 }
 
+void OVScriptParser::parse_comment_string() {
+	advance();
+	if (!match(Token::NEWLINE)) {
+		push_error("Expected newline after comment string.");
+	}
+}
+
 void OVScriptParser::handle_standalone_annotation(AnnotationNode *p_annotation, ClassNode *p_class) {
 	if (previous.type != Token::NEWLINE) {
 		push_error("Expected newline after a standalone annotation.");
@@ -469,11 +476,7 @@ void OVScriptParser::parse_program() {
 			break;
 		}
 		if (check(Token::LITERAL) && current.literal.get_type() == Variant::STRING) {
-			// A string on its own line is a comment.
-			advance();
-			if (!match(Token::NEWLINE)) {
-				push_error("Expected newline after comment string.");
-			}
+			parse_comment_string();
 			continue;
 		}
 		break;
@@ -509,10 +512,7 @@ void OVScriptParser::parse_program() {
 				break;
 			case Token::LITERAL:
 				if (current.literal.get_type() == Variant::STRING) {
-					advance();
-					if (!match(Token::NEWLINE)) {
-						push_error("Expected newline after comment string.");
-					}
+					parse_comment_string();
 					break;
 				}
 				header_continues = false;
@@ -654,11 +654,7 @@ void OVScriptParser::parse_class_body(bool p_is_multiline) {
 				break;
 			case Token::LITERAL:
 				if (current.literal.get_type() == Variant::STRING) {
-					// A string on its own line is a comment.
-					advance();
-					if (!match(Token::NEWLINE)) {
-						push_error("Expected newline after comment string.");
-					}
+					parse_comment_string();
 					break;
 				}
 				[[fallthrough]];

@@ -1138,6 +1138,8 @@ private:
 
 	// Completion.
 	bool is_cursor_at_previous_or_current(bool p_only_start_of_current) const;
+	bool can_record_completion(bool p_force) const;
+	CompletionContext new_completion_context(CompletionType p_type);
 	void make_completion_context(CompletionType p_type, Node *p_node, int p_argument = -1, bool p_force = false);
 	void make_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force = false);
 	void override_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument = -1);
@@ -1152,6 +1154,8 @@ private:
 	void parse_extends();
 	void parse_class_body(bool p_is_multiline);
 	void move_pending_annotations_to(ClassNode *p_class);
+	// A string on its own line is a comment; it must end its line.
+	void parse_comment_string();
 	// Group annotations become members of p_class (refused where there is none), the warning region
 	// annotations apply at once, others are refused.
 	void handle_standalone_annotation(AnnotationNode *p_annotation, ClassNode *p_class);
@@ -1243,6 +1247,8 @@ private:
 	bool warning_ignore_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool warning_ignore_region_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	bool rpc_annotation(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
+	// Refuses a static or already exported variable; true when the export may go on.
+	bool check_export_target(AnnotationNode *p_annotation, VariableNode *p_variable);
 	// The plain "@export": the property description of a built-in, resource, node or enum type.
 	bool export_type_info(AnnotationNode *p_annotation, ClassNode *p_class, const DataType &p_type, PropertyInfo &r_info);
 

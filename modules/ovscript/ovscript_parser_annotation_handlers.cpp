@@ -292,18 +292,26 @@ bool OVScriptParser::export_type_info(AnnotationNode *p_annotation, ClassNode *p
 	return true;
 }
 
+bool OVScriptParser::check_export_target(AnnotationNode *p_annotation, VariableNode *p_variable) {
+	if (p_variable->is_static) {
+		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
+		return false;
+	}
+	// The export annotations share the one "exported" flag: at most one per variable.
+	if (p_variable->exported) {
+		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+		return false;
+	}
+	return true;
+}
+
 template <PropertyHint t_hint, Variant::Type t_type>
 bool OVScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
 	ERR_FAIL_COND_V_MSG(p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
 	ERR_FAIL_NULL_V(p_class, false);
 
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
-	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
-		return false;
-	}
-	if (variable->exported) {
-		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+	if (!check_export_target(p_annotation, variable)) {
 		return false;
 	}
 
@@ -509,12 +517,7 @@ bool OVScriptParser::export_storage_annotation(AnnotationNode *p_annotation, Nod
 	ERR_FAIL_COND_V_MSG(p_target->type != Node::VARIABLE, false, vformat(R"("%s" annotation can only be applied to variables.)", p_annotation->name));
 
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
-	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
-		return false;
-	}
-	if (variable->exported) {
-		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+	if (!check_export_target(p_annotation, variable)) {
 		return false;
 	}
 
@@ -532,12 +535,7 @@ bool OVScriptParser::export_custom_annotation(AnnotationNode *p_annotation, Node
 	ERR_FAIL_COND_V_MSG(p_annotation->resolved_arguments.size() < 2, false, R"(Annotation "@export_custom" requires 2 arguments.)");
 
 	VariableNode *variable = static_cast<VariableNode *>(p_target);
-	if (variable->is_static) {
-		push_error(vformat(R"(Annotation "%s" cannot be applied to a static variable.)", p_annotation->name), p_annotation);
-		return false;
-	}
-	if (variable->exported) {
-		push_error(vformat(R"(Annotation "%s" cannot be used with another "@export" annotation.)", p_annotation->name), p_annotation);
+	if (!check_export_target(p_annotation, variable)) {
 		return false;
 	}
 

@@ -123,60 +123,35 @@ void OVScriptParser::ClassNode::add_group_member(AnnotationNode *p_annotation_no
 /* Block locals                                                          */
 /*************************************************************************/
 
-OVScriptParser::SuiteNode::Local::Local(ConstantNode *p_constant, FunctionNode *p_source_function) {
-	type = CONSTANT;
-	constant = p_constant;
-	name = p_constant->identifier->name;
-	source_function = p_source_function;
-
-	start_line = p_constant->start_line;
-	end_line = p_constant->end_line;
-	start_column = p_constant->start_column;
-	end_column = p_constant->end_column;
-	leftmost_column = p_constant->leftmost_column;
-	rightmost_column = p_constant->rightmost_column;
+// A local takes the six extents of its declaring node.
+template <typename T>
+static void ovscript_copy_extents(OVScriptParser::SuiteNode::Local &r_local, const T *p_node) {
+	r_local.start_line = p_node->start_line;
+	r_local.end_line = p_node->end_line;
+	r_local.start_column = p_node->start_column;
+	r_local.end_column = p_node->end_column;
+	r_local.leftmost_column = p_node->leftmost_column;
+	r_local.rightmost_column = p_node->rightmost_column;
 }
 
-OVScriptParser::SuiteNode::Local::Local(VariableNode *p_variable, FunctionNode *p_source_function) {
-	type = VARIABLE;
-	variable = p_variable;
-	name = p_variable->identifier->name;
-	source_function = p_source_function;
-
-	start_line = p_variable->start_line;
-	end_line = p_variable->end_line;
-	start_column = p_variable->start_column;
-	end_column = p_variable->end_column;
-	leftmost_column = p_variable->leftmost_column;
-	rightmost_column = p_variable->rightmost_column;
+OVScriptParser::SuiteNode::Local::Local(ConstantNode *p_constant, FunctionNode *p_source_function) :
+		type(CONSTANT), constant(p_constant), name(p_constant->identifier->name), source_function(p_source_function) {
+	ovscript_copy_extents(*this, p_constant);
 }
 
-OVScriptParser::SuiteNode::Local::Local(ParameterNode *p_parameter, FunctionNode *p_source_function) {
-	type = PARAMETER;
-	parameter = p_parameter;
-	name = p_parameter->identifier->name;
-	source_function = p_source_function;
-
-	start_line = p_parameter->start_line;
-	end_line = p_parameter->end_line;
-	start_column = p_parameter->start_column;
-	end_column = p_parameter->end_column;
-	leftmost_column = p_parameter->leftmost_column;
-	rightmost_column = p_parameter->rightmost_column;
+OVScriptParser::SuiteNode::Local::Local(VariableNode *p_variable, FunctionNode *p_source_function) :
+		type(VARIABLE), variable(p_variable), name(p_variable->identifier->name), source_function(p_source_function) {
+	ovscript_copy_extents(*this, p_variable);
 }
 
-OVScriptParser::SuiteNode::Local::Local(Type p_type, IdentifierNode *p_identifier, FunctionNode *p_source_function) {
-	type = p_type;
-	bind = p_identifier;
-	name = p_identifier->name;
-	source_function = p_source_function;
+OVScriptParser::SuiteNode::Local::Local(ParameterNode *p_parameter, FunctionNode *p_source_function) :
+		type(PARAMETER), parameter(p_parameter), name(p_parameter->identifier->name), source_function(p_source_function) {
+	ovscript_copy_extents(*this, p_parameter);
+}
 
-	start_line = p_identifier->start_line;
-	end_line = p_identifier->end_line;
-	start_column = p_identifier->start_column;
-	end_column = p_identifier->end_column;
-	leftmost_column = p_identifier->leftmost_column;
-	rightmost_column = p_identifier->rightmost_column;
+OVScriptParser::SuiteNode::Local::Local(Type p_type, IdentifierNode *p_identifier, FunctionNode *p_source_function) :
+		type(p_type), bind(p_identifier), name(p_identifier->name), source_function(p_source_function) {
+	ovscript_copy_extents(*this, p_identifier);
 }
 
 String OVScriptParser::SuiteNode::Local::get_name() const {

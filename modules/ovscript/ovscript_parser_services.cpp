@@ -23,68 +23,50 @@ bool OVScriptParser::is_cursor_at_previous_or_current(bool p_only_start_of_curre
 	return current.cursor_place != OVScriptTokenizer::CURSOR_NONE;
 }
 
-void OVScriptParser::make_completion_context(CompletionType p_type, Node *p_node, int p_argument, bool p_force) {
-	if (!completion_mode) {
-		return;
-	}
-	// The first context found wins unless forced.
-	if (!p_force && completion_context.kind != COMPLETION_NONE) {
-		return;
-	}
-	if (!is_cursor_at_previous_or_current(false)) {
-		return;
-	}
+OVScriptParser::CompletionContext OVScriptParser::new_completion_context(CompletionType p_type) {
 	CompletionContext context;
 	context.kind = p_type;
 	context.context_class = enclosing_class;
 	context.context_function = enclosing_function;
 	context.context_suite = enclosing_suite;
 	context.cursor_line = tokenizer->get_cursor_line();
-	context.argument_index = p_argument;
-	context.node = p_node;
 	context.parser = this;
-	completion_context = context;
+	return context;
+}
+
+bool OVScriptParser::can_record_completion(bool p_force) const {
+	// The first context found wins unless forced, and only where the cursor is.
+	if (!completion_mode || (!p_force && completion_context.kind != COMPLETION_NONE)) {
+		return false;
+	}
+	return is_cursor_at_previous_or_current(false);
+}
+
+void OVScriptParser::make_completion_context(CompletionType p_type, Node *p_node, int p_argument, bool p_force) {
+	if (!can_record_completion(p_force)) {
+		return;
+	}
+	completion_context = new_completion_context(p_type);
+	completion_context.argument_index = p_argument;
+	completion_context.node = p_node;
 }
 
 void OVScriptParser::make_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force) {
-	if (!completion_mode) {
+	if (!can_record_completion(p_force)) {
 		return;
 	}
-	if (!p_force && completion_context.kind != COMPLETION_NONE) {
-		return;
-	}
-	if (!is_cursor_at_previous_or_current(false)) {
-		return;
-	}
-	CompletionContext context;
-	context.kind = p_type;
-	context.context_class = enclosing_class;
-	context.context_function = enclosing_function;
-	context.context_suite = enclosing_suite;
-	context.cursor_line = tokenizer->get_cursor_line();
-	context.builtin_type = p_builtin_type;
-	context.parser = this;
-	completion_context = context;
+	completion_context = new_completion_context(p_type);
+	completion_context.builtin_type = p_builtin_type;
 }
 
 void OVScriptParser::override_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument) {
-	if (!completion_mode) {
-		return;
-	}
 	// A rule that learns more about an expression replaces the context an inner rule recorded for it.
-	if (completion_context.node == nullptr || completion_context.node != p_for_node) {
+	if (!completion_mode || completion_context.node == nullptr || completion_context.node != p_for_node) {
 		return;
 	}
-	CompletionContext context;
-	context.kind = p_type;
-	context.context_class = enclosing_class;
-	context.context_function = enclosing_function;
-	context.context_suite = enclosing_suite;
-	context.cursor_line = tokenizer->get_cursor_line();
-	context.argument_index = p_argument;
-	context.node = p_node;
-	context.parser = this;
-	completion_context = context;
+	completion_context = new_completion_context(p_type);
+	completion_context.argument_index = p_argument;
+	completion_context.node = p_node;
 }
 
 void OVScriptParser::push_completion_call(Node *p_call) {

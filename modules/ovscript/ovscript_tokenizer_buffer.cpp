@@ -1,6 +1,7 @@
 #include "modules/ovscript/ovscript_tokenizer_buffer.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/compression.h"
 
 #include <algorithm>
 
@@ -21,8 +22,8 @@ static Error ovscript_decompress_content(const uint8_t *p_source, size_t p_sourc
 	ERR_FAIL_COND_V_MSG(bound == ZSTD_CONTENTSIZE_ERROR || p_size > bound, ERR_INVALID_DATA, "Error decompressing OVScript tokenizer buffer.");
 
 	r_content.resize(p_size);
-	const size_t result = ZSTD_decompress(r_content.ptrw(), p_size, p_source, p_source_size);
-	ERR_FAIL_COND_V_MSG(ZSTD_isError(result) || result != p_size, ERR_INVALID_DATA, "Error decompressing OVScript tokenizer buffer.");
+	const int64_t result = Compression::decompress(r_content.ptrw(), p_size, p_source, p_source_size, Compression::MODE_ZSTD);
+	ERR_FAIL_COND_V_MSG(result != p_size, ERR_INVALID_DATA, "Error decompressing OVScript tokenizer buffer.");
 	return OK;
 }
 
