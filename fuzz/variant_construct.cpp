@@ -13,6 +13,7 @@
 #include "core/os/os.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_construct.h"
+#include "tests/test_os.h"
 #include "tests/core/variant/variant_native_support.h"
 
 #include <cmath>
@@ -24,10 +25,9 @@
 
 // Colour names that are not names, numbers that do not fit and typing refused by containers are all
 // reported; an OS with error printing off keeps those reports out of the fuzzer's log.
-class FuzzConstructOS : public OS {
+class FuzzConstructOS : public TestOS {
 public:
 	String get_name() const override { return "fuzz"; }
-	MainLoop *get_main_loop() const override { return nullptr; }
 	uint64_t get_ticks_usec() const override { return 0; }
 	void delay_usec(uint32_t p_usec) const override {}
 };

@@ -8,6 +8,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "tests/test_os.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,10 +17,9 @@
 
 // Self-containing values report their depth limit on every walk; an OS with error printing off keeps those
 // reports out of the fuzzer's log.
-class FuzzVariantOS : public OS {
+class FuzzVariantOS : public TestOS {
 public:
 	String get_name() const override { return "fuzz"; }
-	MainLoop *get_main_loop() const override { return nullptr; }
 	uint64_t get_ticks_usec() const override { return 0; }
 	void delay_usec(uint32_t p_usec) const override {}
 };

@@ -4,6 +4,7 @@
 #include "core/os/os.h"
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
+#include "tests/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,10 @@
 namespace {
 
 // An OS whose clock the test moves by hand, so the merge window is tested without sleeping.
-class UndoRedoTestClock : public OS {
+class UndoRedoTestClock : public TestOS {
 public:
 	uint64_t usec = 1000000;
 
-	String get_name() const override { return "macOS"; }
-	MainLoop *get_main_loop() const override { return nullptr; }
 	uint64_t get_ticks_usec() const override { return usec; }
 	void delay_usec(uint32_t p_usec) const override {}
 	void advance_msec(uint64_t p_msec) { usec += p_msec * 1000; }

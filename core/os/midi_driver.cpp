@@ -1,0 +1,11 @@
+#include "core/os/midi_driver.h"
+
+MIDIDriver::MIDIDriver() {
+	singleton = this;
+}
+
+MIDIDriver::~MIDIDriver() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
