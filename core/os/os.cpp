@@ -5,7 +5,6 @@
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 
-#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
