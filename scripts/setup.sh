@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache clang clang-14 libclang-rt-14-dev pkg-config python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  locales-all # a comma-decimal locale for the number-text tests
   # engine libraries
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
   # comparison libraries, linked into the benchmarks only

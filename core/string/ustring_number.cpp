@@ -5,9 +5,10 @@
 #include "core/math/math_funcs.h"
 #include "core/string/char_utils.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 // Conversions between String and numbers: the integer readers (lenient and strict decimal,
 // hexadecimal, binary), the float reader shared by every text format, the float and integer
@@ -395,27 +396,15 @@ String String::num(double p_num, int p_decimals) {
 		p_decimals = MAX_DECIMALS;
 	}
 
-	// Without a precision (values from 10^15 up) the conversion writes six decimals.
-	char format[7] = { '%', '.', 0, 0, 0, 0, 0 };
-	if (p_decimals < 0) {
-		memcpy(format + 1, "lf", 3);
-	} else if (p_decimals < 10) {
-		format[2] = (char)('0' + p_decimals);
-		memcpy(format + 3, "lf", 3);
-	} else {
-		format[2] = (char)('0' + p_decimals / 10);
-		format[3] = (char)('0' + p_decimals % 10);
-		memcpy(format + 4, "lf", 3);
-	}
-
-	// Room for the 309 integer digits of the largest double, its sign, the point and the
-	// automatic decimals; explicit long precisions on huge values lose only trailing decimals.
-	char buf[325];
-	snprintf(buf, sizeof(buf), format, p_num);
-	buf[324] = 0;
+	// Written in the C locale's form whatever locale the process has set, so the point is always ".".
+	// Without a precision (values from 10^15 up) six decimals are written. The buffer holds the 309
+	// integer digits of the largest double, its sign, the point and 32 decimals.
+	char buf[352];
+	const std::to_chars_result written = std::to_chars(buf, buf + sizeof(buf) - 1, p_num, std::chars_format::fixed, p_decimals < 0 ? 6 : p_decimals);
+	*written.ptr = 0;
 
 	// Trailing zeros go, but one stays after the point. The first character is never looked at.
-	int z = (int)strlen(buf);
+	int z = int(written.ptr - buf);
 	if (memchr(buf, '.', z) != nullptr) {
 		z--;
 		while (z > 0) {
@@ -470,9 +459,11 @@ String String::num_scientific(double p_num) {
 	if (!std::isfinite(p_num)) {
 		return num(p_num, 0);
 	}
-	char buf[256];
-	snprintf(buf, sizeof(buf), "%lg", p_num);
-	buf[255] = 0;
+	// Six significant digits in the shorter of the fixed and the exponent form, with "." as the point
+	// whatever locale the process has set.
+	char buf[32];
+	const std::to_chars_result written = std::to_chars(buf, buf + sizeof(buf) - 1, p_num, std::chars_format::general, 6);
+	*written.ptr = 0;
 	return buf;
 }
 

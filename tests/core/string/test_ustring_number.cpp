@@ -1,11 +1,15 @@
 #include "core/string/ustring.h"
 
+#include "core/math/vector2.h"
+#include "core/variant/variant.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -409,6 +413,57 @@ TEST(StringNumber, NumScientific) {
 	for (const auto &c : cases) {
 		EXPECT_EQ(utf8_of(String::num_scientific(c.value)), c.text) << c.value;
 	}
+}
+
+// Switches the process to a locale whose decimal separator is a comma while it lives, as a platform
+// layer or a library may; the C locale comes back after it.
+struct CommaDecimalLocale {
+	bool active = false;
+	CommaDecimalLocale() {
+		for (const char *name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" }) {
+			if (setlocale(LC_ALL, name) && strcmp(localeconv()->decimal_point, ",") == 0) {
+				active = true;
+				return;
+			}
+		}
+		setlocale(LC_ALL, "C");
+	}
+	~CommaDecimalLocale() { setlocale(LC_ALL, "C"); }
+};
+
+TEST(StringNumber, NumberTextsIgnoreTheCLocale) {
+	CommaDecimalLocale locale;
+	if (!locale.active) {
+		GTEST_SKIP() << "No locale with a comma as decimal separator can be set; Debian's locales-all provides de_DE.UTF-8.";
+	}
+	char c_library[16];
+	snprintf(c_library, sizeof(c_library), "%.1f", 1.5);
+	ASSERT_STREQ(c_library, "1,5") << "the C library should be writing the locale's comma";
+
+	const struct {
+		const char *name;
+		String text;
+		const char *expected;
+	} cases[] = {
+		{ "num", String::num(1.5), "1.5" },
+		{ "num with decimals", String::num(3.14159, 2), "3.14" },
+		{ "num without a precision", String::num(1e20), "100000000000000000000.0" },
+		{ "num_real of a float", String::num_real(0.1f), "0.1" },
+		{ "num_scientific", String::num_scientific(1234567.0), "1.23457e+06" },
+		{ "num_scientific of a small value", String::num_scientific(1.5e-7), "1.5e-07" },
+		{ "sprintf %f", vformat("%.2f", 3.14159), "3.14" },
+		{ "sprintf %v", vformat("%v", Vector2(1.5, -2.25)), "(1.500000, -2.250000)" },
+		{ "text of a float value", String(Variant(2.5)), "2.5" },
+	};
+	for (const auto &c : cases) {
+		EXPECT_EQ(utf8_of(c.text), c.expected) << c.name;
+	}
+	EXPECT_EQ(String("1.5").to_float(), 1.5);
+	EXPECT_EQ(String("2,5").to_float(), 2.0) << "a comma ends the number";
+	const Vector<double> floats = String("1.5;-2.25").split_floats(";");
+	ASSERT_EQ(floats.size(), 2);
+	EXPECT_EQ(floats[0], 1.5);
+	EXPECT_EQ(floats[1], -2.25);
 }
 
 TEST(StringNumber, NumInt64AndUint64) {
