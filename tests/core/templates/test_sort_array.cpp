@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace test_sort_array {
@@ -65,6 +66,36 @@ TEST(SortArray, SortsAscendingAndDescending) {
 		sort_with<Descending, false>(values);
 		EXPECT_EQ(values, expected) << n;
 	}
+}
+
+TEST(SortArray, EqualKeysEndInTheIntrosortsOwnOrder) {
+	// Twenty records with the keys 0 and 1, tagged a to t in their starting order and compared by key
+	// only, so the order of equal keys is the sort's own. Traced by hand:
+	//   a1 b0 c1 d1 e0 f1 g0 h0 i1 j1 k0 l1 m1 n0 o0 p1 q0 r1 s1 t0
+	// The pivot is the median of a1, k0 and t0: k's key 0. The partition swaps a-t, b-q, c-o, d-n,
+	// e-k and f-h, and its scans meet at g, so the cut is at index 6:
+	//   t0 q0 o0 n0 k0 h0 | g0 f1 i1 j1 e0 l1 m1 d1 c1 p1 b0 r1 s1 a1
+	// Both parts are 16 records or fewer. The final insertion sort moves e0, then b0, in front of the
+	// first 1 (f1) and leaves every other record where it is.
+	struct Record {
+		int key;
+		char tag;
+	};
+	struct ByKey {
+		bool operator()(const Record &p_a, const Record &p_b) const { return p_a.key < p_b.key; }
+	};
+	const char *keys = "10110100110110010110";
+	std::vector<Record> records;
+	for (int i = 0; keys[i]; i++) {
+		records.push_back({ keys[i] - '0', char('a' + i) });
+	}
+	SortArray<Record, ByKey, true> sorter;
+	sorter.sort(records.data(), (int64_t)records.size());
+	std::string tags;
+	for (const Record &r : records) {
+		tags += r.tag;
+	}
+	EXPECT_EQ(tags, "tqonkhgebfijlmdcprsa");
 }
 
 TEST(SortArray, AdversarialInputsReachHeapSort) {
