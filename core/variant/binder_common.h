@@ -217,6 +217,13 @@ struct PtrToArg<T, std::enable_if_t<binder_travels_as_int<T>>> {
 	static _FORCE_INLINE_ void encode(T p_value, void *p_ptr) { *reinterpret_cast<int64_t *>(p_ptr) = int64_t(p_value); }
 };
 
+// One byte, read as true when it is not 0 and written as 1 or 0, whatever the caller's bool looks like.
+template <>
+struct PtrToArg<bool> {
+	static _FORCE_INLINE_ bool convert(const void *p_ptr) { return *reinterpret_cast<const uint8_t *>(p_ptr) != 0; }
+	static _FORCE_INLINE_ void encode(bool p_value, void *p_ptr) { *reinterpret_cast<uint8_t *>(p_ptr) = p_value ? 1 : 0; }
+};
+
 template <>
 struct PtrToArg<float> {
 	static _FORCE_INLINE_ float convert(const void *p_ptr) { return float(*reinterpret_cast<const double *>(p_ptr)); }

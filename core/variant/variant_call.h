@@ -1,38 +1,69 @@
 #pragma once
 
-// The built-in method registry of values: per type, a map from method name to a record holding the
-// method's three call forms (variant arguments with defaults, validated, pointer), its flags, its
-// result type, its argument count and types; per type, the method names in registration order; and
-// per type, the named constants. The registry is created and filled once at start-up by
-// `Variant::_register_variant_methods` and freed at shut-down.
+// The built-in method registry of values. Per type (39 entries, indexed by `Variant::Type`): an
+// `OpenHashMap` from method name to `BuiltinMethodInfo`, the method names in registration order
+// (the order the method list reports), the named constants and the enumerations. The tables are
+// created and filled once at start-up by `Variant::_register_variant_methods`, only read from then
+// on (from any thread, without a lock), and freed by `Variant::_unregister_variant_methods`.
 //
-// The binder family below builds the three call forms of a native method from its member-function
-// (or static function) pointer, converting arguments and results the way every built-in method does.
+// How the method tables are laid out, so that each group of types can be filled on its own:
+// - One file and one registration function per group, each a static member of `_VariantCall`:
+//     variant_call_string.cpp      register_string_methods        String, StringName
+//     variant_call_vector2.cpp     register_vector2_methods       Vector2, Vector2i, Rect2, Rect2i
+//     variant_call_vector3.cpp     register_vector3_methods       Vector3, Vector3i, Vector4, Vector4i
+//     variant_call_color.cpp       register_color_methods         Plane, Quaternion, Color
+//     variant_call_callable.cpp    register_callable_methods      RID, NodePath, Callable, Signal
+//     variant_call_transform.cpp   register_transform_methods     Transform2D, Basis, AABB, Transform3D, Projection
+//     variant_call_dictionary.cpp  register_dictionary_methods    Dictionary
+//     variant_call_array.cpp       register_array_methods         Array
+//     variant_call_packed.cpp      register_packed_array_methods  the ten packed arrays
+//     variant_call_constants.cpp   register_builtin_constants     constants and enumerations of every type
+//   `Variant::_register_variant_methods` (variant_call.cpp) creates the tables and calls them in
+//   this order. Within a type, methods are registered in the order its method list must show.
+// - A table registers each method through the binder templates of variant_call_binder.h:
+//     bind_builtin_method<&Vector2::dot>("dot");                         a member of the base type
+//     bind_builtin_method<&Vector2::limit_length>("limit_length", { 1.0 });  defaults fill the last arguments
+//     bind_builtin_method<&func_String_length>("length");               a function taking the base first
+//                                                                        (`const T *` or `const T &` when const)
+//     bind_builtin_method<&String::find, BuiltinBaseStringNameText>("find", { 0 });  a String method on a StringName
+//     bind_builtin_static_method<&Vector2::from_angle>(Variant::VECTOR2, "from_angle");
+//   Overloaded members are picked with a static_cast to the wanted member pointer. Helper functions
+//   of a table stay private to its file. Vararg methods fill a `BuiltinMethodInfo` by hand and pass it
+//   to `_VariantCall::register_builtin_method`.
+// - Each binder gives the three call forms separately: the converting form (defaults, conversions,
+//   too few arguments refused with kind 4), the validated form (arguments read in place, only the
+//   result's payload written) and the pointer form (raw values). None goes through another.
 
-#include "core/templates/a_hash_map.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
-#include "core/variant/variant_internal.h"
+#include "core/templates/open_hash_map.h"
+#include "core/variant/variant.h"
 
-#include <type_traits>
-#include <utility>
-
+// One built-in method of one value type. Filled at registration and never changed afterwards.
 struct BuiltinMethodInfo {
+	// Converting form: arguments of any type are converted to the declared ones, missing trailing
+	// arguments taken from `default_arguments`.
 	typedef void (*MethodCallFn)(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defaults, Callable::CallError &r_error);
-	typedef void (*ValidatedMethodFn)(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret);
-	typedef void (*PtrMethodFn)(void *p_base, const void **p_args, void *r_ret, int p_argcount);
+	typedef Variant::ValidatedBuiltInMethod ValidatedMethodFn;
+	typedef Variant::PTRBuiltInMethod PtrMethodFn;
+	// The declared type of argument i; Nil for a parameter that takes any value and for every index
+	// outside the parameters.
 	typedef Variant::Type (*ArgumentTypeFn)(int p_arg);
 
 	MethodCallFn call = nullptr;
 	ValidatedMethodFn validated_call = nullptr;
 	PtrMethodFn ptr_call = nullptr;
+	// The defaults of the last arguments, in argument order.
 	Vector<Variant> default_arguments;
 	Vector<String> argument_names;
 	bool is_const = false;
 	bool is_static = false;
 	bool has_return_type = false;
 	bool is_vararg = false;
+	// Nil both for a method without a result and, with `has_return_type` set, for one whose result
+	// may be of any type.
 	Variant::Type return_type = Variant::NIL;
+	// The fixed arguments; a vararg method takes more after them.
 	int argument_count = 0;
 	ArgumentTypeFn get_argument_type = nullptr;
 };
@@ -43,216 +74,42 @@ struct _VariantCall {
 		HashMap<StringName, Variant> variant_constants;
 	};
 
-	typedef AHashMap<StringName, BuiltinMethodInfo> MethodMap;
+	struct TypeEnums {
+		// Enum name to its enumerations, each in the order it was added.
+		HashMap<StringName, HashMap<StringName, int32_t>> enums;
+		// Enumeration name to the enum that holds it.
+		HashMap<StringName, StringName> enum_of_value;
+	};
+
+	typedef OpenHashMap<StringName, BuiltinMethodInfo> MethodMap;
 
 	// Arrays of one entry per type, present from registration to unregistration.
 	static MethodMap *builtin_method_info;
 	static List<StringName> *builtin_method_names;
 	static TypeConstants *constant_data;
+	static TypeEnums *enum_data;
 
-	// Registers one method; a second method of the same name on the same type is refused and the
-	// first one stays.
+	// Registers one method. A second method of the same name on the same type is reported and
+	// skipped: the first record stays and the name is listed once.
 	static void register_builtin_method(Variant::Type p_type, const StringName &p_name, const BuiltinMethodInfo &p_info);
 
+	static void add_variant_constant(Variant::Type p_type, const StringName &p_name, const Variant &p_value);
+	static void register_enum_value(Variant::Type p_type, const StringName &p_enum_name, const StringName &p_enumeration, int32_t p_value);
+
 	// The record of a method, or null when the type has none of that name. The type must be valid.
-	static const BuiltinMethodInfo *get_method(Variant::Type p_type, const StringName &p_name);
+	static _FORCE_INLINE_ const BuiltinMethodInfo *get_method(Variant::Type p_type, const StringName &p_name) {
+		return builtin_method_info[p_type].getptr(p_name);
+	}
+
+	// The registration steps, one per group of types; see the layout above.
+	static void register_string_methods();
+	static void register_vector2_methods();
+	static void register_vector3_methods();
+	static void register_color_methods();
+	static void register_callable_methods();
+	static void register_transform_methods();
+	static void register_dictionary_methods();
+	static void register_array_methods();
+	static void register_packed_array_methods();
+	static void register_builtin_constants();
 };
-
-/* Argument and result conversions of the binders. */
-
-// How a native parameter of type T is read in each call form, and which value type it declares.
-// Numbers travel as 64-bit integers and doubles whatever their native width; a Variant parameter
-// takes any value unchanged.
-template <typename T>
-struct VariantCallArg {
-	static constexpr Variant::Type type = VariantGetInternalPtr<T>::type;
-	static T from_variant(const Variant &p_value) { return static_cast<T>(p_value); }
-	static const T &from_validated(const Variant *p_value) { return *VariantGetInternalPtr<T>::get_ptr(p_value); }
-	static const T &from_ptr(const void *p_value) { return *static_cast<const T *>(p_value); }
-};
-
-template <>
-struct VariantCallArg<bool> {
-	static constexpr Variant::Type type = Variant::BOOL;
-	static bool from_variant(const Variant &p_value) { return p_value.booleanize(); }
-	static bool from_validated(const Variant *p_value) { return *VariantGetInternalPtr<bool>::get_ptr(p_value); }
-	static bool from_ptr(const void *p_value) { return *static_cast<const uint8_t *>(p_value) != 0; }
-};
-
-template <typename T>
-struct VariantCallArgNumber {
-	typedef std::conditional_t<std::is_floating_point_v<T>, double, int64_t> Wide;
-	static constexpr Variant::Type type = std::is_floating_point_v<T> ? Variant::FLOAT : Variant::INT;
-	static T from_variant(const Variant &p_value) { return T(static_cast<Wide>(p_value)); }
-	static T from_validated(const Variant *p_value) { return T(*VariantGetInternalPtr<Wide>::get_ptr(p_value)); }
-	static T from_ptr(const void *p_value) { return T(*static_cast<const Wide *>(p_value)); }
-};
-
-template <>
-struct VariantCallArg<float> : VariantCallArgNumber<float> {};
-template <>
-struct VariantCallArg<double> : VariantCallArgNumber<double> {};
-template <>
-struct VariantCallArg<int32_t> : VariantCallArgNumber<int32_t> {};
-template <>
-struct VariantCallArg<int64_t> : VariantCallArgNumber<int64_t> {};
-
-template <>
-struct VariantCallArg<Variant> {
-	static constexpr Variant::Type type = Variant::NIL;
-	static const Variant &from_variant(const Variant &p_value) { return p_value; }
-	static const Variant &from_validated(const Variant *p_value) { return *p_value; }
-	static const Variant &from_ptr(const void *p_value) { return *static_cast<const Variant *>(p_value); }
-};
-
-// How a native result of type R is handed back in each call form. Numbers are widened to the 64-bit
-// forms; the validated form writes only the payload of a result that already holds the type.
-template <typename R>
-struct VariantCallRet {
-	static constexpr Variant::Type type = VariantCallArg<R>::type;
-	typedef std::conditional_t<std::is_floating_point_v<R>, double, std::conditional_t<std::is_integral_v<R> && !std::is_same_v<R, bool>, int64_t, R>> Stored;
-	static void to_variant(Variant &r_ret, const R &p_value) { r_ret = Stored(p_value); }
-	static void to_validated(Variant *r_ret, const R &p_value) { *VariantGetInternalPtr<Stored>::get_ptr(r_ret) = Stored(p_value); }
-	static void to_ptr(void *r_ret, const R &p_value) { *static_cast<Stored *>(r_ret) = Stored(p_value); }
-};
-
-template <>
-struct VariantCallRet<Variant> {
-	static constexpr Variant::Type type = Variant::NIL;
-	static void to_variant(Variant &r_ret, const Variant &p_value) { r_ret = p_value; }
-	static void to_validated(Variant *r_ret, const Variant &p_value) { *r_ret = p_value; }
-	static void to_ptr(void *r_ret, const Variant &p_value) { *static_cast<Variant *>(r_ret) = p_value; }
-};
-
-/* The binder family. */
-
-// Picks the value of each fixed parameter for the variant-argument call: the caller's argument where
-// one was given, else the default that stands for that parameter. The caller has checked that every
-// parameter without a default has an argument.
-struct VariantCallDefaults {
-	static const Variant &pick(const Variant **p_args, int p_argcount, int p_index, int p_param_count, const Vector<Variant> &p_defaults) {
-		if (p_index < p_argcount) {
-			return *p_args[p_index];
-		}
-		return p_defaults[p_index - (p_param_count - p_defaults.size())];
-	}
-
-	// Fewer arguments than the parameters without defaults: the call is refused before anything runs.
-	static bool refuse_missing(int p_argcount, int p_param_count, const Vector<Variant> &p_defaults, Callable::CallError &r_error) {
-		if (p_argcount < p_param_count - p_defaults.size()) {
-			r_error.error = Callable::CallError::CALL_ERROR_TOO_FEW_ARGUMENTS;
-			r_error.argument = 0;
-			r_error.expected = p_param_count;
-			return true;
-		}
-		return false;
-	}
-};
-
-template <typename F, F M>
-struct BuiltinMethodBinder;
-
-// A const method of the base type T returning R.
-template <typename R, typename T, typename... P, R (T::*M)(P...) const>
-struct BuiltinMethodBinder<R (T::*)(P...) const, M> {
-	static constexpr int ARG_COUNT = sizeof...(P);
-	static constexpr bool IS_CONST = true;
-	static constexpr bool IS_STATIC = false;
-
-	template <size_t... I>
-	static R invoke_variant(const T &p_base, [[maybe_unused]] const Variant **p_args, [[maybe_unused]] int p_argcount, [[maybe_unused]] const Vector<Variant> &p_defaults, std::index_sequence<I...>) {
-		return (p_base.*M)(VariantCallArg<std::decay_t<P>>::from_variant(VariantCallDefaults::pick(p_args, p_argcount, int(I), ARG_COUNT, p_defaults))...);
-	}
-	template <size_t... I>
-	static R invoke_validated(const T &p_base, [[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) {
-		return (p_base.*M)(VariantCallArg<std::decay_t<P>>::from_validated(p_args[I])...);
-	}
-	template <size_t... I>
-	static R invoke_ptr(const T &p_base, [[maybe_unused]] const void **p_args, std::index_sequence<I...>) {
-		return (p_base.*M)(VariantCallArg<std::decay_t<P>>::from_ptr(p_args[I])...);
-	}
-
-	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defaults, Callable::CallError &r_error) {
-		if (VariantCallDefaults::refuse_missing(p_argcount, ARG_COUNT, p_defaults, r_error)) {
-			return;
-		}
-		r_error.error = Callable::CallError::CALL_OK;
-		const R result = invoke_variant(*VariantGetInternalPtr<T>::get_ptr(p_base), p_args, p_argcount, p_defaults, std::index_sequence_for<P...>());
-		VariantCallRet<R>::to_variant(r_ret, result);
-	}
-	static void validated_call(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret) {
-		VariantCallRet<R>::to_validated(r_ret, invoke_validated(*VariantGetInternalPtr<T>::get_ptr(p_base), p_args, std::index_sequence_for<P...>()));
-	}
-	static void ptr_call(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
-		VariantCallRet<R>::to_ptr(r_ret, invoke_ptr(*static_cast<const T *>(p_base), p_args, std::index_sequence_for<P...>()));
-	}
-	static Variant::Type get_argument_type(int p_arg) {
-		static constexpr Variant::Type types[ARG_COUNT + 1] = { VariantCallArg<std::decay_t<P>>::type..., Variant::NIL };
-		return (p_arg >= 0 && p_arg < ARG_COUNT) ? types[p_arg] : Variant::NIL;
-	}
-	static Variant::Type get_base_type() { return VariantGetInternalPtr<T>::type; }
-	static Variant::Type get_return_type() { return VariantCallRet<R>::type; }
-};
-
-// A static function returning R; the base is ignored in every form.
-template <typename R, typename... P, R (*M)(P...)>
-struct BuiltinMethodBinder<R (*)(P...), M> {
-	static constexpr int ARG_COUNT = sizeof...(P);
-	static constexpr bool IS_CONST = false;
-	static constexpr bool IS_STATIC = true;
-
-	template <size_t... I>
-	static R invoke_variant([[maybe_unused]] const Variant **p_args, [[maybe_unused]] int p_argcount, [[maybe_unused]] const Vector<Variant> &p_defaults, std::index_sequence<I...>) {
-		return M(VariantCallArg<std::decay_t<P>>::from_variant(VariantCallDefaults::pick(p_args, p_argcount, int(I), ARG_COUNT, p_defaults))...);
-	}
-	template <size_t... I>
-	static R invoke_validated([[maybe_unused]] const Variant **p_args, std::index_sequence<I...>) {
-		return M(VariantCallArg<std::decay_t<P>>::from_validated(p_args[I])...);
-	}
-	template <size_t... I>
-	static R invoke_ptr([[maybe_unused]] const void **p_args, std::index_sequence<I...>) {
-		return M(VariantCallArg<std::decay_t<P>>::from_ptr(p_args[I])...);
-	}
-
-	static void call(Variant *p_base, const Variant **p_args, int p_argcount, Variant &r_ret, const Vector<Variant> &p_defaults, Callable::CallError &r_error) {
-		if (VariantCallDefaults::refuse_missing(p_argcount, ARG_COUNT, p_defaults, r_error)) {
-			return;
-		}
-		r_error.error = Callable::CallError::CALL_OK;
-		const R result = invoke_variant(p_args, p_argcount, p_defaults, std::index_sequence_for<P...>());
-		VariantCallRet<R>::to_variant(r_ret, result);
-	}
-	static void validated_call(Variant *p_base, const Variant **p_args, int p_argcount, Variant *r_ret) {
-		VariantCallRet<R>::to_validated(r_ret, invoke_validated(p_args, std::index_sequence_for<P...>()));
-	}
-	static void ptr_call(void *p_base, const void **p_args, void *r_ret, int p_argcount) {
-		VariantCallRet<R>::to_ptr(r_ret, invoke_ptr(p_args, std::index_sequence_for<P...>()));
-	}
-	static Variant::Type get_argument_type(int p_arg) {
-		static constexpr Variant::Type types[ARG_COUNT + 1] = { VariantCallArg<std::decay_t<P>>::type..., Variant::NIL };
-		return (p_arg >= 0 && p_arg < ARG_COUNT) ? types[p_arg] : Variant::NIL;
-	}
-	static Variant::Type get_return_type() { return VariantCallRet<R>::type; }
-};
-
-// Registers the binder of a native method under a type, with its default values (right-aligned on
-// the parameters).
-template <typename B>
-void variant_call_register_binder(Variant::Type p_type, const char *p_name, const Vector<Variant> &p_defaults = Vector<Variant>()) {
-	BuiltinMethodInfo info;
-	info.call = B::call;
-	info.validated_call = B::validated_call;
-	info.ptr_call = B::ptr_call;
-	info.default_arguments = p_defaults;
-	info.is_const = B::IS_CONST;
-	info.is_static = B::IS_STATIC;
-	info.has_return_type = true;
-	info.is_vararg = false;
-	info.return_type = B::get_return_type();
-	info.argument_count = B::ARG_COUNT;
-	info.get_argument_type = B::get_argument_type;
-	_VariantCall::register_builtin_method(p_type, StringName(p_name), info);
-}
-
-#define VARIANT_BIND_METHOD(m_type, m_native, m_method, ...) \
-	variant_call_register_binder<BuiltinMethodBinder<decltype(&m_native::m_method), &m_native::m_method>>(m_type, #m_method, ##__VA_ARGS__)

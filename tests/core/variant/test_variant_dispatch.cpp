@@ -521,7 +521,7 @@ TEST(VariantDispatchCalls, BuiltinMethodsWithDefaultsAndErrors) {
 	vector.callp("no_such_method", nullptr, 0, result, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND);
 	Variant text = String("abc");
-	text.callp("length", nullptr, 0, result, ce);
+	text.callp("dot", dot_args, 1, result, ce);
 	EXPECT_EQ(ce.error, Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND) << "methods belong to one type";
 }
 

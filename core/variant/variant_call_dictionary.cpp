@@ -1,0 +1,7 @@
+// The built-in methods of Dictionary.
+
+#include "core/variant/variant_call_binder.h"
+
+// Each type's methods in the order its method list shows.
+void _VariantCall::register_dictionary_methods() {
+}
