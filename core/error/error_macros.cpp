@@ -1,5 +1,6 @@
 #include "core/error/error_macros.h"
 
+#include "core/core_globals.h"
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
 #include "core/string/ustring.h"
@@ -40,8 +41,9 @@ void remove_error_handler(const ErrorHandlerList *p_handler) {
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
 	if (OS::get_singleton()) {
 		OS::get_singleton()->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, (Logger::ErrorType)p_type);
-	} else {
-		// Before the OS exists (and after it is gone) reports go straight to standard error.
+	} else if (CoreGlobals::print_error_enabled) {
+		// Before the OS exists (and after it is gone) reports go straight to standard error, unless
+		// printing errors is turned off, as the loggers would have it.
 		const char *shown = (p_message && *p_message) ? p_message : p_error;
 		fprintf(stderr, "ERROR: %s\n   at: %s (%s:%i)\n", shown, p_function, p_file, p_line);
 	}
