@@ -123,6 +123,18 @@ struct VariantMemberTables {
 	static void register_keyed_setters_getters();
 };
 
+// Stores a native value into a checked getter's result. A result that already holds the type is
+// written in place, so a caller reading into one result again and again neither releases nor
+// rebuilds it; any other result releases its old content and takes the type.
+template <typename T>
+_FORCE_INLINE_ void variant_setget_store(Variant *r_ret, const T &p_value) {
+	if (r_ret->get_type() == VariantGetInternalPtr<T>::type) {
+		*VariantGetInternalPtr<T>::get_ptr(r_ret) = p_value;
+	} else {
+		*r_ret = p_value;
+	}
+}
+
 // How a number written through a member or an index becomes a component or element of native type
 // N, and how it is read back. Numbers travel as a 64-bit int or float (`Wide`) in every form. An int
 // reaches a float component directly (never through a double) and an integer component keeps its

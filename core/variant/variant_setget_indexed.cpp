@@ -58,7 +58,7 @@ struct VariantIndexedSetGetComponents {
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
 		*r_oob = uint64_t(p_index) >= COUNT;
 		if (!*r_oob) {
-			*r_ret = Wide((*VariantGetInternalPtr<T>::get_ptr(p_base))[p_index]);
+			variant_setget_store(r_ret, Wide((*VariantGetInternalPtr<T>::get_ptr(p_base))[p_index]));
 		}
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
@@ -112,7 +112,7 @@ struct VariantIndexedSetGetMatrix {
 	static void get(const Variant *p_base, int64_t p_index, Variant *r_ret, bool *r_oob) {
 		*r_oob = uint64_t(p_index) >= COUNT;
 		if (!*r_oob) {
-			*r_ret = read(*VariantGetInternalPtr<T>::get_ptr(p_base), p_index);
+			variant_setget_store(r_ret, read(*VariantGetInternalPtr<T>::get_ptr(p_base), p_index));
 		}
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {
@@ -249,7 +249,7 @@ struct VariantIndexedSetGetPacked {
 		const Vector<E> &base = *VariantInternal::get_packed_array<E>(p_base);
 		*r_oob = !_variant_indexed_normalize(p_index, base.size());
 		if (!*r_oob) {
-			*r_ret = Wide(base.ptr()[p_index]);
+			variant_setget_store(r_ret, Wide(base.ptr()[p_index]));
 		}
 	}
 	static void ptr_get(const void *p_base, int64_t p_index, void *r_ret) {

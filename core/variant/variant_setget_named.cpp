@@ -31,7 +31,7 @@ struct VariantSetGetNumber {
 		A::write(*static_cast<T *>(p_base), Number::from_native(p_value));
 	}
 	static void get(const Variant *p_base, Variant *r_ret) {
-		*r_ret = Wide(A::read(*VariantGetInternalPtr<T>::get_ptr(p_base)));
+		variant_setget_store(r_ret, Wide(A::read(*VariantGetInternalPtr<T>::get_ptr(p_base))));
 	}
 	static void validated_get(const Variant *p_base, Variant *r_ret) {
 		*VariantGetInternalPtr<Wide>::get_ptr(r_ret) = Wide(A::read(*VariantGetInternalPtr<T>::get_ptr(p_base)));
@@ -62,7 +62,7 @@ struct VariantSetGetValue {
 	}
 	// A result of another type becomes the member's type first; a pooled one takes new storage.
 	static void get(const Variant *p_base, Variant *r_ret) {
-		*r_ret = A::read(*VariantGetInternalPtr<T>::get_ptr(p_base));
+		variant_setget_store<M>(r_ret, A::read(*VariantGetInternalPtr<T>::get_ptr(p_base)));
 	}
 	static void validated_get(const Variant *p_base, Variant *r_ret) {
 		*VariantGetInternalPtr<M>::get_ptr(r_ret) = A::read(*VariantGetInternalPtr<T>::get_ptr(p_base));
