@@ -19,7 +19,14 @@ void operator delete(void *p_mem, void *(*p_allocfunc)(size_t p_size)) {
 	Memory::free_static(p_mem, false);
 }
 
+// A request so large that adding the prefix or the alignment slack would wrap around must fail, not
+// hand out a small block that the caller then writes past.
+static _FORCE_INLINE_ bool _memory_size_overflows(size_t p_bytes, size_t p_extra) {
+	return p_bytes > SIZE_MAX - p_extra;
+}
+
 void *Memory::alloc_static(size_t p_bytes, bool p_pad_align) {
+	ERR_FAIL_COND_V(_memory_size_overflows(p_bytes, p_pad_align ? DATA_OFFSET : 0), nullptr);
 	void *mem = malloc(p_bytes + (p_pad_align ? DATA_OFFSET : 0));
 	ERR_FAIL_NULL_V(mem, nullptr);
 	if (p_pad_align) {
@@ -41,7 +48,9 @@ void *Memory::realloc_static(void *p_memory, size_t p_bytes, bool p_pad_align) {
 			free(mem);
 			return nullptr;
 		}
-		*(uint64_t *)(mem + SIZE_OFFSET) = p_bytes;
+		ERR_FAIL_COND_V(_memory_size_overflows(p_bytes, DATA_OFFSET), nullptr);
+		// The count is written only into the block that holds the new size: a failed reallocation
+		// leaves the old block and its count as they were.
 		mem = (uint8_t *)realloc(mem, p_bytes + DATA_OFFSET);
 		ERR_FAIL_NULL_V(mem, nullptr);
 		*(uint64_t *)(mem + SIZE_OFFSET) = p_bytes;
@@ -62,6 +71,8 @@ void Memory::free_static(void *p_ptr, bool p_pad_align) {
 }
 
 void *Memory::alloc_aligned_static(size_t p_bytes, size_t p_alignment) {
+	ERR_FAIL_COND_V(p_alignment == 0 || (p_alignment & (p_alignment - 1)) != 0, nullptr);
+	ERR_FAIL_COND_V(p_alignment > SIZE_MAX - sizeof(uint32_t) || _memory_size_overflows(p_bytes, p_alignment - 1 + sizeof(uint32_t)), nullptr);
 	void *p1 = malloc(p_bytes + p_alignment - 1 + sizeof(uint32_t));
 	if (p1 == nullptr) {
 		return nullptr;

@@ -42,6 +42,8 @@ public:
 	HashMap<StringName, Variant> members;
 	// Methods with their argument counts. A method named "fail" reports a conversion error.
 	HashMap<StringName, int> methods;
+	// What a method returns; a method not listed returns its argument count.
+	HashMap<StringName, Variant> results;
 	HashSet<StringName> static_methods;
 	HashSet<StringName> signals;
 
@@ -137,7 +139,8 @@ public:
 			return Variant();
 		}
 		r_error.error = Callable::CallError::CALL_OK;
-		return p_argcount;
+		const Variant *result = script->results.getptr(p_method);
+		return result ? *result : Variant(p_argcount);
 	}
 	Variant call_const(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
 		return callp(p_method, p_args, p_argcount, r_error);

@@ -1,5 +1,7 @@
 #include "core/os/memory.h"
 
+#include "tests/report_capture.h"
+
 #include <gtest/gtest.h>
 
 TEST(Memory, PaddedBlocksKeepTheirByteCount) {
@@ -37,4 +39,18 @@ TEST(Memory, ArraysCarryTheirElementCount) {
 	EXPECT_EQ(memarr_len(arr), 5u);
 	EXPECT_EQ(arr[4].value, 7);
 	memdelete_arr(arr);
+}
+
+TEST(Memory, SizesThatWouldWrapAroundAreRefused) {
+	ReportCapture capture;
+	EXPECT_EQ(Memory::alloc_static(SIZE_MAX - 8, true), nullptr);
+	EXPECT_EQ(Memory::alloc_aligned_static(SIZE_MAX - 16, 64), nullptr);
+	EXPECT_EQ(Memory::alloc_aligned_static(64, 48), nullptr) << "not a power of two";
+	void *p = Memory::alloc_static(16, true);
+	ASSERT_NE(p, nullptr);
+	EXPECT_EQ(Memory::realloc_static(p, SIZE_MAX - 4, true), nullptr);
+	EXPECT_EQ(*(uint64_t *)((uint8_t *)p - 16), 16u) << "the old block stays as it was";
+	Memory::free_static(p, true);
+	EXPECT_EQ(capture.count(), 4u);
+	EXPECT_EQ(memnew_arr(uint64_t, SIZE_MAX / 4), nullptr);
 }
