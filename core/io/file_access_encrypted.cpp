@@ -49,7 +49,7 @@ Error FileAccessEncrypted::open_and_parse(Ref<FileAccess> p_base, const Vector<u
 		const int64_t blen = ds > 0 ? p_base->get_buffer(data.ptrw(), ds) : 0;
 		ERR_FAIL_COND_V(blen < 0 || (uint64_t)blen != ds, ERR_FILE_CORRUPT);
 
-		{
+		if (ds > 0) {
 			CryptoCore::AESContext ctx;
 			ctx.set_encode_key(key.ptr(), 256);
 			ctx.decrypt_cfb(ds, iv.ptrw(), data.ptr(), data.ptrw());
@@ -112,8 +112,8 @@ void FileAccessEncrypted::_close() {
 		const uint64_t padded = len % 16 ? len + (16 - len % 16) : len;
 		Vector<uint8_t> compressed;
 		compressed.resize(padded);
-		memset(compressed.ptrw(), 0, padded);
-		if (len > 0) {
+		if (padded > 0) {
+			memset(compressed.ptrw(), 0, padded);
 			memcpy(compressed.ptrw(), data.ptr(), len);
 		}
 
@@ -127,7 +127,9 @@ void FileAccessEncrypted::_close() {
 		file->store_64(len);
 		file->store_buffer(iv);
 
-		ctx.encrypt_cfb(padded, iv.ptrw(), compressed.ptr(), compressed.ptrw());
+		if (padded > 0) {
+			ctx.encrypt_cfb(padded, iv.ptrw(), compressed.ptr(), compressed.ptrw());
+		}
 		file->store_buffer(compressed);
 		data.clear();
 	}
@@ -190,7 +192,9 @@ int64_t FileAccessEncrypted::get_buffer(uint8_t *p_dst, uint64_t p_length) const
 
 	const uint64_t left = get_length() - pos;
 	const uint64_t to_copy = p_length < left ? p_length : left;
-	memcpy(p_dst, data.ptr() + pos, to_copy);
+	if (to_copy > 0) {
+		memcpy(p_dst, data.ptr() + pos, to_copy);
+	}
 	pos += to_copy;
 	if (to_copy < p_length) {
 		read_past_end = true;
