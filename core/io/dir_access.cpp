@@ -8,7 +8,6 @@
 #include "core/os/os.h"
 #include "core/variant/variant.h"
 
-#include <ctime>
 #include <filesystem>
 
 thread_local Error DirAccess::thread_dir_open_error = OK;
@@ -426,14 +425,17 @@ Error DirAccess::remove_absolute(const String &p_path) {
 /* Temporary folders                                                     */
 /*************************************************************************/
 
-String DirAccess::_temp_name_stamp() {
-	const time_t now = time(nullptr);
-	struct tm local = {};
-	localtime_r(&now, &local);
-	char digits[32];
-	snprintf(digits, sizeof(digits), "%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+String DirAccess::_local_datetime_string() {
 	const OS *os = OS::get_singleton();
-	return String(digits) + String::num_uint64(os ? os->get_ticks_usec() : 0);
+	const OS::DateTime dt = os ? os->get_datetime(false) : OS::DateTime();
+	char text[64];
+	snprintf(text, sizeof(text), "%04lld-%02d-%02dT%02d:%02d:%02d", (long long)dt.year, (int)dt.month, (int)dt.day, (int)dt.hour, (int)dt.minute, (int)dt.second);
+	return String(text);
+}
+
+String DirAccess::_temp_name_stamp() {
+	const OS *os = OS::get_singleton();
+	return _local_datetime_string().replace("-", "").replace("T", "").replace(":", "") + String::num_uint64(os ? os->get_ticks_usec() : 0);
 }
 
 Ref<DirAccess> DirAccess::create_temp(const String &p_prefix, bool p_keep, Error *r_error) {

@@ -131,6 +131,8 @@ public:
 	void set_include_hidden(bool p_enable) { include_hidden = p_enable; }
 	bool get_include_hidden() const { return include_hidden; }
 
+	// The local date and time as "YYYY-MM-DDTHH:MM:SS".
+	static String _local_datetime_string();
 	// The stem of temporary file and folder names: the local date and time as fourteen digits,
 	// year to second, followed by the microsecond tick count.
 	static String _temp_name_stamp();
