@@ -67,6 +67,9 @@ void OVScriptParser::clear() {
 	lambda_just_ended = false;
 	pending_annotations.clear();
 	extents_tracking_stack.clear();
+	consumed_tokens = 0;
+	last_consumed_end_line = 0;
+	last_consumed_end_column = 0;
 	nesting_depth = 0;
 	nesting_overflowed = false;
 	indent_depth = 0;
@@ -174,6 +177,7 @@ void OVScriptParser::push_error(const String &p_message, const Node *p_origin) {
 		err.line = previous.start_line;
 		err.column = previous.start_column;
 	} else {
+		refresh_extents(p_origin);
 		err.line = p_origin->start_line;
 		err.column = p_origin->leftmost_column;
 	}
@@ -216,8 +220,13 @@ const OVScriptTokenizer::Token &OVScriptParser::advance() {
 	}
 
 	if (previous.type != Token::DEDENT) {
-		for (Node *node : extents_tracking_stack) {
-			grow_extents(node, previous);
+		consumed_tokens++;
+		last_consumed_end_line = previous.end_line;
+		last_consumed_end_column = previous.end_column;
+		if (!extents_tracking_stack.is_empty()) {
+			OpenExtents &innermost = extents_tracking_stack[extents_tracking_stack.size() - 1];
+			innermost.leftmost_column = std::min(innermost.leftmost_column, previous.leftmost_column);
+			innermost.rightmost_column = std::max(innermost.rightmost_column, previous.rightmost_column);
 		}
 	}
 	return previous;
@@ -314,6 +323,11 @@ void OVScriptParser::synchronize() {
 		if (previous.type == Token::NEWLINE || previous.type == Token::SEMICOLON) {
 			return;
 		}
+		// A dedent closes the block the fault is in. Passing it would pull the rest of the file into
+		// that block: the next member would be read as a statement of the broken one.
+		if (current.type == Token::DEDENT) {
+			return;
+		}
 
 		switch (current.type) {
 			// Tokens that are likely to start a new statement or member.
@@ -363,13 +377,44 @@ void OVScriptParser::begin_extents(Node *p_node, const Token &p_token) {
 	p_node->end_column = p_token.end_column;
 	p_node->leftmost_column = p_token.leftmost_column;
 	p_node->rightmost_column = p_token.rightmost_column;
+	// An open node that starts again forgets the tokens it took so far.
+	for (int i = (int)extents_tracking_stack.size() - 1; i >= 0; i--) {
+		OpenExtents &open = extents_tracking_stack[i];
+		if (open.node == p_node) {
+			open.leftmost_column = INT32_MAX;
+			open.rightmost_column = INT32_MIN;
+			open.consumed_at_start = consumed_tokens;
+			break;
+		}
+	}
 }
 
-void OVScriptParser::grow_extents(Node *p_node, const Token &p_token) {
-	p_node->end_line = p_token.end_line;
-	p_node->end_column = p_token.end_column;
-	p_node->leftmost_column = std::min(p_node->leftmost_column, p_token.leftmost_column);
-	p_node->rightmost_column = std::max(p_node->rightmost_column, p_token.rightmost_column);
+void OVScriptParser::apply_extents(const OpenExtents &p_open) {
+	Node *node = p_open.node;
+	if (consumed_tokens > p_open.consumed_at_start) {
+		node->end_line = last_consumed_end_line;
+		node->end_column = last_consumed_end_column;
+	}
+	node->leftmost_column = std::min(node->leftmost_column, p_open.leftmost_column);
+	node->rightmost_column = std::max(node->rightmost_column, p_open.rightmost_column);
+}
+
+void OVScriptParser::refresh_extents(const Node *p_node) {
+	// The spans of the entries above the node's were taken while it was open too.
+	int left = INT32_MAX;
+	int right = INT32_MIN;
+	for (int i = (int)extents_tracking_stack.size() - 1; i >= 0; i--) {
+		OpenExtents &open = extents_tracking_stack[i];
+		left = std::min(left, open.leftmost_column);
+		right = std::max(right, open.rightmost_column);
+		if (open.node == p_node) {
+			OpenExtents merged = open;
+			merged.leftmost_column = left;
+			merged.rightmost_column = right;
+			apply_extents(merged);
+			return;
+		}
+	}
 }
 
 void OVScriptParser::restart_extents_at(Node *p_node, const Node *p_from) {
@@ -385,15 +430,22 @@ void OVScriptParser::restart_extents_at(Node *p_node, const Node *p_from) {
 }
 
 void OVScriptParser::complete_extents(Node *p_node) {
-	while (!extents_tracking_stack.is_empty() && extents_tracking_stack[extents_tracking_stack.size() - 1] != p_node) {
+	while (!extents_tracking_stack.is_empty()) {
+		const OpenExtents open = extents_tracking_stack[extents_tracking_stack.size() - 1];
+		extents_tracking_stack.remove_at(extents_tracking_stack.size() - 1);
+		apply_extents(open);
+		// The entry below was open all the while: it takes the same span.
+		if (!extents_tracking_stack.is_empty()) {
+			OpenExtents &outer = extents_tracking_stack[extents_tracking_stack.size() - 1];
+			outer.leftmost_column = std::min(outer.leftmost_column, open.leftmost_column);
+			outer.rightmost_column = std::max(outer.rightmost_column, open.rightmost_column);
+		}
+		if (open.node == p_node) {
+			return;
+		}
 		ERR_PRINT("Parser bug: Mismatch in extents tracking stack.");
-		extents_tracking_stack.remove_at(extents_tracking_stack.size() - 1);
 	}
-	if (extents_tracking_stack.is_empty()) {
-		ERR_PRINT("Parser bug: Extents tracking stack is empty.");
-	} else {
-		extents_tracking_stack.remove_at(extents_tracking_stack.size() - 1);
-	}
+	ERR_PRINT("Parser bug: Extents tracking stack is empty.");
 }
 
 /*************************************************************************/
@@ -534,11 +586,11 @@ void OVScriptParser::parse_program() {
 	parse_class_body(true);
 
 	// The root ends at the token after its body.
+	complete_extents(root_class);
 	root_class->end_line = current.end_line;
 	root_class->end_column = current.end_column;
 	root_class->leftmost_column = std::min(root_class->leftmost_column, current.leftmost_column);
 	root_class->rightmost_column = std::max(root_class->rightmost_column, current.rightmost_column);
-	complete_extents(root_class);
 
 	if (!check(Token::TK_EOF)) {
 		push_error("Expected end of file.");

@@ -1028,8 +1028,22 @@ private:
 
 	// Annotations waiting for the member or statement they precede, the most recent last.
 	List<AnnotationNode *> pending_annotations;
-	// Nodes whose extents still grow with every consumed token.
-	LocalVector<Node *> extents_tracking_stack;
+	// Nodes whose extents still grow with every consumed token. Every open node would take the same
+	// tokens, so each entry keeps only the column span of the tokens consumed while it was the
+	// innermost open node; closing it hands that span down to the entry below. One consumed token
+	// then costs one update however deep the nesting.
+	struct OpenExtents {
+		Node *node = nullptr;
+		int leftmost_column = INT32_MAX;
+		int rightmost_column = INT32_MIN;
+		// The value of consumed_tokens when the node opened or was restarted.
+		uint64_t consumed_at_start = 0;
+	};
+	LocalVector<OpenExtents> extents_tracking_stack;
+	// Tokens consumed that extents take (every one but DEDENT), and where the last one ended.
+	uint64_t consumed_tokens = 0;
+	int last_consumed_end_line = 0;
+	int last_consumed_end_column = 0;
 
 	int nesting_depth = 0;
 	// Set once the depth limit has been reported; the errors that follow from it are dropped until
@@ -1095,12 +1109,18 @@ private:
 		node->next = all_nodes;
 		all_nodes = node;
 		begin_extents(node, previous);
-		extents_tracking_stack.push_back(node);
+		OpenExtents open;
+		open.node = node;
+		open.consumed_at_start = consumed_tokens;
+		extents_tracking_stack.push_back(open);
 		return node;
 	}
 	void begin_extents(Node *p_node, const Token &p_token);
-	void grow_extents(Node *p_node, const Token &p_token);
+	// Applies an entry's span and the end of the last consumed token to its node.
+	void apply_extents(const OpenExtents &p_open);
 	void complete_extents(Node *p_node);
+	// Brings the extents of an open node up to date, for an error placed at it.
+	void refresh_extents(const Node *p_node);
 	// An infix node starts at its left operand and ends at the token consumed last.
 	void restart_extents_at(Node *p_node, const Node *p_from);
 	void free_nodes();

@@ -124,10 +124,9 @@ TEST(OVScriptParserExpressions, ContainersGroupingAndTheirFaults) {
 			{ "x = {a = 1, b: 2}", "(= x {= &a 1 &b 2})", { "2:18 Expected \"=\" after dictionary key. Mixing dictionary styles is not allowed." } },
 			{ "x = {a 1}", "(= x {: a 1})", { "2:10 Expected \":\" or \"=\" after dictionary key.", "2:10 Expected \":\" after dictionary key." } },
 			{ "x = ()", "(= x _)", { "2:9 Expected grouping expression.", "2:9 Expected an expression after \"=\".", "2:9 Expected end of statement after expression, found \")\" instead." } },
-			// An open bracket at the end of the body hides its line break, and recovery then passes the
-			// dedent that closes the body.
-			{ "x = (1", "(= x 1)", { "2:10 Expected closing \")\" after grouping expression.", "2:10 Expected end of statement after expression, found \"Dedent\" instead.", "4:1 Missing unindent at the end of function declaration." } },
-			{ "x = a[", "(= x ([] a _))", { "2:10 Expected expression after \"[\".", "2:10 Expected \"]\" after subscription index.", "2:10 Expected end of statement after expression, found \"Dedent\" instead.", "4:1 Missing unindent at the end of function declaration." } },
+			// An open bracket at the end of the body hides its line break.
+			{ "x = (1", "(= x 1)", { "2:10 Expected closing \")\" after grouping expression.", "2:10 Expected end of statement after expression, found \"Dedent\" instead." } },
+			{ "x = a[", "(= x ([] a _))", { "2:10 Expected expression after \"[\".", "2:10 Expected \"]\" after subscription index.", "2:10 Expected end of statement after expression, found \"Dedent\" instead." } },
 			// Without a name the access keeps only its base and is not marked as an attribute.
 			{ "x = a.", "(= x ([] a _))", { "2:10 Expected identifier after \".\" for attribute access." } },
 	});
@@ -171,7 +170,7 @@ TEST(OVScriptParserExpressions, CallsSuperAndSelf) {
 			{ "super(1)", "(super _ :f 1)", {} },
 			{ "super.foo(1)", "(super foo :foo 1)", {} },
 			{ "super.(1)", "", { "2:10 Expected function name after \".\".", "2:11 Expected statement, found \"(\" instead." } },
-			{ "f(1", "(call f :f 1)", { "2:7 Expected closing \")\" after call arguments.", "2:7 Expected end of statement after expression, found \"Dedent\" instead.", "4:1 Missing unindent at the end of function declaration." } },
+			{ "f(1", "(call f :f 1)", { "2:7 Expected closing \")\" after call arguments.", "2:7 Expected end of statement after expression, found \"Dedent\" instead." } },
 	});
 
 	const std::vector<std::string> outside = parse_errors("var x = super(1)\n");
