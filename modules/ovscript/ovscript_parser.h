@@ -49,7 +49,7 @@ public:
 	// everything but the class node it may point to.
 	class DataType {
 	public:
-		enum Kind {
+		enum Kind : int32_t {
 			BUILTIN,
 			NATIVE,
 			SCRIPT,
@@ -60,7 +60,7 @@ public:
 			UNRESOLVED,
 		};
 
-		enum TypeSource {
+		enum TypeSource : int32_t {
 			UNDETECTED, // No type information; the value may hold anything.
 			INFERRED, // A type was inferred, but the variable stays dynamic.
 			ANNOTATED_EXPLICIT, // Written explicitly, or fixed by the construct.
@@ -119,7 +119,7 @@ public:
 
 	struct Node {
 		// Numbered alphabetically by class name; the numbers are fixed.
-		enum Type {
+		enum Type : int32_t {
 			NONE,
 			ANNOTATION,
 			ARRAY,
@@ -381,7 +381,7 @@ public:
 
 	struct ClassNode : public Node {
 		struct Member {
-			enum Type {
+			enum Type : int32_t {
 				UNDEFINED,
 				CLASS,
 				CONSTANT,
@@ -666,7 +666,7 @@ public:
 	};
 
 	struct PatternNode : public Node {
-		enum Type {
+		enum Type : int32_t {
 			PT_LITERAL,
 			PT_EXPRESSION,
 			PT_BIND,
@@ -759,7 +759,7 @@ public:
 
 	struct SuiteNode : public Node {
 		struct Local {
-			enum Type {
+			enum Type : int32_t {
 				UNDEFINED,
 				CONSTANT,
 				VARIABLE,
