@@ -344,17 +344,25 @@ TEST_F(VariantOpTable, TruthTest) {
 	}
 }
 
-// With a Nil operand the pointer form of `and` is false without reading either pointer; `or` and
-// `xor` take the other operand's truth.
-TEST(VariantOp, PointerLogicWithNil) {
-	const int64_t five = 5;
-	bool result = true;
-	Variant::get_ptr_operator_evaluator(Variant::OP_AND, Variant::NIL, Variant::INT)(nullptr, nullptr, &result);
-	EXPECT_FALSE(result);
-	Variant::get_ptr_operator_evaluator(Variant::OP_AND, Variant::INT, Variant::NIL)(nullptr, nullptr, &result);
-	EXPECT_FALSE(result);
-	Variant::get_ptr_operator_evaluator(Variant::OP_OR, Variant::NIL, Variant::INT)(nullptr, &five, &result);
-	EXPECT_TRUE(result);
-	Variant::get_ptr_operator_evaluator(Variant::OP_XOR, Variant::INT, Variant::NIL)(&five, nullptr, &result);
-	EXPECT_TRUE(result);
+TEST(VariantOp, NamesAndBadOperatorNumbers) {
+	const char *names[Variant::OP_MAX] = { "==", "!=", "<", "<=", ">", ">=", "+", "-", "*", "/", "unary-", "unary+", "%", "**", "<<", ">>", "&", "|", "^", "~", "and", "or", "xor", "not", "in" };
+	for (int i = 0; i < Variant::OP_MAX; i++) {
+		EXPECT_EQ(Variant::get_operator_name(Variant::Operator(i)), String(names[i])) << i;
+	}
+
+	ReportCapture capture;
+	EXPECT_TRUE(Variant::get_operator_name(Variant::OP_MAX).is_empty());
+	bool valid = true;
+	Variant result = 7;
+	Variant::evaluate(Variant::OP_MAX, 1, 2, result, valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(int64_t(result), 7);
+	EXPECT_EQ(Variant::get_operator_return_type(Variant::OP_EQUAL, Variant::NIL, Variant::VARIANT_MAX), Variant::NIL);
+	EXPECT_EQ(Variant::get_validated_operator_evaluator(Variant::OP_MAX, Variant::NIL, Variant::NIL), nullptr);
+	ASSERT_EQ(capture.count(), 4u);
+	EXPECT_EQ(capture.reports[0].error, "Index p_op = 25 is out of bounds (OP_MAX = 25).");
+	EXPECT_EQ(capture.reports[1].error, "Index p_op = 25 is out of bounds (Variant::OP_MAX = 25).");
+	EXPECT_EQ(capture.reports[1].function, "evaluate");
+	EXPECT_EQ(capture.reports[2].error, "Index p_type_b = 39 is out of bounds (Variant::VARIANT_MAX = 39).");
+	EXPECT_EQ(capture.reports[3].error, "Index p_operator = 25 is out of bounds (Variant::OP_MAX = 25).");
 }

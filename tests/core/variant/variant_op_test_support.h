@@ -10,6 +10,22 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+
+// Evaluates and answers "invalid", "true" or "false", so one table can hold every outcome of a
+// comparison or logic operator.
+inline std::string variant_op_outcome(Variant::Operator p_op, const Variant &p_a, const Variant &p_b) {
+	Variant result = "stale";
+	bool valid = true;
+	Variant::evaluate(p_op, p_a, p_b, result, valid);
+	if (!valid) {
+		return result.get_type() == Variant::NIL ? "invalid" : "invalid but not Nil";
+	}
+	if (result.get_type() != Variant::BOOL) {
+		return "not a bool";
+	}
+	return *VariantInternal::get_bool(&result) ? "true" : "false";
+}
 
 // An array of the values given, typed when a type is given.
 inline Array variant_op_array(std::initializer_list<Variant> p_elements, Variant::Type p_typed = Variant::NIL) {

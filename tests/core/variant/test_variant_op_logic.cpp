@@ -1,0 +1,68 @@
+#include "core/variant/variant.h"
+
+#include "tests/core/variant/variant_op_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+const double op_nan = std::numeric_limits<double>::quiet_NaN();
+
+class OpLogicObject : public Object {
+	OVCLASS(OpLogicObject, Object);
+};
+
+} // namespace
+
+TEST(VariantOpLogic, LogicAndTruth) {
+	OpLogicObject *object = memnew(OpLogicObject);
+	const Variant live = object;
+	struct Case {
+		const char *what;
+		Variant::Operator op;
+		Variant a;
+		Variant b;
+		const char *expected;
+	};
+	const Case cases[] = {
+		{ "numbers count by their truth", Variant::OP_AND, 1, 2, "true" },
+		{ "no bitwise xor", Variant::OP_XOR, 2, 4, "false" },
+		{ "NaN is true", Variant::OP_OR, op_nan, false, "true" },
+		{ "negative zero is false", Variant::OP_OR, -0.0, Variant(), "false" },
+		{ "Nil or Nil", Variant::OP_OR, Variant(), Variant(), "false" },
+		{ "Nil and Nil has no slot", Variant::OP_AND, Variant(), Variant(), "invalid" },
+		{ "Nil xor Nil has no slot", Variant::OP_XOR, Variant(), Variant(), "invalid" },
+		{ "a live object is true", Variant::OP_AND, live, true, "true" },
+		{ "no logic for strings", Variant::OP_AND, String("a"), true, "invalid" },
+		{ "not Nil", Variant::OP_NOT, Variant(), Variant(), "true" },
+		{ "not of the default colour", Variant::OP_NOT, Color(0, 0, 0, 1), Variant(), "true" },
+		{ "not of a transparent black", Variant::OP_NOT, Color(0, 0, 0, 0), Variant(), "false" },
+		{ "not of the identity", Variant::OP_NOT, Transform2D(), Variant(), "true" },
+		{ "not of an empty packed array", Variant::OP_NOT, PackedVector3Array(), Variant(), "true" },
+		{ "not of a live object", Variant::OP_NOT, live, Variant(), "false" },
+		{ "not takes its slot with Nil on the right", Variant::OP_NOT, 0, 0, "invalid" },
+	};
+	for (const Case &c : cases) {
+		EXPECT_EQ(variant_op_outcome(c.op, c.a, c.b), c.expected) << c.what;
+	}
+	memdelete(object);
+	EXPECT_EQ(variant_op_outcome(Variant::OP_NOT, live, Variant()), "true");
+	EXPECT_EQ(variant_op_outcome(Variant::OP_OR, live, Variant()), "false");
+}
+
+// With a Nil operand the pointer form of `and` is false without reading either pointer; `or` and
+// `xor` take the other operand's truth.
+TEST(VariantOpLogic, PointerLogicWithNil) {
+	const int64_t five = 5;
+	bool result = true;
+	Variant::get_ptr_operator_evaluator(Variant::OP_AND, Variant::NIL, Variant::INT)(nullptr, nullptr, &result);
+	EXPECT_FALSE(result);
+	Variant::get_ptr_operator_evaluator(Variant::OP_AND, Variant::INT, Variant::NIL)(nullptr, nullptr, &result);
+	EXPECT_FALSE(result);
+	Variant::get_ptr_operator_evaluator(Variant::OP_OR, Variant::NIL, Variant::INT)(nullptr, &five, &result);
+	EXPECT_TRUE(result);
+	Variant::get_ptr_operator_evaluator(Variant::OP_XOR, Variant::INT, Variant::NIL)(&five, nullptr, &result);
+	EXPECT_TRUE(result);
+}
