@@ -87,6 +87,18 @@ struct VariantOpResult {
 	static Variant::Type type() { return VariantGetInternalPtr<T>::type; }
 };
 
+// A raw native operand of the pointer form. A raw bool is one byte in which any non-zero value means
+// true, so it is read as a byte, never loaded as a bool.
+template <typename T>
+struct VariantOpRaw {
+	_FORCE_INLINE_ static const T &get(const void *p_value) { return *static_cast<const T *>(p_value); }
+};
+
+template <>
+struct VariantOpRaw<bool> {
+	_FORCE_INLINE_ static bool get(const void *p_value) { return *static_cast<const uint8_t *>(p_value) != 0; }
+};
+
 // Object operands: the checked and validated forms reach live objects only (a freed object reads as
 // null), the pointer form takes the stored object pointer as it is; a null operand pointer is no
 // object.
@@ -110,7 +122,7 @@ public:
 		VariantOpResult<R>::set_validated(r_ret, R(Op::compute(*VariantGetInternalPtr<A>::get_ptr(p_left), *VariantGetInternalPtr<B>::get_ptr(p_right))));
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-		VariantOpResult<R>::set_ptr(r_ret, R(Op::compute(*static_cast<const A *>(p_left), *static_cast<const B *>(p_right))));
+		VariantOpResult<R>::set_ptr(r_ret, R(Op::compute(VariantOpRaw<A>::get(p_left), VariantOpRaw<B>::get(p_right))));
 	}
 	static Variant::Type get_return_type() { return VariantOpResult<R>::type(); }
 };
@@ -127,7 +139,7 @@ public:
 		VariantOpResult<R>::set_validated(r_ret, R(Op::compute(*VariantGetInternalPtr<A>::get_ptr(p_left))));
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-		VariantOpResult<R>::set_ptr(r_ret, R(Op::compute(*static_cast<const A *>(p_left))));
+		VariantOpResult<R>::set_ptr(r_ret, R(Op::compute(VariantOpRaw<A>::get(p_left))));
 	}
 	static Variant::Type get_return_type() { return VariantOpResult<R>::type(); }
 };

@@ -200,7 +200,7 @@ public:
 		VariantOpResult<R>::set_validated(r_ret, value);
 	}
 	static void ptr_evaluate(const void *p_left, const void *p_right, void *r_ret) {
-		VariantOpResult<R>::set_ptr(r_ret, R(Op::compute(*static_cast<const A *>(p_left), *static_cast<const B *>(p_right))));
+		VariantOpResult<R>::set_ptr(r_ret, R(Op::compute(VariantOpRaw<A>::get(p_left), VariantOpRaw<B>::get(p_right))));
 	}
 	static Variant::Type get_return_type() { return VariantOpResult<R>::type(); }
 };

@@ -12,8 +12,6 @@
 struct VariantEqualTest {
 	template <typename A, typename B>
 	_FORCE_INLINE_ static bool compute(const A &p_a, const B &p_b) { return p_a == p_b; }
-	// A raw bool may hold any non-zero byte: compare truths, not bytes.
-	_FORCE_INLINE_ static bool compute(const bool &p_a, const bool &p_b) { return bool(p_a) == bool(p_b); }
 };
 
 // The negation of the equality test for every input; for floats that is the IEEE not-equal test.
@@ -131,7 +129,6 @@ struct VariantOrderTest {
 
 	template <typename A, typename B>
 	_FORCE_INLINE_ static bool compute(const A &p_a, const B &p_b) { return compare(p_a, p_b); }
-	_FORCE_INLINE_ static bool compute(const bool &p_a, const bool &p_b) { return compare(bool(p_a), bool(p_b)); }
 	_FORCE_INLINE_ static bool compute(const String &p_a, const String &p_b) { return compare_by_less(p_a, p_b); }
 	_FORCE_INLINE_ static bool compute(const Array &p_a, const Array &p_b) { return compare_by_less(p_a, p_b); }
 	// Names order by the identity of their records; `>` and `>=` are `<` and `<=` with the operands

@@ -19,7 +19,7 @@ struct VariantFormatArguments {
 	}
 	static Array of_raw(const void *p_right) {
 		Array arguments;
-		arguments.push_back(Variant(*static_cast<const B *>(p_right)));
+		arguments.push_back(Variant(VariantOpRaw<B>::get(p_right)));
 		return arguments;
 	}
 };

@@ -29,7 +29,7 @@ using OperatorEvaluatorInStringFind = OperatorEvaluatorNativeTest<VariantInStrin
 template <typename A>
 struct VariantInKey {
 	_FORCE_INLINE_ static const Variant &of(const Variant *p_left) { return *p_left; }
-	_FORCE_INLINE_ static Variant of_raw(const void *p_left) { return Variant(*static_cast<const A *>(p_left)); }
+	_FORCE_INLINE_ static Variant of_raw(const void *p_left) { return Variant(VariantOpRaw<A>::get(p_left)); }
 };
 
 template <>

@@ -12,7 +12,7 @@ template <typename T>
 struct VariantTruth {
 	static constexpr bool is_nil = false;
 	_FORCE_INLINE_ static bool of(const Variant *p_value) { return *VariantGetInternalPtr<T>::get_ptr(p_value) != 0; }
-	_FORCE_INLINE_ static bool of_raw(const void *p_value) { return *static_cast<const T *>(p_value) != 0; }
+	_FORCE_INLINE_ static bool of_raw(const void *p_value) { return VariantOpRaw<T>::get(p_value) != 0; }
 };
 
 // Object operands: true only for a live object.

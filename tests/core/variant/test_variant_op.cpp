@@ -28,18 +28,18 @@ class OpTestObject : public Object {
 	OVCLASS(OpTestObject, Object);
 };
 
-std::string op_name(int p_op) {
+std::string table_op_name(int p_op) {
 	return Variant::get_operator_name(Variant::Operator(p_op)).utf8().get_data();
 }
 
-std::string type_name(int p_type) {
+std::string table_type_name(int p_type) {
 	return Variant::get_type_name(Variant::Type(p_type)).utf8().get_data();
 }
 
 // A few values of each type: ordinary ones and the edges that arithmetic and conversions trip on.
 std::vector<Variant> op_samples(Variant::Type p_type, Object *p_object) {
 	const double nan = std::numeric_limits<double>::quiet_NaN();
-	const float fnan = std::numeric_limits<float>::quiet_NaN();
+	const float sample_nan = std::numeric_limits<float>::quiet_NaN();
 	Array mixed;
 	mixed.push_back(1);
 	mixed.push_back("a");
@@ -63,7 +63,7 @@ std::vector<Variant> op_samples(Variant::Type p_type, Object *p_object) {
 		case Variant::STRING:
 			return { String("a%s"), String(), String("b") };
 		case Variant::VECTOR2:
-			return { Vector2(1, 2), Vector2(), Vector2(fnan, -0.0f) };
+			return { Vector2(1, 2), Vector2(), Vector2(sample_nan, -0.0f) };
 		case Variant::VECTOR2I:
 			return { Vector2i(6, -7), Vector2i(), Vector2i(INT32_MIN, -1) };
 		case Variant::RECT2:
@@ -153,7 +153,7 @@ TEST_F(VariantOpTable, FilledSlotsAreExactlyTheCatalogue) {
 	const char *expected[Variant::OP_MAX][Variant::VARIANT_MAX][Variant::VARIANT_MAX] = {};
 	for (const CatalogueSlot &slot : catalogue) {
 		int op = 0;
-		while (op < Variant::OP_MAX && op_name(op) != slot.op) {
+		while (op < Variant::OP_MAX && table_op_name(op) != slot.op) {
 			op++;
 		}
 		const Variant::Type left = Variant::get_type_by_name(slot.left);
@@ -176,7 +176,7 @@ TEST_F(VariantOpTable, FilledSlotsAreExactlyTheCatalogue) {
 				const Variant::Operator o = Variant::Operator(op);
 				const Variant::Type l = Variant::Type(left);
 				const Variant::Type r = Variant::Type(right);
-				const std::string where = op_name(op) + " " + type_name(left) + " " + type_name(right);
+				const std::string where = table_op_name(op) + " " + table_type_name(left) + " " + table_type_name(right);
 				const Variant::Type result = Variant::get_operator_return_type(o, l, r);
 				const bool has_validated = Variant::get_validated_operator_evaluator(o, l, r) != nullptr;
 				const bool has_pointer = Variant::get_ptr_operator_evaluator(o, l, r) != nullptr;
@@ -194,14 +194,14 @@ TEST_F(VariantOpTable, FilledSlotsAreExactlyTheCatalogue) {
 					continue;
 				}
 				filled++;
-				EXPECT_EQ(type_name(result), expected[op][left][right]) << where;
+				EXPECT_EQ(table_type_name(result), expected[op][left][right]) << where;
 				EXPECT_TRUE(has_validated) << where;
 				EXPECT_TRUE(has_pointer) << where;
 				// A refusal leaves its message instead of a result.
 				EXPECT_EQ(checked.get_type(), valid ? result : Variant::STRING) << where;
 			}
 		}
-		EXPECT_EQ(filled, counts[op]) << op_name(op);
+		EXPECT_EQ(filled, counts[op]) << table_op_name(op);
 		filled_total += filled;
 	}
 	EXPECT_EQ(filled_total, 769);
@@ -227,7 +227,7 @@ TEST_F(VariantOpTable, ThreeFormsAgreeOnEverySlot) {
 							continue;
 						}
 						if (!forms.checked.hash_compare(forms.validated) || !forms.checked.hash_compare(forms.pointer)) {
-							ADD_FAILURE() << op_name(op) << " " << a.stringify().utf8().get_data() << " " << b.stringify().utf8().get_data()
+							ADD_FAILURE() << table_op_name(op) << " " << a.stringify().utf8().get_data() << " " << b.stringify().utf8().get_data()
 							              << ": checked " << forms.checked.stringify().utf8().get_data()
 							              << ", validated " << forms.validated.stringify().utf8().get_data()
 							              << ", pointer " << forms.pointer.stringify().utf8().get_data();

@@ -13,7 +13,7 @@ namespace {
 
 const int64_t INT_MIN64 = std::numeric_limits<int64_t>::min();
 const int64_t INT_MAX64 = std::numeric_limits<int64_t>::max();
-const double inf = std::numeric_limits<double>::infinity();
+const double arith_inf = std::numeric_limits<double>::infinity();
 
 struct ArithCase {
 	const char *what;
@@ -25,7 +25,7 @@ struct ArithCase {
 
 // Evaluates every case in all three forms: the checked one must be valid, of the expected type and
 // value (NaN matching NaN), and the other two must give the same.
-void expect_cases(const ArithCase *p_cases, size_t p_count) {
+void arith_expect_cases(const ArithCase *p_cases, size_t p_count) {
 	for (size_t i = 0; i < p_count; i++) {
 		const ArithCase &c = p_cases[i];
 		const VariantOpForms forms = variant_op_run_forms(c.op, c.left, c.right);
@@ -37,7 +37,7 @@ void expect_cases(const ArithCase *p_cases, size_t p_count) {
 	}
 }
 
-Variant checked(Variant::Operator p_op, const Variant &p_left, const Variant &p_right, bool &r_valid) {
+Variant arith_checked(Variant::Operator p_op, const Variant &p_left, const Variant &p_right, bool &r_valid) {
 	Variant result;
 	r_valid = true;
 	Variant::evaluate(p_op, p_left, p_right, result, r_valid);
@@ -65,7 +65,7 @@ TEST(VariantOpArith, SumsAndDifferences) {
 		{ "alpha is subtracted too", Variant::OP_SUBTRACT, Color(0, 0, 0, 1), Color(0, 0, 0, 1), Color(0, 0, 0, 0) },
 		{ "quaternion sums are not normalised", Variant::OP_ADD, Quaternion(), Quaternion(), Quaternion(0, 0, 0, 2) },
 	};
-	expect_cases(cases, std::size(cases));
+	arith_expect_cases(cases, std::size(cases));
 	// The single-precision sum of single-precision operands, not the double sum.
 	EXPECT_EQ(double(Vector2(Variant::evaluate(Variant::OP_ADD, Vector2(0.1f, 0), Vector2(0.2f, 0))).x), 0.300000011920928955078125);
 }
@@ -83,7 +83,7 @@ TEST(VariantOpArith, Products) {
 		{ "a basis scales by an int", Variant::OP_MULTIPLY, Basis(), 2, Basis(2, 0, 0, 0, 2, 0, 0, 0, 2) },
 		{ "a transform scales its origin too", Variant::OP_MULTIPLY, Transform2D(0, Vector2(1, 2)), 2.0, Transform2D(Vector2(2, 0), Vector2(0, 2), Vector2(2, 4)) },
 	};
-	expect_cases(cases, std::size(cases));
+	arith_expect_cases(cases, std::size(cases));
 }
 
 TEST(VariantOpArith, QuotientsAndRemainders) {
@@ -99,8 +99,8 @@ TEST(VariantOpArith, QuotientsAndRemainders) {
 		{ "componentwise remainders", Variant::OP_MODULE, Vector3i(7, -7, 0), 2, Vector3i(1, -1, 0) },
 		{ "an integer vector by a float", Variant::OP_DIVIDE, Vector2i(3, 4), 2.0, Vector2(1.5, 2) },
 		{ "a divisor too small for a float", Variant::OP_DIVIDE, Vector2i(3, -4), 1e-50, Vector2(INFINITY, -INFINITY) },
-		{ "float division by zero", Variant::OP_DIVIDE, 1.0, 0.0, inf },
-		{ "int by a float zero", Variant::OP_DIVIDE, 1, 0.0, inf },
+		{ "float division by zero", Variant::OP_DIVIDE, 1.0, 0.0, arith_inf },
+		{ "int by a float zero", Variant::OP_DIVIDE, 1, 0.0, arith_inf },
 		{ "Vector3 divides each component", Variant::OP_DIVIDE, Vector3(5, 5, 5), 3, Vector3(5.0f / 3.0f, 5.0f / 3.0f, 5.0f / 3.0f) },
 		{ "Vector4 multiplies by one reciprocal", Variant::OP_DIVIDE, Vector4(5, 5, 5, 5), 3, Vector4(5 * (1.0f / 3), 5 * (1.0f / 3), 5 * (1.0f / 3), 5 * (1.0f / 3)) },
 		{ "so does Quaternion", Variant::OP_DIVIDE, Quaternion(5, 5, 5, 5), 3.0, Quaternion(5 * (1.0f / 3), 5 * (1.0f / 3), 5 * (1.0f / 3), 5 * (1.0f / 3)) },
@@ -108,7 +108,7 @@ TEST(VariantOpArith, QuotientsAndRemainders) {
 		{ "an int divisor becomes a 32-bit float in one rounding", Variant::OP_DIVIDE, Vector3(1, 1, 1), DOUBLE_ROUNDING_TRAP, Vector3(1.0f / DOUBLE_ROUNDING_TRAP_AS_FLOAT, 1.0f / DOUBLE_ROUNDING_TRAP_AS_FLOAT, 1.0f / DOUBLE_ROUNDING_TRAP_AS_FLOAT) },
 		{ "colours divide alpha too", Variant::OP_DIVIDE, Color(1, 1, 1, 1), 2, Color(0.5, 0.5, 0.5, 0.5) },
 	};
-	expect_cases(cases, std::size(cases));
+	arith_expect_cases(cases, std::size(cases));
 	// The two reciprocal forms differ from a true quotient in the last bit.
 	EXPECT_EQ(double(Vector4(Variant::evaluate(Variant::OP_DIVIDE, Vector4(5, 5, 5, 5), 3)).x), 1.6666667461395264);
 	EXPECT_EQ(double(Vector3(Variant::evaluate(Variant::OP_DIVIDE, Vector3(5, 5, 5), 3)).x), 1.6666666269302368);
@@ -135,7 +135,7 @@ TEST(VariantOpArith, CheckedFormRefusesZeroDivisors) {
 	ReportCapture capture;
 	for (const Case &c : cases) {
 		bool valid = true;
-		const Variant result = checked(c.op, c.left, c.right, valid);
+		const Variant result = arith_checked(c.op, c.left, c.right, valid);
 		EXPECT_FALSE(valid) << c.message;
 		EXPECT_EQ(result, Variant(String(c.message)));
 	}
@@ -223,7 +223,7 @@ TEST(VariantOpArith, PowersAndSigns) {
 		{ "a plane faces the other way", Variant::OP_NEGATE, Plane(Vector3(0, 1, 0), 2), Variant(), Plane(Vector3(0, -1, 0), -2) },
 		{ "the positive sign copies", Variant::OP_POSITIVE, Vector4i(1, -2, 3, -4), Variant(), Vector4i(1, -2, 3, -4) },
 	};
-	expect_cases(cases, std::size(cases));
+	arith_expect_cases(cases, std::size(cases));
 	// The 64-bit result of 3^39 comes from the double nearest to it.
 	EXPECT_EQ(int64_t(Variant::evaluate(Variant::OP_POWER, 3, 39)), int64_t(std::pow(3.0, 39.0)));
 	EXPECT_TRUE(std::signbit(double(Variant::evaluate(Variant::OP_NEGATE, 0.0, Variant()))));
@@ -247,5 +247,5 @@ TEST(VariantOpArith, ShiftsAndBits) {
 		{ "or", Variant::OP_BIT_OR, 6, 3, 7 },
 		{ "xor", Variant::OP_BIT_XOR, 6, 3, 5 },
 	};
-	expect_cases(cases, std::size(cases));
+	arith_expect_cases(cases, std::size(cases));
 }

@@ -1,5 +1,7 @@
 #include "core/variant/variant.h"
 
+#include "core/object/class_db.h"
+
 #include "tests/core/variant/variant_op_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,7 @@
 
 namespace {
 
-const double op_nan = std::numeric_limits<double>::quiet_NaN();
+const double compare_nan = std::numeric_limits<double>::quiet_NaN();
 
 class OpCompareObject : public Object {
 	OVCLASS(OpCompareObject, Object);
@@ -25,7 +27,7 @@ TEST(VariantOpCompare, EqualityTable) {
 		const char *not_equal;
 	};
 	PackedFloat32Array with_nan;
-	with_nan.push_back(float(op_nan));
+	with_nan.push_back(float(compare_nan));
 	PackedStringArray ab;
 	ab.push_back("a");
 	ab.push_back("b");
@@ -36,7 +38,7 @@ TEST(VariantOpCompare, EqualityTable) {
 		{ "int and float of one value", 1, 1.0, "true", "false" },
 		{ "int rounded to the nearest float", int64_t(9007199254740993), 9007199254740992.0, "true", "false" },
 		{ "ints compare exactly", int64_t(9007199254740993), int64_t(9007199254740992), "false", "true" },
-		{ "NaN equals nothing", op_nan, op_nan, "false", "true" },
+		{ "NaN equals nothing", compare_nan, compare_nan, "false", "true" },
 		{ "negative zero", -0.0, 0.0, "true", "false" },
 		{ "bool and int have no slot", true, 1, "invalid", "invalid" },
 		{ "Nil and Nil", Variant(), Variant(), "true", "false" },
@@ -47,7 +49,7 @@ TEST(VariantOpCompare, EqualityTable) {
 		{ "empty name and empty text", StringName(), String(), "true", "false" },
 		{ "case matters", String("abc"), String("ABC"), "false", "true" },
 		{ "String and NodePath have no slot", String("a"), NodePath("a"), "invalid", "invalid" },
-		{ "Vector2 with NaN", Vector2(1, float(op_nan)), Vector2(1, float(op_nan)), "false", "true" },
+		{ "Vector2 with NaN", Vector2(1, float(compare_nan)), Vector2(1, float(compare_nan)), "false", "true" },
 		{ "Vector2 with signed zeros", Vector2(0.0, 1), Vector2(-0.0, 1), "true", "false" },
 		{ "Vector2 and Vector2i have no slot", Vector2(1, 2), Vector2i(1, 2), "invalid", "invalid" },
 		{ "colours have no tolerance", Color(1, 0, 0, 1), Color(1, 0, 0, 0.999), "false", "true" },
@@ -104,8 +106,8 @@ TEST(VariantOpCompare, OrderingTable) {
 		{ "int against float", 1, 1.5, "true", "true", "false", "false" },
 		{ "int rounded to the nearest float", int64_t(9007199254740993), 9007199254740992.0, "false", "true", "false", "true" },
 		{ "ints exactly", int64_t(9007199254740993), int64_t(9007199254740992), "false", "false", "true", "true" },
-		{ "NaN against a number", op_nan, 1.0, "false", "false", "false", "false" },
-		{ "NaN against NaN", op_nan, op_nan, "false", "false", "false", "false" },
+		{ "NaN against a number", compare_nan, 1.0, "false", "false", "false", "false" },
+		{ "NaN against NaN", compare_nan, compare_nan, "false", "false", "false", "false" },
 		{ "signed zeros", -0.0, 0.0, "false", "true", "false", "true" },
 		{ "false before true", false, true, "true", "invalid", "false", "invalid" },
 		{ "code points, upper case first", String("B"), String("a"), "true", "true", "false", "false" },
@@ -118,9 +120,9 @@ TEST(VariantOpCompare, OrderingTable) {
 		{ "x decides", Vector2(1, 5), Vector2(2, 0), "true", "true", "false", "false" },
 		{ "y decides", Vector2(1, 5), Vector2(1, 6), "true", "true", "false", "false" },
 		{ "equal vectors", Vector2(1, 5), Vector2(1, 5), "false", "true", "false", "true" },
-		{ "a NaN after the deciding x", Vector2(0, float(op_nan)), Vector2(1, 0), "true", "true", "false", "false" },
-		{ "a NaN in the deciding x", Vector2(float(op_nan), 0), Vector2(1, 0), "false", "false", "false", "false" },
-		{ "a NaN in the last component", Vector2(1, float(op_nan)), Vector2(1, float(op_nan)), "false", "false", "false", "false" },
+		{ "a NaN after the deciding x", Vector2(0, float(compare_nan)), Vector2(1, 0), "true", "true", "false", "false" },
+		{ "a NaN in the deciding x", Vector2(float(compare_nan), 0), Vector2(1, 0), "false", "false", "false", "false" },
+		{ "a NaN in the last component", Vector2(1, float(compare_nan)), Vector2(1, float(compare_nan)), "false", "false", "false", "false" },
 		{ "signed zeros are equal components", Vector2(-0.0, 1), Vector2(0.0, 2), "true", "true", "false", "false" },
 		{ "integer vectors are signed", Vector3i(-1, 0, 0), Vector3i(0, 0, 0), "true", "true", "false", "false" },
 		{ "equal Vector4i", Vector4i(1, 2, 3, 4), Vector4i(1, 2, 3, 4), "false", "true", "false", "true" },
@@ -131,7 +133,7 @@ TEST(VariantOpCompare, OrderingTable) {
 		{ "arrays element by element", variant_op_array({ 1, 2 }), variant_op_array({ 1, 3 }), "true", "true", "false", "false" },
 		{ "a prefix array first", variant_op_array({ 1, 2 }), variant_op_array({ 1, 2, 0 }), "true", "true", "false", "false" },
 		{ "array elements order by type first", variant_op_array({ 5 }), variant_op_array({ 1.0 }), "true", "true", "false", "false" },
-		{ "a NaN element", variant_op_array({ op_nan }), variant_op_array({ 1.0 }), "false", "true", "false", "true" },
+		{ "a NaN element", variant_op_array({ compare_nan }), variant_op_array({ 1.0 }), "false", "true", "false", "true" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(variant_op_outcome(Variant::OP_LESS, c.a, c.b), c.less) << c.what;

@@ -1,5 +1,7 @@
 #include "core/variant/variant.h"
 
+#include "core/object/class_db.h"
+
 #include "tests/core/variant/variant_op_test_support.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +10,7 @@
 
 namespace {
 
-const double op_nan = std::numeric_limits<double>::quiet_NaN();
+const double logic_nan = std::numeric_limits<double>::quiet_NaN();
 
 class OpLogicObject : public Object {
 	OVCLASS(OpLogicObject, Object);
@@ -29,7 +31,7 @@ TEST(VariantOpLogic, LogicAndTruth) {
 	const Case cases[] = {
 		{ "numbers count by their truth", Variant::OP_AND, 1, 2, "true" },
 		{ "no bitwise xor", Variant::OP_XOR, 2, 4, "false" },
-		{ "NaN is true", Variant::OP_OR, op_nan, false, "true" },
+		{ "NaN is true", Variant::OP_OR, logic_nan, false, "true" },
 		{ "negative zero is false", Variant::OP_OR, -0.0, Variant(), "false" },
 		{ "Nil or Nil", Variant::OP_OR, Variant(), Variant(), "false" },
 		{ "Nil and Nil has no slot", Variant::OP_AND, Variant(), Variant(), "invalid" },
@@ -64,5 +66,26 @@ TEST(VariantOpLogic, PointerLogicWithNil) {
 	Variant::get_ptr_operator_evaluator(Variant::OP_OR, Variant::NIL, Variant::INT)(nullptr, &five, &result);
 	EXPECT_TRUE(result);
 	Variant::get_ptr_operator_evaluator(Variant::OP_XOR, Variant::INT, Variant::NIL)(&five, nullptr, &result);
+	EXPECT_TRUE(result);
+}
+
+// A raw bool from a native caller may hold any non-zero byte for true; the pointer forms read it as a
+// truth, never as a bool load of an invalid value.
+TEST(VariantOpLogic, RawBoolsOfAnyNonZeroByte) {
+	const uint8_t two = 2;
+	const uint8_t one = 1;
+	bool result = false;
+	Variant::get_ptr_operator_evaluator(Variant::OP_EQUAL, Variant::BOOL, Variant::BOOL)(&two, &one, &result);
+	EXPECT_TRUE(result);
+	Variant::get_ptr_operator_evaluator(Variant::OP_LESS, Variant::BOOL, Variant::BOOL)(&one, &two, &result);
+	EXPECT_FALSE(result);
+	Variant::get_ptr_operator_evaluator(Variant::OP_NOT, Variant::BOOL, Variant::NIL)(&two, nullptr, &result);
+	EXPECT_FALSE(result);
+	Variant::get_ptr_operator_evaluator(Variant::OP_XOR, Variant::BOOL, Variant::BOOL)(&two, &one, &result);
+	EXPECT_FALSE(result);
+
+	Dictionary keys;
+	keys[true] = 1;
+	Variant::get_ptr_operator_evaluator(Variant::OP_IN, Variant::BOOL, Variant::DICTIONARY)(&two, &keys, &result);
 	EXPECT_TRUE(result);
 }

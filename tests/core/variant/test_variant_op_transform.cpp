@@ -9,7 +9,7 @@
 
 namespace {
 
-const float fnan = std::numeric_limits<float>::quiet_NaN();
+const float transform_nan = std::numeric_limits<float>::quiet_NaN();
 
 struct TransformCase {
 	const char *what;
@@ -46,8 +46,8 @@ TEST(VariantOpTransform, Products) {
 		{ "boxes the inverse way", ::AABB(Vector3(1, 1, 1), Vector3(1, 1, 1)), moved, ::AABB(Vector3(0, 1, 1), Vector3(1, 3, 1)) },
 		{ "a negative box comes back non-negative", ::AABB(Vector3(), Vector3(-1, 2, -3)), Transform3D(), ::AABB(Vector3(-1, 0, -3), Vector3(1, 2, 3)) },
 		{ "a plane of zero normal", moved, Plane(), Plane() },
-		{ "a plane through a singular basis", zero_basis, Plane(Vector3(0, 1, 0), 1), Plane(fnan, fnan, fnan, fnan) },
-		{ "the inverse way keeps a zero normal", Plane(Vector3(0, 1, 0), 1), zero_basis, Plane(Vector3(), fnan) },
+		{ "a plane through a singular basis", zero_basis, Plane(Vector3(0, 1, 0), 1), Plane(transform_nan, transform_nan, transform_nan, transform_nan) },
+		{ "the inverse way keeps a zero normal", Plane(Vector3(0, 1, 0), 1), zero_basis, Plane(Vector3(), transform_nan) },
 		{ "a plane moves with the transform", Transform3D(Basis(), Vector3(0, 5, 0)), Plane(Vector3(0, 1, 0), 1), Plane(Vector3(0, 1, 0), 6) },
 		{ "and back", Plane(Vector3(0, 1, 0), 6), Transform3D(Basis(), Vector3(0, 5, 0)), Plane(Vector3(0, 1, 0), 1) },
 		{ "each point of a packed array", scale2, PackedVector2Array({ Vector2(1, 2), Vector2(-1, 0) }), PackedVector2Array({ Vector2(2, 4), Vector2(-2, 0) }) },
