@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -348,4 +349,116 @@ TEST(VariantCallRegistry, QueriesReportBadTypesAndNames) {
 		EXPECT_NE(report.error.find("p_argument"), std::string::npos);
 		EXPECT_NE(report.error.find("method->argument_count"), std::string::npos);
 	}
+}
+
+TEST(VariantCallConstants, TellingValuesOfTheirOwnTypes) {
+	const real_t inf = std::numeric_limits<real_t>::infinity();
+	const int32_t int_min = std::numeric_limits<int32_t>::min();
+	const int32_t int_max = std::numeric_limits<int32_t>::max();
+	struct Case {
+		Variant::Type type;
+		const char *name;
+		Variant value;
+	};
+	const Case cases[] = {
+		{ Variant::VECTOR2, "UP", Vector2(0, -1) },
+		{ Variant::VECTOR2, "INF", Vector2(inf, inf) },
+		{ Variant::VECTOR2I, "DOWN", Vector2i(0, 1) },
+		{ Variant::VECTOR2I, "MIN", Vector2i(int_min, int_min) },
+		{ Variant::VECTOR3, "UP", Vector3(0, 1, 0) },
+		{ Variant::VECTOR3, "LEFT", Vector3(-1, 0, 0) },
+		{ Variant::VECTOR3, "MODEL_LEFT", Vector3(1, 0, 0) },
+		{ Variant::VECTOR3, "MODEL_FRONT", Vector3(0, 0, 1) },
+		{ Variant::VECTOR3I, "MAX", Vector3i(int_max, int_max, int_max) },
+		{ Variant::VECTOR3I, "FORWARD", Vector3i(0, 0, -1) },
+		{ Variant::VECTOR4, "ONE", Vector4(1, 1, 1, 1) },
+		{ Variant::VECTOR4I, "MIN", Vector4i(int_min, int_min, int_min, int_min) },
+		{ Variant::COLOR, "TRANSPARENT", Color(1, 1, 1, 0) },
+		{ Variant::COLOR, "BLACK", Color(0, 0, 0, 1) },
+		{ Variant::TRANSFORM2D, "FLIP_Y", Transform2D(Vector2(1, 0), Vector2(0, -1), Vector2()) },
+		{ Variant::BASIS, "FLIP_Z", Basis(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, -1)) },
+		{ Variant::TRANSFORM3D, "FLIP_X", Transform3D(Basis(Vector3(-1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1)), Vector3()) },
+		{ Variant::PLANE, "PLANE_XZ", Plane(Vector3(0, 1, 0), 0) },
+		{ Variant::QUATERNION, "IDENTITY", Quaternion(0, 0, 0, 1) },
+		{ Variant::PROJECTION, "IDENTITY", Projection() },
+		{ Variant::PROJECTION, "ZERO", Projection(Vector4(), Vector4(), Vector4(), Vector4()) },
+	};
+	for (const Case &c : cases) {
+		bool valid = false;
+		const Variant value = Variant::get_constant_value(c.type, c.name, &valid);
+		EXPECT_TRUE(valid) << c.name;
+		EXPECT_TRUE(Variant::has_constant(c.type, c.name)) << c.name;
+		EXPECT_EQ(value.get_type(), c.type) << c.name;
+		EXPECT_TRUE(value == c.value) << c.name << " of " << call_test_text(Variant::get_type_name(c.type));
+	}
+}
+
+// 146 colours and 64 other constants, all values; INF only on float vectors, MIN and MAX only on
+// integer ones.
+TEST(VariantCallConstants, CompleteSet) {
+	int constants = 0;
+	for (int type = 0; type < Variant::VARIANT_MAX; type++) {
+		EXPECT_EQ(_VariantCall::constant_data[type].int_constants.size(), 0u) << type;
+		constants += int(_VariantCall::constant_data[type].variant_constants.size());
+	}
+	EXPECT_EQ(constants, 210);
+	EXPECT_EQ(_VariantCall::constant_data[Variant::COLOR].variant_constants.size(), 146u);
+	EXPECT_EQ(call_test_text(_VariantCall::constant_data[Variant::COLOR].variant_constants.begin()->key), "ALICE_BLUE");
+
+	const Variant::Type float_vectors[] = { Variant::VECTOR2, Variant::VECTOR3, Variant::VECTOR4 };
+	const Variant::Type int_vectors[] = { Variant::VECTOR2I, Variant::VECTOR3I, Variant::VECTOR4I };
+	for (int i = 0; i < 3; i++) {
+		EXPECT_TRUE(Variant::has_constant(float_vectors[i], "INF"));
+		EXPECT_FALSE(Variant::has_constant(float_vectors[i], "MIN"));
+		EXPECT_FALSE(Variant::has_constant(float_vectors[i], "MAX"));
+		EXPECT_FALSE(Variant::has_constant(int_vectors[i], "INF"));
+		EXPECT_TRUE(Variant::has_constant(int_vectors[i], "MIN"));
+		EXPECT_TRUE(Variant::has_constant(int_vectors[i], "MAX"));
+	}
+	EXPECT_FALSE(Variant::has_constant(Variant::VECTOR3I, "MODEL_LEFT"));
+	EXPECT_FALSE(Variant::has_constant(Variant::RECT2, "ZERO"));
+}
+
+TEST(VariantCallConstants, Enumerations) {
+	int values = 0;
+	for (int type = 0; type < Variant::VARIANT_MAX; type++) {
+		values += int(_VariantCall::enum_data[type].enum_of_value.size());
+	}
+	EXPECT_EQ(values, 24);
+
+	struct Case {
+		Variant::Type type;
+		const char *enum_name;
+		const char *value_name;
+		int value;
+	};
+	const Case cases[] = {
+		{ Variant::VECTOR2, "Axis", "AXIS_Y", 1 },
+		{ Variant::VECTOR2I, "Axis", "AXIS_Z", -1 },
+		{ Variant::VECTOR3I, "Axis", "AXIS_Z", 2 },
+		{ Variant::VECTOR4, "Axis", "AXIS_W", 3 },
+		{ Variant::VECTOR3, "Axis", "AXIS_W", -1 },
+		{ Variant::PROJECTION, "Planes", "PLANE_TOP", 3 },
+		{ Variant::PROJECTION, "Planes", "PLANE_RIGHT", 4 },
+		{ Variant::PROJECTION, "Axis", "AXIS_X", -1 },
+	};
+	for (const Case &c : cases) {
+		bool valid = c.value == -1;
+		EXPECT_EQ(Variant::get_enum_value(c.type, c.enum_name, c.value_name, &valid), c.value) << c.value_name;
+		EXPECT_EQ(valid, c.value != -1) << c.value_name;
+		EXPECT_EQ(Variant::get_enum_for_enumeration(c.type, c.value_name), c.value == -1 ? StringName() : StringName(c.enum_name)) << c.value_name;
+	}
+	EXPECT_EQ(Variant::get_enum_value(Variant::VECTOR4I, "Axis", "AXIS_W"), 3) << "the validity flag may be left out";
+	EXPECT_TRUE(Variant::has_enum(Variant::VECTOR3, "Axis"));
+	EXPECT_FALSE(Variant::has_enum(Variant::COLOR, "Axis"));
+
+	List<StringName> enumerations;
+	enumerations.push_back("kept");
+	Variant::get_enumerations_for_enum(Variant::PROJECTION, "Planes", &enumerations);
+	Variant::get_enumerations_for_enum(Variant::PROJECTION, "Axis", &enumerations);
+	std::string names;
+	for (const StringName &name : enumerations) {
+		names += call_test_text(name) + " ";
+	}
+	EXPECT_EQ(names, "kept PLANE_NEAR PLANE_FAR PLANE_LEFT PLANE_TOP PLANE_RIGHT PLANE_BOTTOM ");
 }
