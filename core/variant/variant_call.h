@@ -28,8 +28,9 @@
 //     bind_builtin_method<&String::find, BuiltinBaseStringNameText>("find", { 0 });  a String method on a StringName
 //     bind_builtin_static_method<&Vector2::from_angle>(Variant::VECTOR2, "from_angle");
 //   Overloaded members are picked with a static_cast to the wanted member pointer. Helper functions
-//   of a table stay private to its file. Vararg methods fill a `BuiltinMethodInfo` by hand and pass it
-//   to `_VariantCall::register_builtin_method`.
+//   of a table stay private to its file and carry their type in their name (func_String_length):
+//   unity builds compile several of these files as one unit. Vararg methods fill a
+//   `BuiltinMethodInfo` by hand and pass it to `_VariantCall::register_builtin_method`.
 // - Each binder gives the three call forms separately: the converting form (defaults, conversions,
 //   too few arguments refused with kind 4), the validated form (arguments read in place, only the
 //   result's payload written) and the pointer form (raw values). None goes through another.
