@@ -27,6 +27,12 @@ public:
 
 	virtual Ref<Script> get_base_script() const = 0;
 
+	// Whether the script compiled and can be used. Typed containers read from text take the element
+	// type of a script only when it is valid.
+	virtual bool is_valid() const { return false; }
+	// The engine class that instances of the script extend.
+	virtual StringName get_instance_base_type() const { return StringName(); }
+
 	// Whether this script is p_script or derives from it through its chain of base scripts. Typed
 	// containers use it to accept objects whose script is the required one or a script built on it.
 	virtual bool inherits_script(const Ref<Script> &p_script) const {
