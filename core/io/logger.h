@@ -3,6 +3,8 @@
 // The sinks of printed output and error reports. Loggers are plain objects, not engine Objects:
 // they are made with the engine allocator and destroyed by their owner.
 
+#include "core/object/ref_counted.h"
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
 #include <cstdarg>
@@ -36,6 +38,30 @@ class StdLogger : public Logger {
 public:
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
 	virtual ~StdLogger() {}
+};
+
+class FileAccess;
+
+// Writes to a log file. At start it copies an existing log to a backup named with the date and time
+// and empties the log, keeping at most max_files files in all: the log and max_files - 1 backups.
+// It never rotates again while it runs.
+class RotatedFileLogger : public Logger {
+	String base_path;
+	int max_files;
+	Ref<FileAccess> file;
+
+	void clear_old_backups();
+	void rotate_file();
+
+public:
+	// Whether a file name is one of this logger's own backups: the log's name without its
+	// extension, a date and time "YYYY-MM-DDTHH.MM.SS", and the log's extension.
+	bool is_backup_name(const String &p_name) const;
+
+	explicit RotatedFileLogger(const String &p_base_path, int p_max_files = 10);
+
+	virtual void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+	virtual ~RotatedFileLogger();
 };
 
 // Forwards to every logger it owns.

@@ -38,6 +38,17 @@ public:
 	String user_dir;
 
 	String get_temp_path() const override { return temp_dir; }
+	// A fixed local time, so that names made from the clock are known to the tests.
+	DateTime get_datetime(bool p_utc) const override {
+		DateTime dt;
+		dt.year = 2024;
+		dt.month = MONTH_JUNE;
+		dt.day = 1;
+		dt.hour = 12;
+		dt.minute = 34;
+		dt.second = 56;
+		return dt;
+	}
 	String get_user_data_dir() const override { return user_dir; }
 };
 

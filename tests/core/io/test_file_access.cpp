@@ -289,6 +289,7 @@ TEST_F(FileAccessTest, TemporaryFilesAreNamedByTheClockAndGoWithTheirLastReferen
 	EXPECT_TRUE(name.begins_with("log-"));
 	EXPECT_TRUE(name.ends_with(".txt"));
 	const String digits = name.substr(4, name.length() - 8);
+	EXPECT_TRUE(digits.begins_with("20240601123456"));
 	EXPECT_GT(digits.length(), 14);
 	for (int i = 0; i < digits.length(); i++) {
 		EXPECT_TRUE(digits[i] >= '0' && digits[i] <= '9') << digits.utf8().get_data();

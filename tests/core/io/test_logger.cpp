@@ -2,10 +2,12 @@
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 
+#include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -92,3 +94,92 @@ TEST(CompositeLogger, ForwardsToEveryLoggerAndOwnsThem) {
 	EXPECT_EQ(b->err, a->err);
 	// The composite deletes both; AddressSanitizer reports a leak if it did not.
 }
+
+namespace test_rotated_file_logger {
+
+using namespace io_test;
+
+class RotatedFileLoggerTest : public FileTest {
+protected:
+	std::vector<std::string> listing(const char *p_dir) const {
+		std::vector<std::string> names;
+		for (const auto &entry : std::filesystem::directory_iterator(native(p_dir))) {
+			names.push_back(entry.path().filename().string());
+		}
+		std::sort(names.begin(), names.end());
+		return names;
+	}
+
+	void log(Logger &p_logger, bool p_err, const char *p_format, ...) __attribute__((format(printf, 4, 5))) {
+		va_list list;
+		va_start(list, p_format);
+		p_logger.logv(p_format, list, p_err);
+		va_end(list);
+	}
+};
+
+TEST_F(RotatedFileLoggerTest, StartKeepsAtMostMaxFilesAndPrunesOnlyItsOwnBackups) {
+	std::filesystem::create_directories(native("user/logs"));
+	write_bytes(native("user/logs/orvid.log"), bytes_of(std::string("previous run")));
+	const char *older[] = {
+		"orvid2020-01-01T10.00.00.log",
+		"orvid2020-01-02T10.00.00.log",
+		"orvid2020-01-03T10.00.00.log",
+		"orvid2021-05-05T10.00.00.log",
+		"orvid2022-05-05T10.00.00.log",
+		"orvid2023-05-05T10.00.00.log",
+	};
+	for (const char *name : older) {
+		write_bytes(native((std::string("user/logs/") + name).c_str()), { 1 });
+	}
+	// Files beside the log that merely begin like it are not the logger's to remove.
+	write_bytes(native("user/logs/orvid_notes.log"), { 1 });
+	write_bytes(native("user/logs/orvid.log.txt"), { 1 });
+
+	RotatedFileLogger logger("user://logs/./orvid.log", 5);
+
+	const std::vector<std::string> names = listing("user/logs");
+	// The new backup (dated by the OS), three of the six older ones and the untouched files stay;
+	// the three oldest went.
+	const std::vector<std::string> expected = {
+		"orvid.log",
+		"orvid.log.txt",
+		"orvid2021-05-05T10.00.00.log",
+		"orvid2022-05-05T10.00.00.log",
+		"orvid2023-05-05T10.00.00.log",
+		"orvid2024-06-01T12.34.56.log",
+		"orvid_notes.log",
+	};
+	EXPECT_EQ(names, expected);
+	EXPECT_EQ(read_bytes(native("user/logs/orvid2024-06-01T12.34.56.log")), bytes_of(std::string("previous run")));
+	EXPECT_TRUE(read_bytes(native("user/logs/orvid.log")).empty());
+}
+
+TEST_F(RotatedFileLoggerTest, OneFileMeansNoBackupAndTheFolderIsMade) {
+	for (int max_files : { 1, 0, -3 }) {
+		std::filesystem::remove_all(native("user/l"));
+		{
+			RotatedFileLogger first("user://l/a.log", max_files);
+			log(first, false, "%s", "x");
+		}
+		RotatedFileLogger logger("user://l/a.log", max_files);
+		EXPECT_EQ(listing("user/l"), std::vector<std::string>{ "a.log" }) << max_files;
+	}
+}
+
+TEST_F(RotatedFileLoggerTest, WritesLongTextsWholeAndFlushesErrors) {
+	RotatedFileLogger logger("user://out.log", 2);
+	const std::string long_text(600, 'L');
+	log(logger, false, "%s|", long_text.c_str());
+	log(logger, true, "err %d\n", 42);
+	// An error is flushed at once, so the file holds everything so far.
+	EXPECT_EQ(read_bytes(native("user/out.log")), bytes_of(long_text + "|err 42\n"));
+
+	PrintSwitchGuard guard;
+	CoreGlobals::print_error_enabled = false;
+	log(logger, true, "%s", "hidden");
+	logger.log_error("f", "file", 1, "code", "", false, Logger::ERR_ERROR);
+	EXPECT_EQ(read_bytes(native("user/out.log")), bytes_of(long_text + "|err 42\n"));
+}
+
+} // namespace test_rotated_file_logger
