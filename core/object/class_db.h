@@ -185,6 +185,17 @@ public:
 		_run_registration_hook<T>();
 	}
 
+	// The same, with the class's own creation function, which may report why it makes nothing.
+	template <typename T>
+	static void register_custom_instance_class(Object *(*p_creation_func)(bool)) {
+		GLOBAL_LOCK_FUNCTION;
+		static_assert(std::is_same_v<typename T::self_type, T>, "Class not declared properly, please use OVCLASS.");
+		T::initialize_class();
+		ClassInfo *t = _set_class_registration(T::get_class_static(), p_creation_func, false, false, T::get_class_ptr_static());
+		ERR_FAIL_NULL(t);
+		_run_registration_hook<T>();
+	}
+
 	// The per-class step after registration: only classes that declare a static
 	// _register_class_hook (resources) have one.
 	template <typename T>

@@ -1,5 +1,8 @@
 #include "core/crypto/crypto_core.h"
 
+#include "tests/report_capture.h"
+#include "tests/test_os.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -184,6 +187,74 @@ TEST(CryptoCore, Base64ReportsFailureInsteadOfPartialResults) {
 	const std::string ten = "0123456789";
 	const String text = CryptoCore::b64_encode_str(bytes_of(ten), 10);
 	EXPECT_TRUE(text == "MDEyMzQ1Njc4OQ==");
+}
+
+// An OS whose entropy source can be made to fail, counting the bytes asked of it.
+class EntropyTestOS : public TestOS {
+public:
+	bool fail = false;
+	int64_t asked = 0;
+	Error get_entropy(uint8_t *r_buffer, int p_bytes) override {
+		asked += p_bytes;
+		return fail ? FAILED : TestOS::get_entropy(r_buffer, p_bytes);
+	}
+};
+
+TEST(CryptoCoreRandom, DrawsFromTheOSEntropyThroughTheGenerator) {
+	EntropyTestOS os;
+	CryptoCore::RandomGenerator rng;
+	ASSERT_EQ(rng.init(), OK);
+	EXPECT_GT(os.asked, 0);
+	uint8_t a[32] = {};
+	uint8_t b[32] = {};
+	ASSERT_EQ(rng.get_random_bytes(a, 32), OK);
+	ASSERT_EQ(rng.get_random_bytes(b, 32), OK);
+	EXPECT_NE(memcmp(a, b, 32), 0);
+	EXPECT_NE(memcmp(a, std::vector<uint8_t>(32, 0).data(), 32), 0);
+
+	// A failing source is reported, then the seeding.
+	os.fail = true;
+	CryptoCore::RandomGenerator broken;
+	ReportCapture capture;
+	EXPECT_EQ(broken.init(), FAILED);
+	ASSERT_GE(capture.count(), 2u);
+	EXPECT_EQ(capture.reports.front().error, "Condition \"err\" is true. Returning: -0x003C");
+	EXPECT_EQ(capture.reports.back().error, "Condition \"ret\" is true. Returning: FAILED");
+}
+
+TEST(CryptoCoreAES, BlockAndStreamForms) {
+	const std::vector<uint8_t> key(32, 0x42);
+	CryptoCore::AESContext aes;
+	EXPECT_EQ(aes.set_encode_key(key.data(), 192), OK);
+	EXPECT_EQ(aes.set_encode_key(key.data(), 100), FAILED);
+	ASSERT_EQ(aes.set_encode_key(key.data(), 256), OK);
+
+	std::vector<uint8_t> src(32);
+	for (int i = 0; i < 32; i++) {
+		src[i] = (uint8_t)i;
+	}
+	uint8_t iv[16] = {};
+	std::vector<uint8_t> out(32);
+	EXPECT_EQ(aes.encrypt_cbc(20, iv, src.data(), out.data()), FAILED);
+	EXPECT_EQ(aes.encrypt_cbc(0, iv, src.data(), out.data()), OK);
+
+	// Two CBC calls with the same IV buffer make one stream.
+	std::vector<uint8_t> whole(32);
+	uint8_t iv_whole[16] = {};
+	aes.encrypt_cbc(32, iv_whole, src.data(), whole.data());
+	uint8_t iv_split[16] = {};
+	aes.encrypt_cbc(16, iv_split, src.data(), out.data());
+	aes.encrypt_cbc(16, iv_split, src.data() + 16, out.data() + 16);
+	EXPECT_EQ(out, whole);
+
+	// CFB takes any length and runs the cipher forward both ways.
+	uint8_t iv_enc[16] = {};
+	std::vector<uint8_t> cfb(20);
+	EXPECT_EQ(aes.encrypt_cfb(20, iv_enc, src.data(), cfb.data()), OK);
+	uint8_t iv_dec[16] = {};
+	std::vector<uint8_t> back(20);
+	EXPECT_EQ(aes.decrypt_cfb(20, iv_dec, cfb.data(), back.data()), OK);
+	EXPECT_EQ(back, std::vector<uint8_t>(src.begin(), src.begin() + 20));
 }
 
 } // namespace test_crypto_core

@@ -1,0 +1,109 @@
+#include "modules/zip/zip_packer.h"
+#include "modules/zip/zip_reader.h"
+
+#include "modules/zip/register_types.h"
+
+#include "tests/core/io/io_test_support.h"
+#include "tests/report_capture.h"
+
+namespace test_zip_packer_reader {
+
+using namespace io_test;
+
+class ZipObjectsTest : public FileTest {};
+
+TEST_F(ZipObjectsTest, WhatThePackerWritesTheReaderReads) {
+	Ref<ZIPPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->open("user://out.zip", ZIPPacker::APPEND_CREATE), OK);
+	ASSERT_EQ(packer->start_file("a.txt"), OK);
+	ASSERT_EQ(packer->write_file(String("abc").to_utf8_buffer()), OK);
+	ASSERT_EQ(packer->close_file(), OK);
+	ASSERT_EQ(packer->start_file("dir/"), OK);
+	ASSERT_EQ(packer->close_file(), OK);
+	const String accented = String::utf8("d\xC3\xA9j\xC3\xA0.txt");
+	ASSERT_EQ(packer->start_file(accented), OK);
+	ASSERT_EQ(packer->close_file(), OK);
+	ASSERT_EQ(packer->close(), OK);
+
+	// The name is flagged as UTF-8 (bit 11 of the local header's flags) and dated by the OS.
+	const std::vector<uint8_t> bytes = read_bytes(native("user/out.zip"));
+	EXPECT_EQ(bytes[7] & 0x08, 0x08);
+	const uint16_t dos_date = bytes[12] | (bytes[13] << 8);
+	EXPECT_EQ(dos_date >> 9, 2024 - 1980);
+	EXPECT_EQ((dos_date >> 5) & 15, 6);
+
+	Ref<ZIPReader> reader;
+	reader.instantiate();
+	ASSERT_EQ(reader->open("user://out.zip"), OK);
+	EXPECT_EQ(reader->get_files(), (PackedStringArray{ "a.txt", "dir/", accented }));
+	EXPECT_EQ(reader->read_file("a.txt", true), String("abc").to_utf8_buffer());
+	EXPECT_TRUE(reader->file_exists("A.TXT", false));
+	EXPECT_FALSE(reader->file_exists("A.TXT", true));
+	EXPECT_EQ(reader->read_file("A.TXT", false), String("abc").to_utf8_buffer());
+	{
+		ReportCapture capture;
+		EXPECT_TRUE(reader->read_file("A.TXT", true).is_empty());
+		EXPECT_EQ(capture.reports.back().message, "File does not exist in zip archive: A.TXT");
+	}
+	EXPECT_EQ(reader->close(), OK);
+
+	ReportCapture capture;
+	EXPECT_EQ(reader->close(), FAILED);
+	EXPECT_EQ(packer->close(), FAILED);
+	EXPECT_TRUE(reader->get_files().is_empty());
+	EXPECT_EQ(packer->start_file("x"), FAILED);
+	EXPECT_EQ(capture.reports.back().message, "ZIPPacker must be opened before use.");
+}
+
+TEST_F(ZipObjectsTest, ReleasingAnOpenPackerFinishesTheArchive) {
+	{
+		Ref<ZIPPacker> packer;
+		packer.instantiate();
+		ASSERT_EQ(packer->open(path("auto.zip"), ZIPPacker::APPEND_CREATE), OK);
+		packer->start_file("k.txt");
+		packer->write_file(String("kept").to_utf8_buffer());
+		packer->close_file();
+	}
+	Ref<ZIPReader> reader;
+	reader.instantiate();
+	ASSERT_EQ(reader->open(path("auto.zip")), OK);
+	EXPECT_EQ(reader->read_file("k.txt", true), String("kept").to_utf8_buffer());
+	EXPECT_EQ(reader->open(path("missing.zip")), FAILED);
+}
+
+TEST_F(ZipObjectsTest, DamagedEntriesAreReported) {
+	Ref<ZIPPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->open(path("bad.zip"), ZIPPacker::APPEND_CREATE), OK);
+	packer->start_file("c.bin");
+	Vector<uint8_t> data;
+	for (int i = 0; i < 5000; i++) {
+		data.push_back((uint8_t)(i * 13));
+	}
+	packer->write_file(data);
+	packer->close_file();
+	packer->close();
+
+	std::vector<uint8_t> bytes = read_bytes(native("bad.zip"));
+	bytes[30 + 5 + 40] ^= 0x55;
+	write_bytes(native("bad.zip"), bytes);
+
+	Ref<ZIPReader> reader;
+	reader.instantiate();
+	ASSERT_EQ(reader->open(path("bad.zip")), OK);
+	ReportCapture capture;
+	EXPECT_TRUE(reader->read_file("c.bin", true).is_empty());
+	EXPECT_GE(capture.count(), 1u);
+}
+
+TEST(ZipModule, RegistersItsClassesAtTheSceneLevel) {
+	initialize_zip_module(MODULE_INITIALIZATION_LEVEL_CORE);
+	initialize_zip_module(MODULE_INITIALIZATION_LEVEL_SCENE);
+	EXPECT_TRUE(ClassDB::can_instantiate("ZIPPacker"));
+	EXPECT_TRUE(ClassDB::can_instantiate("ZIPReader"));
+	EXPECT_EQ(ClassDB::get_integer_constant("ZIPPacker", "APPEND_ADDINZIP"), 2);
+	uninitialize_zip_module(MODULE_INITIALIZATION_LEVEL_SCENE);
+}
+
+} // namespace test_zip_packer_reader
