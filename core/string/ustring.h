@@ -253,6 +253,9 @@ public:
 	int rfindn(const String &p_str, int p_from = -1) const;
 	// The first position where any key matches; r_key receives that key's index.
 	int findmk(const Vector<String> &p_keys, int p_from = 0, int *r_key = nullptr) const;
+	// Whether find (findn) sees the text anywhere; an empty text is found nowhere.
+	_FORCE_INLINE_ bool contains(const String &p_str) const { return find(p_str) != -1; }
+	_FORCE_INLINE_ bool containsn(const String &p_str) const { return findn(p_str) != -1; }
 
 	bool begins_with(const String &p_string) const;
 	bool begins_with(const char *p_string) const;
