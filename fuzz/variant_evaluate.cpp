@@ -7,10 +7,10 @@
 
 #include "core/core_globals.h"
 #include "core/object/object.h"
-#include "core/os/os.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 #include "tests/core/variant/variant_op_test_support.h"
+#include "tests/test_os.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,20 +22,12 @@
 
 static Object *fuzz_evaluate_object = nullptr;
 
-// Refusals and bad operator numbers are expected; an OS with error printing off keeps their reports
-// out of the fuzzer's log.
-class FuzzEvaluateOS : public OS {
-public:
-	String get_name() const override { return "fuzz"; }
-	MainLoop *get_main_loop() const override { return nullptr; }
-	uint64_t get_ticks_usec() const override { return 0; }
-	void delay_usec(uint32_t p_usec) const override {}
-};
-
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	StringName::setup();
 	Variant::register_types();
-	static FuzzEvaluateOS os;
+	// Refusals and bad operator numbers are expected; an OS with error printing off keeps their
+	// reports out of the fuzzer's log.
+	static TestOS os;
 	CoreGlobals::print_error_enabled = false;
 	// The first object registers the Object class, whose method records the leak check would take for
 	// leaks of the first input that allocates: they live until the process ends.
