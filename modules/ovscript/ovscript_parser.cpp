@@ -8,6 +8,7 @@
 #include "modules/ovscript/ovscript_tokenizer_buffer.h"
 
 #include <algorithm>
+#include <cstddef>
 
 // A pre-tokenized file stands for its source file, so both name the same classes.
 String OVScriptParser::canonicalize_path(const String &p_path) {
@@ -29,13 +30,36 @@ OVScriptParser::~OVScriptParser() {
 	free_nodes();
 }
 
+void *OVScriptParser::allocate_node_memory(size_t p_size) {
+	// Every node starts on a boundary fit for any of its members.
+	static constexpr size_t ALIGNMENT = alignof(std::max_align_t);
+	const size_t size = (p_size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
+	if (node_block_cursor == nullptr || size > (size_t)(node_block_end - node_block_cursor)) {
+		const size_t block_size = std::max(NODE_BLOCK_SIZE, size);
+		uint8_t *block = (uint8_t *)Memory::alloc_static(block_size);
+		CRASH_COND_MSG(block == nullptr, "Out of memory for syntax tree nodes.");
+		node_blocks.push_back(block);
+		node_block_cursor = block;
+		node_block_end = block + block_size;
+	}
+	void *memory = node_block_cursor;
+	node_block_cursor += size;
+	return memory;
+}
+
 void OVScriptParser::free_nodes() {
 	// Newest first; nodes never free one another.
 	while (all_nodes != nullptr) {
 		Node *node = all_nodes;
 		all_nodes = node->next;
-		memdelete(node);
+		node->~Node();
 	}
+	for (uint8_t *block : node_blocks) {
+		Memory::free_static(block);
+	}
+	node_blocks.clear();
+	node_block_cursor = nullptr;
+	node_block_end = nullptr;
 }
 
 void OVScriptParser::clear() {
@@ -272,7 +296,7 @@ bool OVScriptParser::match(Token::Type p_token_type) {
 	return true;
 }
 
-bool OVScriptParser::expect(Token::Type p_token_type, const String &p_error_message) {
+bool OVScriptParser::expect(Token::Type p_token_type, const char *p_error_message) {
 	if (match(p_token_type)) {
 		return true;
 	}
@@ -292,7 +316,7 @@ bool OVScriptParser::is_statement_end() const {
 	return lambda_just_ended || inside_lambda || is_statement_end_token();
 }
 
-void OVScriptParser::end_statement(const String &p_context) {
+void OVScriptParser::end_statement(const char *p_context) {
 	bool found = false;
 	while (is_statement_end()) {
 		if (check(Token::SEMICOLON) || check(Token::NEWLINE)) {
@@ -370,13 +394,17 @@ void OVScriptParser::pop_multiline() {
 /* Node extents                                                          */
 /*************************************************************************/
 
-void OVScriptParser::begin_extents(Node *p_node, const Token &p_token) {
+void OVScriptParser::copy_extents(Node *p_node, const Token &p_token) {
 	p_node->start_line = p_token.start_line;
 	p_node->end_line = p_token.end_line;
 	p_node->start_column = p_token.start_column;
 	p_node->end_column = p_token.end_column;
 	p_node->leftmost_column = p_token.leftmost_column;
 	p_node->rightmost_column = p_token.rightmost_column;
+}
+
+void OVScriptParser::begin_extents(Node *p_node, const Token &p_token) {
+	copy_extents(p_node, p_token);
 	// An open node that starts again forgets the tokens it took so far.
 	for (int i = (int)extents_tracking_stack.size() - 1; i >= 0; i--) {
 		OpenExtents &open = extents_tracking_stack[i];
@@ -387,16 +415,6 @@ void OVScriptParser::begin_extents(Node *p_node, const Token &p_token) {
 			break;
 		}
 	}
-}
-
-void OVScriptParser::apply_extents(const OpenExtents &p_open) {
-	Node *node = p_open.node;
-	if (consumed_tokens > p_open.consumed_at_start) {
-		node->end_line = last_consumed_end_line;
-		node->end_column = last_consumed_end_column;
-	}
-	node->leftmost_column = std::min(node->leftmost_column, p_open.leftmost_column);
-	node->rightmost_column = std::max(node->rightmost_column, p_open.rightmost_column);
 }
 
 void OVScriptParser::refresh_extents(const Node *p_node) {
@@ -429,7 +447,7 @@ void OVScriptParser::restart_extents_at(Node *p_node, const Node *p_from) {
 	p_node->rightmost_column = std::max(p_from->rightmost_column, previous.rightmost_column);
 }
 
-void OVScriptParser::complete_extents(Node *p_node) {
+void OVScriptParser::complete_extents_slow(Node *p_node) {
 	while (!extents_tracking_stack.is_empty()) {
 		const OpenExtents open = extents_tracking_stack[extents_tracking_stack.size() - 1];
 		extents_tracking_stack.remove_at(extents_tracking_stack.size() - 1);
@@ -732,7 +750,7 @@ void OVScriptParser::parse_class_body(bool p_is_multiline) {
 	}
 }
 
-List<OVScriptParser::AnnotationNode *> OVScriptParser::claim_pending_annotations(uint32_t p_target, const String &p_kind) {
+List<OVScriptParser::AnnotationNode *> OVScriptParser::claim_pending_annotations(uint32_t p_target, const char *p_kind) {
 	List<AnnotationNode *> claimed;
 	while (!pending_annotations.is_empty()) {
 		AnnotationNode *last_annotation = pending_annotations.back()->get();
@@ -749,7 +767,7 @@ List<OVScriptParser::AnnotationNode *> OVScriptParser::claim_pending_annotations
 }
 
 template <typename T>
-void OVScriptParser::parse_member_declaration(T *(OVScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, bool p_is_static) {
+void OVScriptParser::parse_member_declaration(T *(OVScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const char *p_member_kind, bool p_is_static) {
 	advance();
 
 	const List<AnnotationNode *> annotations = claim_pending_annotations(p_target, p_member_kind);
@@ -770,7 +788,7 @@ void OVScriptParser::parse_member_declaration(T *(OVScriptParser::*p_parse_funct
 	const StringName &name = member->identifier->name;
 	if (!name.is_empty() && enclosing_class->has_member(name)) {
 		const String existing = enclosing_class->get_member(name).get_type_name();
-		push_error(vformat(R"(%s "%s" has the same name as a previously declared %s.)", p_member_kind.capitalize(), name, existing), member->identifier);
+		push_error(vformat(R"(%s "%s" has the same name as a previously declared %s.)", String(p_member_kind).capitalize(), name, existing), member->identifier);
 		return;
 	}
 	enclosing_class->add_member(member);

@@ -28,7 +28,64 @@
 #include "core/variant/variant.h"
 #include "modules/ovscript/ovscript_tokenizer.h"
 
+#include <algorithm>
+#include <new>
+#include <utility>
+
 class OVScriptParserRef;
+
+// A member that most values leave empty, kept out of line: it costs one pointer until it is first
+// written, then behaves as a value (copies are deep). Reading an unset one gives an empty value.
+template <typename T>
+class OVScriptOutOfLine {
+	T *value = nullptr;
+
+	static const T &empty_value() {
+		static const T empty;
+		return empty;
+	}
+
+public:
+	bool is_set() const { return value != nullptr; }
+	const T &get() const { return value != nullptr ? *value : empty_value(); }
+	T &write() {
+		if (value == nullptr) {
+			value = memnew(T);
+		}
+		return *value;
+	}
+	const T *operator->() const { return &get(); }
+	T *operator->() { return &write(); }
+	const T &operator*() const { return get(); }
+	T &operator*() { return write(); }
+
+	OVScriptOutOfLine() {}
+	OVScriptOutOfLine(const OVScriptOutOfLine &p_other) {
+		if (p_other.value != nullptr) {
+			value = memnew(T(*p_other.value));
+		}
+	}
+	OVScriptOutOfLine(OVScriptOutOfLine &&p_other) :
+			value(p_other.value) {
+		p_other.value = nullptr;
+	}
+	OVScriptOutOfLine &operator=(const OVScriptOutOfLine &p_other) {
+		if (this != &p_other) {
+			OVScriptOutOfLine copy(p_other);
+			std::swap(value, copy.value);
+		}
+		return *this;
+	}
+	OVScriptOutOfLine &operator=(OVScriptOutOfLine &&p_other) {
+		std::swap(value, p_other.value);
+		return *this;
+	}
+	~OVScriptOutOfLine() {
+		if (value != nullptr) {
+			memdelete(value);
+		}
+	}
+};
 
 class OVScriptParser {
 public:
@@ -84,8 +141,10 @@ public:
 		String script_path;
 		ClassNode *class_type = nullptr;
 
-		MethodInfo method_info;
-		HashMap<StringName, int64_t> enum_values;
+		// Signatures and enumerators are rare among the types of a tree, so every node does not pay
+		// for them: "->" reads or writes them ("type.enum_values->insert(...)").
+		OVScriptOutOfLine<MethodInfo> method_info;
+		OVScriptOutOfLine<HashMap<StringName, int64_t>> enum_values;
 
 		_FORCE_INLINE_ bool is_hard_type() const { return type_source > INFERRED; }
 		_FORCE_INLINE_ bool is_variant() const { return kind == VARIANT || kind == RESOLVING || kind == UNRESOLVED; }
@@ -172,10 +231,12 @@ public:
 		Node *next = nullptr;
 		List<AnnotationNode *> annotations;
 
-		DataType datatype;
+		// Filled by the analyzer; until then the default (unresolved) type, which takes no memory
+		// beyond one pointer, since a large tree holds a node per token.
+		OVScriptOutOfLine<DataType> datatype;
 
-		virtual DataType get_datatype() const { return datatype; }
-		virtual void set_datatype(const DataType &p_datatype) { datatype = p_datatype; }
+		virtual DataType get_datatype() const { return datatype.get(); }
+		virtual void set_datatype(const DataType &p_datatype) { *datatype = p_datatype; }
 
 		virtual bool is_expression() const { return false; }
 
@@ -1105,24 +1166,58 @@ private:
 	// Node allocation and extents.
 	template <typename T>
 	T *make_node() {
-		T *node = memnew(T);
+		T *node = new (allocate_node_memory(sizeof(T))) T;
 		node->next = all_nodes;
 		all_nodes = node;
-		begin_extents(node, previous);
+		copy_extents(node, previous);
 		OpenExtents open;
 		open.node = node;
 		open.consumed_at_start = consumed_tokens;
 		extents_tracking_stack.push_back(open);
 		return node;
 	}
+	static void copy_extents(Node *p_node, const Token &p_token);
+	// Starts an open node again at the token.
 	void begin_extents(Node *p_node, const Token &p_token);
 	// Applies an entry's span and the end of the last consumed token to its node.
-	void apply_extents(const OpenExtents &p_open);
-	void complete_extents(Node *p_node);
+	_FORCE_INLINE_ void apply_extents(const OpenExtents &p_open) {
+		Node *node = p_open.node;
+		if (consumed_tokens > p_open.consumed_at_start) {
+			node->end_line = last_consumed_end_line;
+			node->end_column = last_consumed_end_column;
+		}
+		node->leftmost_column = std::min(node->leftmost_column, p_open.leftmost_column);
+		node->rightmost_column = std::max(node->rightmost_column, p_open.rightmost_column);
+	}
+	_FORCE_INLINE_ void complete_extents(Node *p_node) {
+		// The node closed is nearly always the innermost open one.
+		const uint32_t size = extents_tracking_stack.size();
+		if (likely(size > 1 && extents_tracking_stack[size - 1].node == p_node)) {
+			const OpenExtents &open = extents_tracking_stack[size - 1];
+			apply_extents(open);
+			OpenExtents &outer = extents_tracking_stack[size - 2];
+			outer.leftmost_column = std::min(outer.leftmost_column, open.leftmost_column);
+			outer.rightmost_column = std::max(outer.rightmost_column, open.rightmost_column);
+			extents_tracking_stack.resize(size - 1);
+			return;
+		}
+		complete_extents_slow(p_node);
+	}
+	void complete_extents_slow(Node *p_node);
 	// Brings the extents of an open node up to date, for an error placed at it.
 	void refresh_extents(const Node *p_node);
 	// An infix node starts at its left operand and ends at the token consumed last.
 	void restart_extents_at(Node *p_node, const Node *p_from);
+	// Nodes live in large blocks taken one after another, so that a tree of a million nodes costs a
+	// few hundred allocations; they are destroyed one by one through the list and the blocks freed
+	// after.
+	// Under the size from which the C allocator maps blocks of their own, which it would hand back
+	// to the system on every free.
+	static constexpr size_t NODE_BLOCK_SIZE = 120 * 1024;
+	LocalVector<uint8_t *> node_blocks;
+	uint8_t *node_block_cursor = nullptr;
+	uint8_t *node_block_end = nullptr;
+	void *allocate_node_memory(size_t p_size);
 	void free_nodes();
 	// The canonical form of a script path, which inner class names are qualified with.
 	static String canonicalize_path(const String &p_path);
@@ -1146,11 +1241,12 @@ private:
 	void skip_layout_tokens();
 	bool match(Token::Type p_token_type);
 	bool check(Token::Type p_token_type) const;
-	bool expect(Token::Type p_token_type, const String &p_error_message);
+	// The message is a fixed text, built into a String only when it is reported.
+	bool expect(Token::Type p_token_type, const char *p_error_message);
 	bool is_at_end() const;
 	bool is_statement_end_token() const;
 	bool is_statement_end() const;
-	void end_statement(const String &p_context);
+	void end_statement(const char *p_context);
 	void synchronize();
 	void push_multiline(bool p_state);
 	void pop_multiline();
@@ -1160,12 +1256,33 @@ private:
 	bool is_cursor_at_previous_or_current(bool p_only_start_of_current) const;
 	bool can_record_completion(bool p_force) const;
 	CompletionContext new_completion_context(CompletionType p_type);
-	void make_completion_context(CompletionType p_type, Node *p_node, int p_argument = -1, bool p_force = false);
-	void make_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force = false);
-	void override_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument = -1);
-	void push_completion_call(Node *p_call);
+	// The grammar calls these at every step; outside completion mode they cost one test.
+	_FORCE_INLINE_ void make_completion_context(CompletionType p_type, Node *p_node, int p_argument = -1, bool p_force = false) {
+		if (unlikely(completion_mode)) {
+			record_completion_context(p_type, p_node, p_argument, p_force);
+		}
+	}
+	_FORCE_INLINE_ void make_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force = false) {
+		if (unlikely(completion_mode)) {
+			record_completion_context(p_type, p_builtin_type, p_force);
+		}
+	}
+	_FORCE_INLINE_ void override_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument = -1) {
+		if (unlikely(completion_mode)) {
+			replace_completion_context(p_for_node, p_type, p_node, p_argument);
+		}
+	}
+	_FORCE_INLINE_ void push_completion_call(Node *p_call) {
+		if (unlikely(completion_mode)) {
+			record_completion_call(p_call);
+		}
+	}
 	void pop_completion_call();
 	void set_last_completion_call_arg(int p_argument);
+	void record_completion_context(CompletionType p_type, Node *p_node, int p_argument, bool p_force);
+	void record_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force);
+	void replace_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument);
+	void record_completion_call(Node *p_call);
 
 	// Program and class level.
 	void parse_tokens();
@@ -1180,10 +1297,10 @@ private:
 	// annotations apply at once, others are refused.
 	void handle_standalone_annotation(AnnotationNode *p_annotation, ClassNode *p_class);
 	template <typename T>
-	void parse_member_declaration(T *(OVScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const String &p_member_kind, bool p_is_static = false);
+	void parse_member_declaration(T *(OVScriptParser::*p_parse_function)(bool), AnnotationInfo::TargetKind p_target, const char *p_member_kind, bool p_is_static = false);
 	// Takes the pending annotations that accept p_target, most recent first; refusing one reports
 	// every pending annotation.
-	List<AnnotationNode *> claim_pending_annotations(uint32_t p_target, const String &p_kind);
+	List<AnnotationNode *> claim_pending_annotations(uint32_t p_target, const char *p_kind);
 
 	// Members.
 	ClassNode *parse_class(bool p_is_static);
@@ -1197,15 +1314,15 @@ private:
 	SignalNode *parse_signal(bool p_is_static);
 	EnumNode *parse_enum(bool p_is_static);
 	FunctionNode *parse_function(bool p_is_static);
-	void parse_function_signature(FunctionNode *p_function, SuiteNode *p_body, const String &p_type);
+	void parse_function_signature(FunctionNode *p_function, SuiteNode *p_body, const char *p_type);
 	TypeNode *parse_type(bool p_allow_void = false);
 
 	// Statements.
-	SuiteNode *parse_suite(const String &p_context, SuiteNode *p_suite = nullptr, bool p_for_lambda = false);
+	SuiteNode *parse_suite(const char *p_context, SuiteNode *p_suite = nullptr, bool p_for_lambda = false);
 	Node *parse_statement();
 	void parse_statement_annotation();
 	ReturnNode *parse_return();
-	IfNode *parse_if(const String &p_token = "if");
+	IfNode *parse_if(const char *p_token = "if");
 	ForNode *parse_for();
 	WhileNode *parse_while();
 	BreakNode *parse_break();

@@ -265,7 +265,7 @@ bool OVScriptParser::export_type_info(AnnotationNode *p_annotation, ClassNode *p
 
 				String enum_hint_string;
 				bool first = true;
-				for (const KeyValue<StringName, int64_t> &E : p_type.enum_values) {
+				for (const KeyValue<StringName, int64_t> &E : *p_type.enum_values) {
 					if (!first) {
 						enum_hint_string += ",";
 					}
@@ -386,7 +386,7 @@ bool OVScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 	// The analyzer has resolved the variable's type by now. An untyped variable takes the type of
 	// its initializer.
 	DataType export_type = variable->get_datatype();
-	if (export_type.is_variant() && variable->initializer != nullptr && variable->initializer->datatype.is_set()) {
+	if (export_type.is_variant() && variable->initializer != nullptr && variable->initializer->datatype->is_set()) {
 		export_type = variable->initializer->get_datatype();
 		export_type.type_source = DataType::INFERRED;
 	}
@@ -401,7 +401,7 @@ bool OVScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 	} else if (export_type.is_typed_container_type()) {
 		is_array = true;
 		export_type = export_type.get_typed_container_type();
-		export_type.type_source = variable->datatype.type_source;
+		export_type.type_source = variable->datatype->type_source;
 	}
 
 	// A typed dictionary: the tests see its key type; the plain export describes both.

@@ -480,7 +480,7 @@ OVScriptParser::FunctionNode *OVScriptParser::parse_function(bool p_is_static) {
 	return function;
 }
 
-void OVScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNode *p_body, const String &p_type) {
+void OVScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNode *p_body, const char *p_type) {
 	if (!check(Token::PARENTHESIS_CLOSE) && !is_at_end()) {
 		bool default_used = false;
 		do {
@@ -510,7 +510,9 @@ void OVScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNod
 	}
 
 	pop_multiline();
-	expect(Token::PARENTHESIS_CLOSE, vformat(R"*(Expected closing ")" after %s parameters.)*", p_type));
+	if (!match(Token::PARENTHESIS_CLOSE)) {
+		push_error(vformat(R"*(Expected closing ")" after %s parameters.)*", p_type));
+	}
 
 	if (match(Token::ARROW)) {
 		make_completion_context(COMPLETION_TYPE_NAME_OR_VOID, p_function, -1, true);
@@ -530,7 +532,9 @@ void OVScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNod
 		enclosing_class->has_static_data = true;
 	}
 
-	expect(Token::COLON, vformat(R"(Expected ":" after %s declaration.)", p_type));
+	if (!match(Token::COLON)) {
+		push_error(vformat(R"(Expected ":" after %s declaration.)", p_type));
+	}
 }
 
 OVScriptParser::ParameterNode *OVScriptParser::parse_parameter() {
@@ -620,7 +624,9 @@ OVScriptParser::EnumNode *OVScriptParser::parse_enum(bool p_is_static) {
 
 	// A line break before "{" is allowed.
 	push_multiline(true);
-	expect(Token::BRACE_OPEN, vformat(R"(Expected "{" after %s.)", named ? "enum name" : R"("enum")"));
+	if (!match(Token::BRACE_OPEN)) {
+		push_error(vformat(R"(Expected "{" after %s.)", named ? "enum name" : R"("enum")"));
+	}
 
 	// The line of each name, to point at the first one when a name repeats.
 	HashMap<StringName, int> declared_lines;

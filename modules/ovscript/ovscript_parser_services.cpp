@@ -42,7 +42,7 @@ bool OVScriptParser::can_record_completion(bool p_force) const {
 	return is_cursor_at_previous_or_current(false);
 }
 
-void OVScriptParser::make_completion_context(CompletionType p_type, Node *p_node, int p_argument, bool p_force) {
+void OVScriptParser::record_completion_context(CompletionType p_type, Node *p_node, int p_argument, bool p_force) {
 	if (!can_record_completion(p_force)) {
 		return;
 	}
@@ -51,7 +51,7 @@ void OVScriptParser::make_completion_context(CompletionType p_type, Node *p_node
 	completion_context.node = p_node;
 }
 
-void OVScriptParser::make_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force) {
+void OVScriptParser::record_completion_context(CompletionType p_type, Variant::Type p_builtin_type, bool p_force) {
 	if (!can_record_completion(p_force)) {
 		return;
 	}
@@ -59,7 +59,7 @@ void OVScriptParser::make_completion_context(CompletionType p_type, Variant::Typ
 	completion_context.builtin_type = p_builtin_type;
 }
 
-void OVScriptParser::override_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument) {
+void OVScriptParser::replace_completion_context(const Node *p_for_node, CompletionType p_type, Node *p_node, int p_argument) {
 	// A rule that learns more about an expression replaces the context an inner rule recorded for it.
 	if (!completion_mode || completion_context.node == nullptr || completion_context.node != p_for_node) {
 		return;
@@ -69,10 +69,7 @@ void OVScriptParser::override_completion_context(const Node *p_for_node, Complet
 	completion_context.node = p_node;
 }
 
-void OVScriptParser::push_completion_call(Node *p_call) {
-	if (!completion_mode) {
-		return;
-	}
+void OVScriptParser::record_completion_call(Node *p_call) {
 	CompletionCall completion;
 	completion.call = p_call;
 	completion.argument = 0;

@@ -5,11 +5,13 @@
 
 #include "core/error/error_macros.h"
 
+#include <cstring>
+
 /*************************************************************************/
 /* Suites                                                                */
 /*************************************************************************/
 
-OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const String &p_context, SuiteNode *p_suite, bool p_for_lambda) {
+OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const char *p_context, SuiteNode *p_suite, bool p_for_lambda) {
 	NestingScope nesting(this);
 
 	SuiteNode *suite = p_suite != nullptr ? p_suite : make_node<SuiteNode>();
@@ -18,12 +20,13 @@ OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const String &p_context, 
 	enclosing_suite = suite;
 
 	if (!p_for_lambda && suite->parent_block != nullptr && suite->parent_block->is_in_loop) {
-		// Do not reset to false if true is set before calling parse_suite().
+		// A caller may have marked the suite already; the mark is only ever added.
 		suite->is_in_loop = true;
 	}
 
 	const bool multiline = match(Token::NEWLINE);
-	if (multiline && !expect(Token::INDENT, vformat("Expected indented block after %s.", p_context))) {
+	if (multiline && !match(Token::INDENT)) {
+		push_error(vformat("Expected indented block after %s.", p_context));
 		enclosing_suite = suite->parent_block;
 		complete_extents(suite);
 		return suite;
@@ -56,12 +59,16 @@ OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const String &p_context, 
 
 	if (multiline) {
 		if (!lambda_just_ended) {
-			expect(Token::DEDENT, vformat("Missing unindent at the end of %s.", p_context));
+			if (!match(Token::DEDENT)) {
+				push_error(vformat("Missing unindent at the end of %s.", p_context));
+			}
 		} else {
 			match(Token::DEDENT);
 		}
 	} else if (previous.type == Token::SEMICOLON) {
-		expect(Token::NEWLINE, vformat(R"(Expected newline after ";" at the end of %s.)", p_context));
+		if (!match(Token::NEWLINE)) {
+			push_error(vformat(R"(Expected newline after ";" at the end of %s.)", p_context));
+		}
 	}
 
 	if (p_for_lambda) {
@@ -226,7 +233,7 @@ OVScriptParser::ReturnNode *OVScriptParser::parse_return() {
 	return return_node;
 }
 
-OVScriptParser::IfNode *OVScriptParser::parse_if(const String &p_token) {
+OVScriptParser::IfNode *OVScriptParser::parse_if(const char *p_token) {
 	// An "elif" chain is a nested if in a synthetic else block. It is read in a loop rather than by
 	// recursion, so that a long chain costs no stack: links[i] holds the if of the i-th keyword and
 	// the block it lives in.
@@ -236,7 +243,7 @@ OVScriptParser::IfNode *OVScriptParser::parse_if(const String &p_token) {
 	};
 	LocalVector<Link> links;
 	SuiteNode *outer_suite = enclosing_suite;
-	String keyword = p_token;
+	const char *keyword = p_token;
 
 	for (;;) {
 		IfNode *n_if = make_node<IfNode>();
@@ -247,9 +254,12 @@ OVScriptParser::IfNode *OVScriptParser::parse_if(const String &p_token) {
 			push_error(vformat(R"(Expected conditional expression after "%s".)", keyword));
 		}
 
-		expect(Token::COLON, vformat(R"(Expected ":" after "%s" condition.)", keyword));
+		if (!match(Token::COLON)) {
+			push_error(vformat(R"(Expected ":" after "%s" condition.)", keyword));
+		}
 
-		n_if->true_block = parse_suite(vformat(R"("%s" block)", keyword));
+		const bool is_elif = strcmp(keyword, "elif") == 0;
+		n_if->true_block = parse_suite(is_elif ? R"("elif" block)" : R"("if" block)");
 		n_if->true_block->parent_if = n_if;
 
 		if (n_if->true_block->has_continue) {
@@ -577,7 +587,8 @@ OVScriptParser::MatchBranchNode *OVScriptParser::parse_match_branch() {
 		branch->has_wildcard = false;
 	}
 
-	if (!expect(Token::COLON, vformat(R"(Expected ":"%s after "match" %s.)", has_guard ? "" : R"( or "when")", has_guard ? "pattern guard" : "patterns"))) {
+	if (!match(Token::COLON)) {
+		push_error(vformat(R"(Expected ":"%s after "match" %s.)", has_guard ? "" : R"( or "when")", has_guard ? "pattern guard" : "patterns"));
 		complete_extents(branch);
 		return nullptr;
 	}

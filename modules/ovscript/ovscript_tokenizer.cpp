@@ -5,6 +5,8 @@
 #include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
 
+#include <cstring>
+
 static const char *ovscript_token_names[] = {
 	"Empty", // EMPTY,
 	// Basic kinds
@@ -255,22 +257,9 @@ void OVScriptTokenizerText::pop_expression_indented_block() {
 /* Text reader: making tokens and errors                                 */
 /*************************************************************************/
 
-char32_t OVScriptTokenizerText::_advance() {
-	if (unlikely(_is_at_end())) {
-		return '\0';
-	}
-	_current++;
-	column++;
-	position++;
-	if (column > rightmost_column) {
-		rightmost_column = column;
-	}
-	if (unlikely(_is_at_end())) {
-		// Close the last line as if it ended with a line break.
-		newline(true);
-		check_indent();
-	}
-	return _current[-1];
+void OVScriptTokenizerText::_close_last_line() {
+	newline(true);
+	check_indent();
 }
 
 void OVScriptTokenizerText::_compute_cursor(Token &r_token) const {
@@ -311,7 +300,89 @@ void OVScriptTokenizerText::_compute_cursor(Token &r_token) const {
 	}
 }
 
+OVScriptTokenizerText::CachedText *OVScriptTokenizerText::find_cached_text(const char32_t *p_text, int p_length) {
+	if (p_length <= 0 || p_length > MAX_CACHED_TEXT_LENGTH) {
+		return nullptr;
+	}
+	// FNV-1a over the code points.
+	uint32_t hash = 2166136261u;
+	for (int i = 0; i < p_length; i++) {
+		hash = (hash ^ (uint32_t)p_text[i]) * 16777619u;
+	}
+	if (hash == 0) {
+		hash = 1;
+	}
+	if (text_cache.is_empty()) {
+		text_cache.resize(256);
+	}
+	const uint32_t mask = text_cache.size() - 1;
+	for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
+		CachedText &entry = text_cache[slot];
+		if (entry.hash == 0) {
+			// Kept at most half full, so that probes stay short.
+			if ((text_cache_used + 1) * 2 > text_cache.size()) {
+				grow_text_cache();
+				return find_cached_text(p_text, p_length);
+			}
+			entry.hash = hash;
+			entry.text.resize(p_length + 1);
+			char32_t *text = entry.text.ptrw();
+			memcpy(text, p_text, p_length * sizeof(char32_t));
+			text[p_length] = 0;
+			text_cache_used++;
+			return &entry;
+		}
+		if (entry.hash == hash && entry.text.length() == p_length && memcmp(entry.text.ptr(), p_text, p_length * sizeof(char32_t)) == 0) {
+			return &entry;
+		}
+	}
+}
+
+void OVScriptTokenizerText::grow_text_cache() {
+	LocalVector<CachedText> old_cache = std::move(text_cache);
+	text_cache.clear();
+	text_cache.resize(old_cache.size() * 2);
+	const uint32_t mask = text_cache.size() - 1;
+	for (CachedText &entry : old_cache) {
+		if (entry.hash == 0) {
+			continue;
+		}
+		uint32_t slot = entry.hash & mask;
+		while (text_cache[slot].hash != 0) {
+			slot = (slot + 1) & mask;
+		}
+		text_cache[slot] = std::move(entry);
+	}
+}
+
+String OVScriptTokenizerText::token_text() {
+	const int length = (int)(_current - _start);
+	if (length <= 0) {
+		return String();
+	}
+	const CachedText *entry = find_cached_text(_start, length);
+	if (entry != nullptr) {
+		return entry->text;
+	}
+	// The source is valid text already, so it is copied as it is.
+	String text;
+	text.resize(length + 1);
+	char32_t *copy = text.ptrw();
+	memcpy(copy, _start, length * sizeof(char32_t));
+	copy[length] = 0;
+	return text;
+}
+
 OVScriptTokenizer::Token OVScriptTokenizerText::make_token(Token::Type p_type) {
+	// Errors pushed while blanks are skipped are made with the start of the previous token still in
+	// place; their text is never read, so it is not built.
+	if (p_type == Token::ERROR || _start >= _current) {
+		return make_token(p_type, String());
+	}
+	return make_token(p_type, token_text());
+}
+
+OVScriptTokenizer::Token OVScriptTokenizerText::make_token(Token::Type p_type, String &&p_source) {
 	Token token(p_type);
 	token.start_line = start_line;
 	token.end_line = line;
@@ -319,11 +390,7 @@ OVScriptTokenizer::Token OVScriptTokenizerText::make_token(Token::Type p_type) {
 	token.end_column = column;
 	token.leftmost_column = leftmost_column;
 	token.rightmost_column = rightmost_column;
-	// Errors pushed while blanks are skipped are made with the start of the previous token still in
-	// place; their text is never read, so it is not built.
-	if (p_type != Token::ERROR && _start < _current) {
-		token.source.copy_from_unchecked(_start, _current - _start);
-	}
+	token.source = std::move(p_source);
 	if (p_type != Token::ERROR && cursor_line > -1) {
 		_compute_cursor(token);
 	}

@@ -223,6 +223,23 @@ class OVScriptTokenizerText : public OVScriptTokenizer {
 	// Scratch space for the value of a string literal, kept between tokens to avoid reallocating.
 	LocalVector<char32_t> string_buffer;
 
+	// The texts of short tokens met before: a repeated name, keyword, number or operator shares one
+	// String, and a name one StringName, instead of building new ones for every token. Open
+	// addressing; a hash of 0 marks a free slot.
+	struct CachedText {
+		uint32_t hash = 0;
+		String text;
+		StringName name;
+	};
+	static constexpr int MAX_CACHED_TEXT_LENGTH = 64;
+	LocalVector<CachedText> text_cache;
+	uint32_t text_cache_used = 0;
+	// The entry of the text, added when new; null for a text too long to be worth keeping.
+	CachedText *find_cached_text(const char32_t *p_text, int p_length);
+	void grow_text_cache();
+	// The text of the token being read, from the cache when it is short.
+	String token_text();
+
 	_FORCE_INLINE_ bool _is_at_end() const { return position >= length; }
 	_FORCE_INLINE_ char32_t _peek(int p_offset = 0) const {
 		// The text ends with a zero code point, so looking one past the end is safe; further is not.
@@ -231,7 +248,36 @@ class OVScriptTokenizerText : public OVScriptTokenizer {
 		}
 		return _current[p_offset];
 	}
-	char32_t _advance();
+	// Passes one code point and returns it (0 at the end). Reaching the end closes the last line as
+	// if a line break followed.
+	_FORCE_INLINE_ char32_t _advance() {
+		if (unlikely(_is_at_end())) {
+			return '\0';
+		}
+		_current++;
+		column++;
+		position++;
+		if (column > rightmost_column) {
+			rightmost_column = column;
+		}
+		if (unlikely(_is_at_end())) {
+			_close_last_line();
+		}
+		return _current[-1];
+	}
+	// Passes p_count code points of one line, none of them a line break.
+	_FORCE_INLINE_ void _advance_run(int p_count) {
+		_current += p_count;
+		column += p_count;
+		position += p_count;
+		if (column > rightmost_column) {
+			rightmost_column = column;
+		}
+		if (unlikely(_is_at_end())) {
+			_close_last_line();
+		}
+	}
+	void _close_last_line();
 	String _get_indent_char_name(char32_t p_ch);
 	void _skip_whitespace();
 	void check_indent();
@@ -239,6 +285,7 @@ class OVScriptTokenizerText : public OVScriptTokenizer {
 	void skip_carriage_return();
 
 	Token make_token(Token::Type p_type);
+	Token make_token(Token::Type p_type, String &&p_source);
 	Token make_literal(const Variant &p_literal);
 	Token make_identifier(const StringName &p_identifier);
 	Token make_error(const String &p_message);

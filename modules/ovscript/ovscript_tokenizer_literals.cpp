@@ -144,6 +144,15 @@ static bool ovscript_name_is(const char32_t *p_name, int p_length, const char *p
 
 OVScriptTokenizer::Token OVScriptTokenizerText::potential_identifier() {
 	bool only_ascii = _current[-1] < 0x80;
+	// ASCII names are taken in one run; other scripts go through the Unicode tables below.
+	const char32_t *run_end = _current;
+	const char32_t *text_end = _source + length;
+	while (run_end < text_end && *run_end < 0x80 && is_ascii_identifier_char(*run_end)) {
+		run_end++;
+	}
+	if (run_end > _current) {
+		_advance_run((int)(run_end - _current));
+	}
 	while (ovscript_is_identifier_continue(_peek())) {
 		only_ascii = only_ascii && _peek() < 0x80;
 		_advance();
@@ -179,8 +188,17 @@ OVScriptTokenizer::Token OVScriptTokenizerText::potential_identifier() {
 		}
 	}
 
-	Token identifier = make_token(Token::IDENTIFIER);
-	identifier.literal = StringName(identifier.source);
+	CachedText *entry = find_cached_text(name, name_length);
+	if (entry == nullptr) {
+		Token identifier = make_token(Token::IDENTIFIER);
+		identifier.literal = StringName(identifier.source);
+		return identifier;
+	}
+	if (entry->name.is_empty()) {
+		entry->name = StringName(entry->text);
+	}
+	Token identifier = make_token(Token::IDENTIFIER, String(entry->text));
+	identifier.literal = entry->name;
 	return identifier;
 }
 

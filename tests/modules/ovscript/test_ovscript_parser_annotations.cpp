@@ -171,8 +171,8 @@ TEST(OVScriptParserAnnotations, ExportAnnotationsDescribeTheProperty) {
 	color_enum.type_source = DataType::ANNOTATED_EXPLICIT;
 	color_enum.builtin_type = Variant::INT;
 	color_enum.native_type = "Main::Color";
-	color_enum.enum_values["Red"] = 0;
-	color_enum.enum_values["dark_blue"] = 5;
+	color_enum.enum_values->insert("Red", 0);
+	color_enum.enum_values->insert("dark_blue", 5);
 
 	const String range_hint = String(Variant(0.0)) + "," + String(Variant(10.0));
 
