@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build ccache clang clang-14 libclang-rt-14-dev pkg-config python3
+  build-essential cmake ninja-build ccache clang clang-14 libclang-rt-14-dev lld pkg-config python3
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   locales-all # a comma-decimal locale for the number-text tests

@@ -384,8 +384,8 @@ bool Callable::operator<(const Callable &p_callable) const {
 		if (less_a == less_b) {
 			return less_a(custom, p_callable.custom);
 		}
-		// Records of different classes order by their class's function.
-		return less_a < less_b;
+		// Records of different classes order by their class's function, compared as addresses.
+		return reinterpret_cast<uintptr_t>(less_a) < reinterpret_cast<uintptr_t>(less_b);
 	}
 	if (object != p_callable.object) {
 		return object < p_callable.object;

@@ -10,7 +10,15 @@
 #include <typeinfo>
 #include <vector>
 
+// The leak checker runs in address-sanitized builds, which the two compilers announce differently.
 #if defined(__SANITIZE_ADDRESS__)
+#define PAGED_ALLOCATOR_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PAGED_ALLOCATOR_TEST_LSAN 1
+#endif
+#endif
+#if defined(PAGED_ALLOCATOR_TEST_LSAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -97,7 +105,7 @@ TEST(PagedAllocator, ConstructsAndDestroysRecords) {
 TEST(PagedAllocator, DestroyingWithSlotsInUseReportsAndKeepsThePages) {
 	TemplatesReportRecorder recorder;
 	{
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PAGED_ALLOCATOR_TEST_LSAN)
 		// The pages are kept on purpose, so the leak checker is told not to count them.
 		__lsan::ScopedDisabler disabler;
 #endif
@@ -112,7 +120,7 @@ TEST(PagedAllocator, DestroyingWithSlotsInUseReportsAndKeepsThePages) {
 	// With leak reporting off the pages are still kept, silently.
 	CoreGlobals::leak_reporting_enabled = false;
 	{
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PAGED_ALLOCATOR_TEST_LSAN)
 		__lsan::ScopedDisabler disabler;
 #endif
 		PagedAllocator<PagedAllocatorTestRecord> allocator(4);

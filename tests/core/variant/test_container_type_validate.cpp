@@ -139,7 +139,7 @@ TEST_F(ScriptTypedContainers, ValidatorsDifferByScriptAndReferenceFollowsTheScri
 TEST_F(ScriptTypedContainers, ArraysKeepAndDescribeTheirScript) {
 	Array nodes = base_scripted_nodes();
 	EXPECT_EQ(nodes.get_typed_script().get_validated_object(), base_script.ptr());
-	EXPECT_EQ(nodes.get_element_type().script, base_script);
+	EXPECT_EQ(nodes.get_element_type().script, Ref<Script>(base_script));
 
 	// A script without a class name is refused; a value that is no script counts as none.
 	struct SetCase {
@@ -217,7 +217,7 @@ TEST_F(ScriptTypedContainers, DictionariesTypeEachSideWithItsOwnScript) {
 	dictionary.set_typed(key_type, value_type);
 	EXPECT_EQ(dictionary.get_typed_key_script().get_validated_object(), other_script.ptr());
 	EXPECT_EQ(dictionary.get_typed_value_script().get_validated_object(), base_script.ptr());
-	EXPECT_EQ(dictionary.get_value_type().script, base_script);
+	EXPECT_EQ(dictionary.get_value_type().script, Ref<Script>(base_script));
 
 	ReportCapture capture;
 	EXPECT_TRUE(dictionary.set(with_other, with_derived));
