@@ -30,8 +30,6 @@ struct ClassDBReports : public testing::Test {
 	void TearDown() override { info->disabled = false; }
 };
 
-} // namespace
-
 TEST_F(ClassDBReports, EveryInstantiationFormRefusesADisabledClass) {
 	const std::function<Object *()> forms[] = {
 		[]() { return ClassDB::instantiate("ClassDBReportsDisabled"); },
@@ -92,3 +90,5 @@ TEST_F(ClassDBReports, RequestsForClassesThatDoNotExist) {
 	EXPECT_EQ(capture.reports[2].function, "add_virtual_method");
 	EXPECT_FALSE(ClassDB::class_exists("ClassDBReportsNowhere"));
 }
+
+} // namespace

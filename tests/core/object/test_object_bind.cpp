@@ -28,8 +28,6 @@ struct ObjectBind : public testing::Test {
 	void SetUp() override { Object::initialize_class(); }
 };
 
-} // namespace
-
 TEST_F(ObjectBind, MethodsAreRegisteredInOrderWithTheirConstFlags) {
 	struct Entry {
 		const char *name;
@@ -266,3 +264,5 @@ TEST_F(ObjectBind, VariableArgumentMethods) {
 
 	memdelete(obj);
 }
+
+} // namespace

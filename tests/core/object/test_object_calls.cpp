@@ -78,8 +78,6 @@ struct ObjectCallsTest : public testing::Test {
 	}
 };
 
-} // namespace
-
 TEST_F(ObjectCallsTest, MethodQueriesAskScriptThenRegistry) {
 	struct Case {
 		const char *method;
@@ -216,3 +214,5 @@ TEST(ObjectCalls, CallvArgumentsOutliveChangesToTheArray) {
 		memdelete(target);
 	}
 }
+
+} // namespace

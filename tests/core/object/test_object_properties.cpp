@@ -325,8 +325,6 @@ struct ObjectExtensionProperties : public testing::Test {
 	}
 };
 
-} // namespace
-
 TEST_F(ObjectExtensionProperties, TheExtensionAnswersAfterTheScriptAndBeforeTheRegistry) {
 	obj->set_script(properties_test_script({ "shared" }));
 	bool valid = false;
@@ -363,6 +361,8 @@ TEST_F(ObjectExtensionProperties, ListsRevertsAndText) {
 
 	EXPECT_EQ(obj->to_string(), "extension text");
 }
+
+} // namespace
 
 /* Property lists. */
 

@@ -122,8 +122,6 @@ const SignalsTestTargetKind signals_test_target_kinds[] = {
 			{ "static:7" } },
 };
 
-} // namespace
-
 /* Connecting. */
 
 TEST_F(SignalsTest, EmittingWithoutConnectionsIsSilent) {
@@ -706,3 +704,5 @@ TEST_F(SignalsTest, ConnectionListsAndTheirDictionaryForm) {
 
 	memdelete(target);
 }
+
+} // namespace

@@ -124,8 +124,6 @@ protected:
 	}
 };
 
-} // namespace
-
 TEST_F(UndoRedoTest, NewHistory) {
 	EXPECT_EQ(history->get_version(), 1u);
 	EXPECT_FALSE(history->has_undo());
@@ -577,3 +575,5 @@ TEST_F(UndoRedoTest, HooksHearOfEveryOperationExecutedOrOnlyRecorded) {
 	history->undo();
 	EXPECT_EQ(hooks.calls, std::vector<std::string>({ "property UndoRedoTestTarget.value=0" }));
 }
+
+} // namespace
