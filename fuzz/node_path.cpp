@@ -3,12 +3,14 @@
 // same hash and the same text, and the rearranging operations keep their own invariants.
 
 #include "core/string/node_path.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
 	StringName::setup();
 	return 0;
 }

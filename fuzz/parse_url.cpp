@@ -3,9 +3,15 @@
 // text itself (scheme and host in lower case, so they are looked for in the lowered text).
 
 #include "core/string/ustring.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
+	return 0;
+}
 
 static bool fuzz_parse_url_is_piece(const String &p_piece, const String &p_text) {
 	return p_piece.is_empty() || p_text.find(p_piece) != -1;

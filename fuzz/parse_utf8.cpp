@@ -4,10 +4,16 @@
 // still decode to a carriage return; that is reported as a parse error.
 
 #include "core/string/ustring.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
+	return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (p_size == 0) {

@@ -7,11 +7,11 @@
 // line: splitting the conditionals must end on any text (a "?" without its ":" and deep nesting are
 // refused), and every plural lookup must give one of the message's forms or the empty name.
 
-#include "core/core_globals.h"
 #include "core/object/class_db.h"
 #include "core/string/plural_rule_expression.h"
 #include "core/string/string_name.h"
 #include "core/string/translation_po.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <climits>
 #include <cstdint>
@@ -25,8 +25,7 @@ static void plural_rule_fuzz_shutdown() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-	// Invalid UTF-8, refused rules and failed evaluations are reported; the reports are expected here.
-	CoreGlobals::print_error_enabled = false;
+	fuzz_quiet_engine();
 	StringName::setup();
 	// The first object registers its class and makes the class's static names; made before the exit
 	// step is installed, they outlive it.
@@ -36,6 +35,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	atexit(&plural_rule_fuzz_shutdown);
 	return 0;
 }
+
+// Every depth and nesting bound is reached well within this; longer texts only make each run slower.
+static constexpr size_t PLURAL_RULE_FUZZ_MAX_INPUT = 1024;
 
 static const int64_t plural_rule_fuzz_counts[] = { 0, 1, 2, 3, 5, 11, 21, 101, 1000000, -1, INT32_MAX, INT64_MIN, INT64_MAX };
 
@@ -85,6 +87,9 @@ static void plural_rule_fuzz_translation(const String &p_header) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
+	if (p_size > PLURAL_RULE_FUZZ_MAX_INPUT) {
+		return 0;
+	}
 	const String text = String::utf8((const char *)p_data, (int64_t)p_size);
 	plural_rule_fuzz_expression(text);
 	plural_rule_fuzz_translation("Plural-Forms: nplurals=3; plural=" + text + ";");

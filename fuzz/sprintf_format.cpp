@@ -10,7 +10,6 @@
 // bytes; the rest is the format as UTF-8. Inputs are capped so that a format full of the widest
 // allowed fields stays within the memory limit.
 
-#include "core/core_globals.h"
 #include "core/math/rect2.h"
 #include "core/math/vector2.h"
 #include "core/math/vector3i.h"
@@ -20,6 +19,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -82,8 +82,7 @@ static Variant sprintf_format_value(uint8_t p_kind, const uint8_t *p_payload) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-	// Refused widths and the '0' flag warning are reported; the reports are expected here.
-	CoreGlobals::print_error_enabled = false;
+	fuzz_quiet_engine();
 	StringName::setup();
 	return 0;
 }

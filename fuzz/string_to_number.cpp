@@ -7,10 +7,10 @@
 // - both integer readers agree with a 128-bit model of their rules, including when they report;
 // - integers, and integral doubles whose printed digits stay within 2^53, read back from their
 //   printed forms.
-// Reports go to standard error; run with -close_fd_mask=2 to keep them out of the way.
 
 #include "core/error/error_macros.h"
 #include "core/string/ustring.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cfloat>
 #include <clocale>
@@ -30,6 +30,15 @@ static int string_to_number_reports = 0;
 
 static void string_to_number_count_report(void *, const char *, const char *, int, const char *, const char *, bool, ErrorHandlerType) {
 	string_to_number_reports++;
+}
+
+// Reports are counted through a handler, not printed.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
+	static ErrorHandlerList handler;
+	handler.errfunc = &string_to_number_count_report;
+	add_error_handler(&handler);
+	return 0;
 }
 
 static bool string_to_number_digit(char32_t p_char) {
@@ -240,11 +249,6 @@ static void string_to_number_check_float_output(const String &p_text) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	static ErrorHandlerList handler;
-	if (handler.errfunc == nullptr) {
-		handler.errfunc = &string_to_number_count_report;
-		add_error_handler(&handler);
-	}
 	if (p_size > 4096) {
 		return 0;
 	}

@@ -12,6 +12,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
 	StringName::setup();
 	Variant::register_types(); // The operator tables that order values.
 	return 0;

@@ -4,9 +4,15 @@
 // string that decodes back to the text.
 
 #include "core/string/ustring.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
+	return 0;
+}
 
 static bool fuzz_unescape_is_scalar(char32_t p_char) {
 	return p_char <= 0x10ffff && !(p_char >= 0xd800 && p_char <= 0xdfff);

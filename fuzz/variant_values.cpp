@@ -3,31 +3,20 @@
 // equal values hash alike, hashing is repeatable, ordering finishes and is antisymmetric, a deep duplicate
 // of a value without cycles equals the original, and the text form of every value finishes.
 
-#include "core/core_globals.h"
-#include "core/os/os.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-#include "tests/test_os.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-// Self-containing values report their depth limit on every walk; an OS with error printing off keeps those
-// reports out of the fuzzer's log.
-class FuzzVariantOS : public TestOS {
-public:
-	String get_name() const override { return "fuzz"; }
-	uint64_t get_ticks_usec() const override { return 0; }
-	void delay_usec(uint32_t p_usec) const override {}
-};
-
+// Self-containing values report their depth limit on every walk; those reports are expected here.
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
 	StringName::setup();
-	static FuzzVariantOS os;
-	CoreGlobals::print_error_enabled = false;
 	return 0;
 }
 
@@ -36,6 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 static constexpr int FUZZ_VARIANT_MAX_CONTAINERS = 5;
 static constexpr int FUZZ_VARIANT_MAX_ELEMENTS = 5;
 static constexpr int FUZZ_VARIANT_MAX_VALUES = 12;
+// At most this many references to containers in all: the text and the duplicate of a value grow with the
+// number of paths through its containers, which otherwise reaches millions (and seconds per input) long
+// before it finds anything new.
+static constexpr int FUZZ_VARIANT_MAX_REFERENCES = 10;
 
 struct FuzzVariantReader {
 	const uint8_t *data;
@@ -70,6 +63,7 @@ struct FuzzVariantState {
 	Dictionary dictionaries[FUZZ_VARIANT_MAX_CONTAINERS];
 	int array_count = 0;
 	int dictionary_count = 0;
+	int references = 0;
 	// Container edges for the cycle test: index < MAX for arrays, MAX + i for dictionaries.
 	bool edge[FUZZ_VARIANT_MAX_CONTAINERS * 2][FUZZ_VARIANT_MAX_CONTAINERS * 2] = {};
 	// Elements inside containers compare floats without the NaN rule, so a NaN float anywhere makes a
@@ -162,7 +156,7 @@ static Variant fuzz_variant_leaf(FuzzVariantReader &r, FuzzVariantState &s, int 
 			return Variant(Basis(Vector3(r.raw<float>(), 0, 1), Vector3(), Vector3(0, r.raw<float>(), 0)));
 		case 20: {
 			const int index = r.byte() % FUZZ_VARIANT_MAX_CONTAINERS;
-			if (index >= s.array_count) {
+			if (index >= s.array_count || s.references++ >= FUZZ_VARIANT_MAX_REFERENCES) {
 				return Variant();
 			}
 			if (p_owner >= 0) {
@@ -172,7 +166,7 @@ static Variant fuzz_variant_leaf(FuzzVariantReader &r, FuzzVariantState &s, int 
 		}
 		default: {
 			const int index = r.byte() % FUZZ_VARIANT_MAX_CONTAINERS;
-			if (index >= s.dictionary_count) {
+			if (index >= s.dictionary_count || s.references++ >= FUZZ_VARIANT_MAX_REFERENCES) {
 				return Variant();
 			}
 			if (p_owner >= 0) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 
 static ErrorHandlerList *error_handler_list = nullptr;
+// Readable without the lock, so that reports nobody receives are dropped before anything is built.
+std::atomic<bool> _err_handlers_listed = false;
 
 void add_error_handler(ErrorHandlerList *p_handler) {
 	// Never listed twice: adding again moves the record to the head.
@@ -16,6 +18,7 @@ void add_error_handler(ErrorHandlerList *p_handler) {
 	_global_lock();
 	p_handler->next = error_handler_list;
 	error_handler_list = p_handler;
+	_err_handlers_listed.store(true, std::memory_order_relaxed);
 	_global_unlock();
 }
 
@@ -35,10 +38,14 @@ void remove_error_handler(const ErrorHandlerList *p_handler) {
 		prev = l;
 		l = l->next;
 	}
+	_err_handlers_listed.store(error_handler_list != nullptr, std::memory_order_relaxed);
 	_global_unlock();
 }
 
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	if (OS::get_singleton()) {
 		OS::get_singleton()->print_error(p_function, p_file, p_line, p_error, p_message, p_editor_notify, (Logger::ErrorType)p_type);
 	} else if (CoreGlobals::print_error_enabled) {
@@ -61,26 +68,44 @@ void _err_print_error(const char *p_function, const char *p_file, int p_line, co
 
 // Built texts are delivered in their UTF-8 form.
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, bool p_editor_notify, ErrorHandlerType p_type) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	_err_print_error(p_function, p_file, p_line, p_error.utf8().get_data(), "", p_editor_notify, p_type);
 }
 
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	_err_print_error(p_function, p_file, p_line, p_error.utf8().get_data(), p_message, p_editor_notify, p_type);
 }
 
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const char *p_error, const String &p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	_err_print_error(p_function, p_file, p_line, p_error, p_message.utf8().get_data(), p_editor_notify, p_type);
 }
 
 void _err_print_error(const char *p_function, const char *p_file, int p_line, const String &p_error, const String &p_message, bool p_editor_notify, ErrorHandlerType p_type) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	_err_print_error(p_function, p_file, p_line, p_error.utf8().get_data(), p_message.utf8().get_data(), p_editor_notify, p_type);
 }
 
 void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const String &p_message, bool p_editor_notify, bool p_fatal) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	_err_print_index_error(p_function, p_file, p_line, p_index, p_size, p_index_str, p_size_str, p_message.utf8().get_data(), p_editor_notify, p_fatal);
 }
 
 void _err_print_index_error(const char *p_function, const char *p_file, int p_line, int64_t p_index, int64_t p_size, const char *p_index_str, const char *p_size_str, const char *p_message, bool p_editor_notify, bool p_fatal) {
+	if (!_err_reports_wanted()) {
+		return;
+	}
 	char text[512];
 	snprintf(text, sizeof(text), "%sIndex %s = %" PRId64 " is out of bounds (%s = %" PRId64 ").",
 			p_fatal ? "FATAL: " : "", p_index_str, p_index, p_size_str, p_size);

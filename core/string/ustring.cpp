@@ -1,5 +1,6 @@
 #include "core/string/ustring.h"
 
+#include "core/core_globals.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
 
@@ -314,13 +315,22 @@ void String::print_unicode_error(const String &p_message, bool p_replaced) const
 /* String: construction from encodings                                   */
 /*************************************************************************/
 
+// A diagnostic is built only while error output is on: it is dropped otherwise, and a text full of faults
+// (binary data read as text, fuzzing) would spend most of its decoding time formatting them.
+#define USTR_UNICODE_ERROR(...)                           \
+	do {                                                  \
+		if (unlikely(CoreGlobals::print_error_enabled)) { \
+			print_unicode_error(__VA_ARGS__);             \
+		}                                                 \
+	} while (0)
+
 void String::_store_validated(int64_t p_index, char32_t p_char) {
 	char32_t *dst = _cowdata.ptrw();
 	if (unlikely(_ustr_enc_is_surrogate(p_char))) {
-		print_unicode_error(vformat("Unpaired surrogate (%x)", (uint32_t)p_char));
+		USTR_UNICODE_ERROR(vformat("Unpaired surrogate (%x)", (uint32_t)p_char));
 		dst[p_index] = _replacement_char;
 	} else if (unlikely(p_char > _USTR_ENC_MAX)) {
-		print_unicode_error(vformat("Invalid unicode codepoint (%x)", (uint32_t)p_char));
+		USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x)", (uint32_t)p_char));
 		dst[p_index] = _replacement_char;
 	} else {
 		dst[p_index] = p_char;
@@ -487,13 +497,13 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 			const uint8_t c = *src;
 			if (skip) {
 				if ((skip == 2 && c_start == 0xe0 && c < 0xa0) || (skip == 3 && c_start == 0xf0 && c < 0x90) || (skip == 4 && c_start == 0xf8 && c < 0x88) || (skip == 5 && c_start == 0xfc && c < 0x84)) {
-					print_unicode_error(vformat("Overlong encoding (%x %x ...)", c_start, c));
+					USTR_UNICODE_ERROR(vformat("Overlong encoding (%x %x ...)", c_start, c));
 					decode_error = true;
 				}
 				if (c >= 0x80 && c <= 0xbf) {
 					skip--;
 				} else {
-					print_unicode_error(vformat("Invalid UTF-8 continuation byte (%x ... %x ...)", c_start, c), true);
+					USTR_UNICODE_ERROR(vformat("Invalid UTF-8 continuation byte (%x ... %x ...)", c_start, c), true);
 					decode_failed = true;
 					skip = 0;
 				}
@@ -503,7 +513,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 				if ((c & 0xe0) == 0xc0) {
 					skip = 1;
 					if (c == 0xc0 || c == 0xc1) {
-						print_unicode_error(vformat("Overlong encoding (%x ...)", c));
+						USTR_UNICODE_ERROR(vformat("Overlong encoding (%x ...)", c));
 						decode_error = true;
 					}
 				} else if ((c & 0xf0) == 0xe0) {
@@ -515,7 +525,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 				} else if ((c & 0xfe) == 0xfc) {
 					skip = 5;
 				} else {
-					print_unicode_error(vformat("Invalid UTF-8 leading byte (%x)", c), true);
+					USTR_UNICODE_ERROR(vformat("Invalid UTF-8 leading byte (%x)", c), true);
 					decode_failed = true;
 					skip = 0;
 				}
@@ -526,7 +536,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 			src++;
 		}
 		if (skip) {
-			print_unicode_error(vformat("Missing %d UTF-8 continuation byte(s)", skip), true);
+			USTR_UNICODE_ERROR(vformat("Missing %d UTF-8 continuation byte(s)", skip), true);
 			decode_failed = true;
 		}
 	}
@@ -626,15 +636,15 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 			skip--;
 			if (skip == 0) {
 				if (unichar == 0) {
-					print_unicode_error("NUL character", true);
+					USTR_UNICODE_ERROR("NUL character", true);
 					decode_failed = true;
 					*dst++ = _replacement_char;
 				} else if (_ustr_enc_is_surrogate(unichar)) {
-					print_unicode_error(vformat("Unpaired surrogate (%x)", unichar), true);
+					USTR_UNICODE_ERROR(vformat("Unpaired surrogate (%x)", unichar), true);
 					decode_failed = true;
 					*dst++ = _replacement_char;
 				} else if (unichar > _USTR_ENC_MAX) {
-					print_unicode_error(vformat("Invalid unicode codepoint (%x)", unichar), true);
+					USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x)", unichar), true);
 					decode_failed = true;
 					*dst++ = _replacement_char;
 				} else {
@@ -718,12 +728,12 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 					lead_pending = false;
 					str_size--; // The pair is one character.
 				} else {
-					print_unicode_error(vformat("Unpaired trail surrogate (%x [lead?] %x)", prev, c));
+					USTR_UNICODE_ERROR(vformat("Unpaired trail surrogate (%x [lead?] %x)", prev, c));
 					decode_error = true;
 				}
 			} else if (_ustr_enc_is_lead_surrogate(c)) {
 				if (lead_pending) {
-					print_unicode_error(vformat("Unpaired lead surrogate (%x [trail?] %x)", prev, c));
+					USTR_UNICODE_ERROR(vformat("Unpaired lead surrogate (%x [trail?] %x)", prev, c));
 					decode_error = true;
 				}
 				lead_pending = true;
@@ -734,7 +744,7 @@ Error String::parse_utf16(const char16_t *p_utf16, int64_t p_len, bool p_little_
 			prev = c;
 		}
 		if (lead_pending) {
-			print_unicode_error(vformat("Unpaired lead surrogate (%x [eol])", prev));
+			USTR_UNICODE_ERROR(vformat("Unpaired lead surrogate (%x [eol])", prev));
 			decode_error = true;
 		}
 	}
@@ -829,13 +839,13 @@ CharString String::utf8() const {
 				fl += 1 + (c > 0x7f) + (c > 0x7ff) + (c > 0xffff);
 			} else if (c <= 0x03ffffff) {
 				fl += 5;
-				print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
+				USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x)", c));
 			} else if (c <= 0x7fffffff) {
 				fl += 6;
-				print_unicode_error(vformat("Invalid unicode codepoint (%x)", c));
+				USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x)", c));
 			} else {
 				fl += 3;
-				print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
+				USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-8", c), true);
 			}
 		}
 	}
@@ -872,7 +882,7 @@ CharString String::utf8() const {
 			*cdst++ = UNIRANGE(c, 6);
 			*cdst++ = UNIRANGE(c, 0);
 		} else {
-			print_unicode_error(vformat("Non scalar value (%x)", c), true);
+			USTR_UNICODE_ERROR(vformat("Non scalar value (%x)", c), true);
 			*cdst++ = 0xef;
 			*cdst++ = 0xbf;
 			*cdst++ = 0xbd;
@@ -907,13 +917,13 @@ Char16String String::utf16() const {
 			if (c <= 0xffff) {
 				fl += 1;
 				if (_ustr_enc_is_surrogate(c)) {
-					print_unicode_error(vformat("Unpaired surrogate (%x)", c));
+					USTR_UNICODE_ERROR(vformat("Unpaired surrogate (%x)", c));
 				}
 			} else if (c <= _USTR_ENC_MAX) {
 				fl += 2;
 			} else {
 				fl += 1;
-				print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
+				USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x), cannot represent as UTF-16", c), true);
 			}
 		}
 	}
@@ -954,7 +964,7 @@ CharString String::ascii(bool p_allow_latin1) const {
 		if (c < 0x80 || (p_allow_latin1 && c <= 0xff)) {
 			dst[i] = (char)c;
 		} else {
-			print_unicode_error(vformat("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", (uint32_t)c));
+			USTR_UNICODE_ERROR(vformat("Invalid unicode codepoint (%x), cannot represent as ASCII/Latin-1", (uint32_t)c));
 			dst[i] = 0x20;
 		}
 	}
@@ -986,7 +996,7 @@ String &String::operator+=(const String &p_str) {
 
 String &String::operator+=(char32_t p_char) {
 	if (p_char == 0) {
-		print_unicode_error("NUL character", true);
+		USTR_UNICODE_ERROR("NUL character", true);
 		return *this;
 	}
 	const int64_t lhs_len = length();
