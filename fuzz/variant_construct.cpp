@@ -9,12 +9,12 @@
 // Input layout: byte 0 chooses the mode (by arguments, or one constructor by index), byte 1 the type,
 // byte 2 the constructor or the argument count; the rest feeds the values.
 
-#include "core/core_globals.h"
 #include "core/os/os.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_construct.h"
-#include "tests/test_os.h"
+#include "fuzz/fuzz_quiet.h"
 #include "tests/core/variant/variant_native_support.h"
+#include "tests/test_os.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,7 +24,7 @@
 #include <new>
 
 // Colour names that are not names, numbers that do not fit and typing refused by containers are all
-// reported; an OS with error printing off keeps those reports out of the fuzzer's log.
+// reported; those reports are expected here.
 class FuzzConstructOS : public TestOS {
 public:
 	String get_name() const override { return "fuzz"; }
@@ -33,9 +33,9 @@ public:
 };
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	fuzz_quiet_engine();
 	StringName::setup();
 	static FuzzConstructOS os;
-	CoreGlobals::print_error_enabled = false;
 	Variant::register_types();
 	return 0;
 }
