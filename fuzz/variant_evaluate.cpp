@@ -5,10 +5,10 @@
 // a message, the validated and pointer forms compute what the checked form computes, and the checked
 // form gives the same answer when its result is one of its operands.
 
-#include "core/core_globals.h"
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_quiet.h"
 #include "tests/core/variant/variant_op_test_support.h"
 #include "tests/test_os.h"
 
@@ -23,12 +23,11 @@
 static Object *fuzz_evaluate_object = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	// Refusals and bad operator numbers are expected, and so are their reports.
+	fuzz_quiet_engine();
 	StringName::setup();
 	Variant::register_types();
-	// Refusals and bad operator numbers are expected; an OS with error printing off keeps their
-	// reports out of the fuzzer's log.
 	static TestOS os;
-	CoreGlobals::print_error_enabled = false;
 	// The first object registers the Object class, whose method records the leak check would take for
 	// leaks of the first input that allocates: they live until the process ends.
 	__lsan_disable();

@@ -15,13 +15,13 @@
 // Input layout: a stream of steps, each an opcode byte followed by a target byte and its operands
 // (an index, a value, a key), each read from the bytes that follow.
 
-#include "core/core_globals.h"
 #include "core/string/string_name.h"
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_setget.h"
+#include "fuzz/fuzz_quiet.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,10 +30,10 @@
 #include <limits>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+	// Refused writes are expected; their reports would only slow the search down.
+	fuzz_quiet_engine();
 	StringName::setup();
 	Variant::register_types();
-	// Refused writes are expected; their reports would only slow the search down.
-	CoreGlobals::print_error_enabled = false;
 	return 0;
 }
 

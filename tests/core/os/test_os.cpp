@@ -274,7 +274,7 @@ TEST(OS, LinuxServicesOfTheBase) {
 
 	// The running test binary, whatever start-up was told.
 	os.set_cmdline("/nowhere/orvid", List<String>(), List<String>());
-	EXPECT_TRUE(os.get_executable_path().ends_with("test_core")) << os.get_executable_path().utf8().get_data();
+	EXPECT_TRUE(os.get_executable_path().get_file().begins_with("test_core")) << os.get_executable_path().utf8().get_data();
 
 	const uint64_t t0 = os.get_ticks_usec();
 	os.delay_usec(2000);
