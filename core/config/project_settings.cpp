@@ -39,15 +39,26 @@ void ProjectSettings::_emit_changed() {
 bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 	MutexLock lock(store_mutex);
 
+	const String name = p_name;
 	if (p_value.get_type() == Variant::NIL) {
 		// Erasing leaves the custom features and the override lists alone: an override key set again
 		// later regains its old place.
 		props.erase(p_name);
+		if (name.begins_with("autoload/")) {
+			const StringName autoload_name = name.get_slice("/", 1);
+			if (autoloads.has(autoload_name)) {
+				remove_autoload(autoload_name);
+			}
+		} else if (name.begins_with("global_group/")) {
+			const StringName group_name = name.get_slice("/", 1);
+			if (global_groups.has(group_name)) {
+				remove_global_group(group_name);
+			}
+		}
 		_queue_changed();
 		return true;
 	}
 
-	const String name = p_name;
 	if (name == "_custom_features") {
 		// Parts are added as written, empty ones included; nothing is stored as a key.
 		const Vector<String> features = String(p_value).split(",");
@@ -89,6 +100,22 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 		new_entry.order = next_order++;
 		new_entry.value = p_value;
 		props.insert(p_name, new_entry);
+	}
+
+	if (name.begins_with("autoload/")) {
+		// "*" before the path makes the autoload a global name as well; the setting keeps the "*".
+		const String path = p_value;
+		AutoloadInfo autoload;
+		autoload.name = name.get_slice("/", 1);
+		if (path.begins_with("*")) {
+			autoload.is_singleton = true;
+			autoload.path = path.substr(1).simplify_path();
+		} else {
+			autoload.path = path.simplify_path();
+		}
+		add_autoload(autoload);
+	} else if (name.begins_with("global_group/")) {
+		add_global_group(name.get_slice("/", 1), p_value);
 	}
 
 	_queue_changed();
@@ -219,6 +246,11 @@ void ProjectSettings::_get_property_list(List<PropertyInfo> *p_list) const {
 	}
 }
 
+bool ProjectSettings::_property_can_revert(const StringName &p_name) const {
+	MutexLock lock(store_mutex);
+	return props.has(p_name);
+}
+
 bool ProjectSettings::_property_get_revert(const StringName &p_name, Variant &r_property) const {
 	MutexLock lock(store_mutex);
 	const SettingEntry *entry = props.getptr(p_name);
@@ -331,15 +363,11 @@ void ProjectSettings::_add_property_info_bind(const Dictionary &p_info) {
 	set_custom_property_info(pinfo);
 }
 
-void ProjectSettings::_bind_methods() {
-	ADD_SIGNAL(MethodInfo("settings_changed"));
-}
-
 ProjectSettings::ProjectSettings() {
-	// A second store never replaces the first.
-	if (!singleton) {
-		singleton = this;
-	}
+	// A second store never replaces the first, and declares nothing: the first keeps its settings.
+	ERR_FAIL_COND_MSG(singleton != nullptr, "Instantiating a new ProjectSettings singleton is not supported.");
+	singleton = this;
+	_declare_builtin_settings();
 }
 
 ProjectSettings::~ProjectSettings() {

@@ -16,6 +16,8 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/pair.h"
+#include "core/templates/rb_map.h"
+#include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
 #include <atomic>
@@ -26,6 +28,16 @@ class ProjectSettings : public Object {
 public:
 	// Orders below this belong to keys declared built in; keys created by a plain set count up from it.
 	static constexpr int32_t NO_BUILTIN_ORDER_BASE = 1 << 16;
+	// The text format this build writes and the newest it reads.
+	static constexpr int CONFIG_VERSION = 5;
+	// The project data folder is this name, hidden behind a leading "." unless the project says not to.
+	static const String PROJECT_DATA_DIR_NAME_SUFFIX;
+
+	struct AutoloadInfo {
+		StringName name;
+		String path;
+		bool is_singleton = false;
+	};
 
 	struct SettingEntry {
 		int32_t order = 0;
@@ -59,10 +71,26 @@ private:
 	// Per base key, its override candidates (feature, override key) in the order their keys were first set.
 	HashMap<StringName, LocalVector<Pair<StringName, StringName>>> feature_overrides;
 	LocalVector<String> hidden_prefixes;
+	HashMap<StringName, AutoloadInfo> autoloads;
+	HashMap<StringName, String> global_groups;
+	HashMap<StringName, HashSet<StringName>> scene_groups_cache;
+	Array global_class_list;
+	bool global_class_list_loaded = false;
 	String project_data_dir_name;
 
 	void _queue_changed();
 	void _emit_changed();
+
+	// The settings this engine declares itself, in their fixed order.
+	void _declare_builtin_settings();
+
+	// Finding the project and reading its files.
+	bool _load_resource_pack(const String &p_pack, bool p_replace_files, int p_offset, bool p_main_pack);
+	Error _load_settings_text(const String &p_path);
+	Error _load_settings_binary(const String &p_path);
+	Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
+	void _convert_to_last_version(int p_from_version);
+
 
 	// The usage flags that the property list gives an entry.
 	uint32_t _get_usage(const String &p_name, const SettingEntry &p_entry) const;
@@ -71,6 +99,7 @@ protected:
 	bool _set(const StringName &p_name, const Variant &p_value);
 	bool _get(const StringName &p_name, Variant &r_ret) const;
 	void _get_property_list(List<PropertyInfo> *p_list) const;
+	bool _property_can_revert(const StringName &p_name) const;
 	bool _property_get_revert(const StringName &p_name, Variant &r_property) const;
 
 	static void _bind_methods();
@@ -85,6 +114,43 @@ public:
 	Variant get_setting_with_override(const StringName &p_name) const;
 	bool has_custom_feature(const String &p_feature) const;
 	String get_resource_path() const { return resource_path; }
+	String get_project_data_path() const;
+	bool is_using_datapack() const { return using_datapack; }
+	bool is_project_loaded() const { return project_loaded; }
+
+	// Finds the project, mounts its pack, reads its settings and override files, then applies the
+	// settings that other components read once.
+	Error setup(const String &p_path, const String &p_main_pack, bool p_upwards = false, bool p_ignore_override = false);
+	Error _setup(const String &p_path, const String &p_main_pack, bool p_upwards = false, bool p_ignore_override = false);
+	// Mounts one more pack at run time.
+	bool load_resource_pack(const String &p_pack, bool p_replace_files, int p_offset);
+
+	// "res://" paths from file-system paths and back.
+	String localize_path(const String &p_path) const;
+	String globalize_path(const String &p_path) const;
+
+	uint64_t get_last_saved_time() const { return last_saved_time; }
+
+	// Autoloads and global groups, kept in step with their "autoload/" and "global_group/" settings.
+	void add_autoload(const AutoloadInfo &p_autoload);
+	void remove_autoload(const StringName &p_autoload);
+	bool has_autoload(const StringName &p_autoload) const;
+	AutoloadInfo get_autoload(const StringName &p_name) const;
+	const HashMap<StringName, AutoloadInfo> &get_autoload_list() const { return autoloads; }
+	void add_global_group(const StringName &p_name, const String &p_description);
+	void remove_global_group(const StringName &p_name);
+	bool has_global_group(const StringName &p_name) const { return global_groups.has(p_name); }
+	const HashMap<StringName, String> &get_global_groups_list() const { return global_groups; }
+
+	// The project's script classes, read from the class list cache file.
+	TypedArray<Dictionary> get_global_class_list();
+	void refresh_global_class_list();
+	String get_global_class_list_path() const;
+
+	// For each scene path, its groups, read from the scene groups cache file.
+	void load_scene_groups_cache();
+	String get_scene_groups_cache_path() const;
+	HashSet<StringName> get_scene_groups_cache(const StringName &p_path) const;
 
 	// Writes. Setting null erases the key.
 	void set_setting(const String &p_setting, const Variant &p_value);

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/dir_access.h"
 #include "core/os/memory.h"
 #include "core/os/midi_driver.h"
 
@@ -294,6 +295,25 @@ String OS::get_safe_dir_name(const String &p_dir_name, bool p_allow_paths) const
 		safe_dir_name = safe_dir_name.substr(0, safe_dir_name.length() - 1);
 	}
 	return safe_dir_name;
+}
+
+void OS::ensure_user_data_dir() {
+	const String dd = get_user_data_dir();
+	if (DirAccess::exists(dd)) {
+		return;
+	}
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	ERR_FAIL_COND(da.is_null());
+	const Error err = da->make_dir_recursive(dd);
+	ERR_FAIL_COND_MSG(err != OK, vformat("Error attempting to create data dir: %s.", dd));
+}
+
+Error OS::shell_show_in_file_manager(String p_path, bool p_open_folder) {
+	p_path = p_path.trim_prefix("file://");
+	if (!DirAccess::dir_exists_absolute(p_path)) {
+		p_path = p_path.get_base_dir();
+	}
+	return shell_open("file://" + p_path);
 }
 
 bool OS::has_feature(const String &p_feature) {

@@ -166,6 +166,8 @@ public:
 	virtual void vibrate_handheld(int p_duration_ms = 500, float p_amplitude = -1.0) {}
 
 	virtual Error shell_open(const String &p_uri) { return ERR_UNAVAILABLE; }
+	// Opens the folder that holds p_path (or p_path itself when it is a folder).
+	virtual Error shell_show_in_file_manager(String p_path, bool p_open_folder = true);
 	virtual Error set_cwd(const String &p_cwd) { return ERR_CANT_OPEN; }
 
 	virtual bool has_environment(const String &p_var) const = 0;
@@ -287,6 +289,8 @@ public:
 
 	// A name that is safe as one folder name, or as a relative path when p_allow_paths.
 	String get_safe_dir_name(const String &p_dir_name, bool p_allow_paths = false) const;
+	// Makes the user data folder when it is missing; a failure is reported and start-up goes on.
+	void ensure_user_data_dir();
 
 	void set_has_server_feature_callback(HasServerFeatureCallback p_callback) { has_server_feature_callback = p_callback; }
 	// Feature tags, first match winning: the platform identifier, "movie" while recording, the tags of

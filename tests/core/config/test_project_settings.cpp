@@ -39,16 +39,31 @@ class ProjectSettingsTest : public testing::Test {
 protected:
 	SettingsTestOS os;
 	ListingProjectSettings *settings = nullptr;
+	// The keys the store declares itself; the tests look at the others.
+	HashSet<String> builtin_keys;
 
-	void SetUp() override { settings = memnew(ListingProjectSettings); }
+	void SetUp() override {
+		settings = memnew(ListingProjectSettings);
+		List<PropertyInfo> list;
+		settings->_get_property_list(&list);
+		for (const PropertyInfo &info : list) {
+			builtin_keys.insert(info.name);
+		}
+	}
 	void TearDown() override { memdelete(settings); }
 
-	// The listed properties as "name:type:usage", in list order.
+	// The built-in order the next declared key takes.
+	int next_builtin_order() const { return builtin_keys.size(); }
+
+	// The listed properties other than the built-in ones as "name:type:usage", in list order.
 	std::vector<std::string> listing() const {
 		List<PropertyInfo> list;
 		settings->_get_property_list(&list);
 		std::vector<std::string> lines;
 		for (const PropertyInfo &info : list) {
+			if (builtin_keys.has(info.name)) {
+				continue;
+			}
 			lines.push_back(std::string(info.name.utf8().get_data()) + ":" + std::to_string(info.type) + ":" + std::to_string(info.usage));
 		}
 		return lines;
@@ -66,10 +81,17 @@ protected:
 
 TEST_F(ProjectSettingsTest, TheFirstStoreStaysTheSingleton) {
 	EXPECT_EQ(ProjectSettings::get_singleton(), settings);
+	settings->set_setting("application/config/name", "First");
+	ReportCapture capture;
 	ProjectSettings *second = memnew(ProjectSettings);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"singleton != nullptr\" is true.");
+	EXPECT_EQ(capture.reports[0].message, "Instantiating a new ProjectSettings singleton is not supported.");
 	EXPECT_EQ(ProjectSettings::get_singleton(), settings);
+	EXPECT_FALSE(second->has_setting("application/config/name")) << "the refused store declares nothing";
 	memdelete(second);
 	EXPECT_EQ(ProjectSettings::get_singleton(), settings);
+	EXPECT_EQ(String(settings->get_setting("application/config/name")), "First");
 }
 
 TEST_F(ProjectSettingsTest, FeatureOverrideWinsOnlyInTheOverrideRead) {
@@ -143,27 +165,29 @@ TEST_F(ProjectSettingsTest, OrdersKeepDeclaredKeysFirst) {
 	_GLOBAL_DEF("mm/declared", 3);
 	_GLOBAL_DEF("bb/declared", 4);
 
-	EXPECT_EQ(settings->get_order("mm/declared"), 0);
-	EXPECT_EQ(settings->get_order("bb/declared"), 1);
-	EXPECT_EQ(settings->get_order("zz/plain"), ProjectSettings::NO_BUILTIN_ORDER_BASE);
-	EXPECT_EQ(settings->get_order("aa/plain"), ProjectSettings::NO_BUILTIN_ORDER_BASE + 1);
+	// Each built-in declaration took a plain order before moving, and plain orders only grow.
+	const int first = next_builtin_order();
+	const int first_plain = ProjectSettings::NO_BUILTIN_ORDER_BASE + next_builtin_order();
+	EXPECT_EQ(settings->get_order("mm/declared"), first);
+	EXPECT_EQ(settings->get_order("bb/declared"), first + 1);
+	EXPECT_EQ(settings->get_order("zz/plain"), first_plain);
+	EXPECT_EQ(settings->get_order("aa/plain"), first_plain + 1);
 	EXPECT_EQ(listing(), (std::vector<std::string> { "mm/declared:2:6", "bb/declared:2:6", "zz/plain:2:6", "aa/plain:2:6" }));
 
 	// Ties go by name.
-	settings->set_order("zz/plain", 1);
+	settings->set_order("zz/plain", first + 1);
 	EXPECT_EQ(listing()[1], "bb/declared:2:6");
 	EXPECT_EQ(listing()[2], "zz/plain:2:6");
 
 	// A new value keeps the order and the flags; null erases, and the next set is a new key.
 	settings->set_restart_if_changed("mm/declared", true);
 	settings->set_setting("mm/declared", "text");
-	EXPECT_EQ(settings->get_order("mm/declared"), 0);
+	EXPECT_EQ(settings->get_order("mm/declared"), first);
 	EXPECT_EQ(listing()[0], "mm/declared:4:" + std::to_string(PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_RESTART_IF_CHANGED));
 	settings->set_setting("mm/declared", Variant());
 	EXPECT_FALSE(settings->has_setting("mm/declared"));
 	settings->set_setting("mm/declared", 5);
-	// The two declarations took plain orders before moving, and plain orders only grow.
-	EXPECT_EQ(settings->get_order("mm/declared"), ProjectSettings::NO_BUILTIN_ORDER_BASE + 4);
+	EXPECT_EQ(settings->get_order("mm/declared"), first_plain + 4);
 	EXPECT_EQ(listing().back(), "mm/declared:2:6");
 
 	// The built-in order moves only keys from the plain range.
@@ -172,7 +196,7 @@ TEST_F(ProjectSettingsTest, OrdersKeepDeclaredKeysFirst) {
 	EXPECT_EQ(settings->get_order("aa/plain"), 3);
 	settings->set_order("aa/plain", 70000);
 	settings->set_builtin_order("aa/plain");
-	EXPECT_EQ(settings->get_order("aa/plain"), 2);
+	EXPECT_EQ(settings->get_order("aa/plain"), first + 2);
 }
 
 TEST_F(ProjectSettingsTest, ListedUsageFollowsTheFlagsAndHiddenPrefixes) {
@@ -183,7 +207,6 @@ TEST_F(ProjectSettingsTest, ListedUsageFollowsTheFlagsAndHiddenPrefixes) {
 	settings->set_setting("input/ui_accept", 2);
 	settings->set_setting("input/internal", 3);
 	settings->set_as_internal("input/internal", true);
-	settings->add_hidden_prefix("input/");
 
 	EXPECT_EQ(listing(), (std::vector<std::string> {
 	                             "app/all_flags:2:" + std::to_string(10 + 134217728 + 2048),
@@ -228,10 +251,13 @@ TEST_F(ProjectSettingsTest, MissingKeysAreReported) {
 
 TEST_F(ProjectSettingsTest, HiddenPrefixesAreListedOnce) {
 	ReportCapture capture;
+	settings->add_hidden_prefix("editor/");
+	settings->add_hidden_prefix("editor/");
+	// The store hides the input actions itself.
 	settings->add_hidden_prefix("input/");
-	settings->add_hidden_prefix("input/");
-	ASSERT_EQ(capture.count(), 1u);
-	EXPECT_EQ(capture.reports[0].message, "Hidden prefix 'input/' already exists.");
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Hidden prefix 'editor/' already exists.");
+	EXPECT_EQ(capture.reports[1].message, "Hidden prefix 'input/' already exists.");
 }
 
 TEST_F(ProjectSettingsTest, ClearRemovesOnlyTheKey) {

@@ -4,6 +4,7 @@
 #include "core/config/project_settings.h"
 #include "core/os/midi_driver.h"
 
+#include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
 
@@ -313,6 +314,47 @@ TEST(OS, RestartArgumentsAreCopied) {
 	args.push_back("changed");
 	EXPECT_TRUE(os.is_restart_on_exit_set());
 	EXPECT_EQ(os.get_restart_on_exit_arguments().size(), 1);
+}
+
+// An OS whose user folder is a folder of the test's choosing and which records what it opens.
+class FolderTestOS : public TestOS {
+public:
+	String user_dir;
+	String opened;
+
+	String get_user_data_dir() const override { return user_dir; }
+	Error shell_open(const String &p_uri) override {
+		opened = p_uri;
+		return OK;
+	}
+};
+
+TEST(OS, UserDataFolderIsMadeWhenMissing) {
+	io_test::register_unix_drivers();
+	char templ[] = "/tmp/orvid_os_XXXXXX";
+	ASSERT_NE(mkdtemp(templ), nullptr);
+	const std::string scratch = templ;
+	FolderTestOS os;
+	os.user_dir = String::utf8((scratch + "/a/b/c").c_str());
+	os.ensure_user_data_dir();
+	EXPECT_TRUE(std::filesystem::is_directory(scratch + "/a/b/c"));
+
+	// A file in the way: reported, start-up goes on.
+	io_test::write_bytes(scratch + "/file", {});
+	os.user_dir = String::utf8((scratch + "/file/sub").c_str());
+	ReportCapture capture;
+	os.ensure_user_data_dir();
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().error, "Condition \"err != OK\" is true.");
+	EXPECT_EQ(capture.reports.back().message, "Error attempting to create data dir: " + scratch + "/file/sub.");
+
+	// A file is shown through its folder; a folder is shown itself.
+	EXPECT_EQ(os.shell_show_in_file_manager(String::utf8(("file://" + scratch + "/file").c_str())), OK);
+	EXPECT_EQ(os.opened, String::utf8(("file://" + scratch).c_str()));
+	os.shell_show_in_file_manager(String::utf8((scratch + "/a").c_str()));
+	EXPECT_EQ(os.opened, String::utf8(("file://" + scratch + "/a").c_str()));
+	std::error_code ec;
+	std::filesystem::remove_all(scratch, ec);
 }
 
 } // namespace test_os

@@ -282,9 +282,11 @@ TEST_F(TranslationServerSetupTest, SetupDeclaresTheSettingsInOrderAndAppliesTheD
 		{ "internationalization/pseudolocalization/suffix", String("]") },
 		{ "internationalization/pseudolocalization/skip_placeholders", true },
 	};
+	// Declared one after another, after the store's own settings.
+	const int first = settings->get_order(declared[0].name);
 	for (int i = 0; i < int(std::size(declared)); i++) {
 		const Declared &d = declared[i];
-		EXPECT_EQ(settings->get_order(d.name), i) << d.name;
+		EXPECT_EQ(settings->get_order(d.name), first + i) << d.name;
 		EXPECT_EQ(settings->get_setting(d.name), d.value) << d.name;
 		EXPECT_EQ(settings->get_setting(d.name).get_type(), d.value.get_type()) << d.name;
 		EXPECT_EQ(settings->property_get_revert(d.name), d.value) << d.name;
