@@ -40,6 +40,8 @@
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
 
+enum UtilityFunctionCategory : int;
+
 class IPAddress;
 class Object;
 class RefCounted;
@@ -512,7 +514,15 @@ public:
 	static StringName get_enum_for_enumeration(Variant::Type p_type, const StringName &p_enumeration);
 
 	// Utility functions of the global scope.
+	typedef void (*ValidatedUtilityFunction)(Variant *r_ret, const Variant **p_args, int p_argcount);
+	typedef void (*PTRUtilityFunction)(void *r_ret, const void **p_args, int p_argcount);
 	static void call_utility_function(const StringName &p_name, Variant *r_ret, const Variant **p_args, int p_argcount, Callable::CallError &r_error);
+	static ValidatedUtilityFunction get_validated_utility_function(const StringName &p_name);
+	static PTRUtilityFunction get_ptr_utility_function(const StringName &p_name);
+	static UtilityFunctionCategory get_utility_function_type(const StringName &p_name);
+	static MethodInfo get_utility_function_info(const StringName &p_name);
+	// A hash of the argument and result types, which native extensions compare with the one they know.
+	static uint32_t get_utility_function_hash(const StringName &p_name);
 	static bool has_utility_function(const StringName &p_name);
 	static int get_utility_function_argument_count(const StringName &p_name);
 	static Variant::Type get_utility_function_argument_type(const StringName &p_name, int p_arg);

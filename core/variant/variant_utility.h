@@ -1,13 +1,14 @@
 #pragma once
 
-// The registry of global utility functions: per name, one record with the function's three call
-// forms (variant arguments, validated, pointer) and the description that script tools read.
+// The registry of global utility functions: per name, one record with the function's three call forms
+// (variant arguments, validated, pointer) and the description that script tools read. It is filled once at
+// start-up by Variant::_register_variant_utility_functions and only read afterwards, from any thread.
 
 #include "core/templates/a_hash_map.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
-enum UtilityFunctionCategory {
+enum UtilityFunctionCategory : int {
 	UTILITY_CATEGORY_MATH,
 	UTILITY_CATEGORY_RANDOM,
 	UTILITY_CATEGORY_GENERAL,
@@ -31,13 +32,15 @@ struct UtilityFunctionRecord {
 	UtilityFunctionCategory category = UTILITY_CATEGORY_GENERAL;
 };
 
-// The functions are registered once at start-up; lookups by name run from any thread afterwards.
 struct VariantUtilityRegistry {
 	static AHashMap<StringName, UtilityFunctionRecord> utility_function_table;
 	static LocalVector<StringName> utility_function_name_list;
 
-	// Registers one function; a second function of the same name is refused.
-	static void add(const char *p_name, const UtilityFunctionRecord &p_record);
+	// Registers one function under its name, a leading "_" dropped. A name already registered, or
+	// argument names that do not match the count of a fixed-argument function, are reported and the
+	// function is left out.
+	static void register_utility_function(const char *p_name, const UtilityFunctionRecord &bfi);
+
 	static const UtilityFunctionRecord *get(const StringName &p_name) {
 		return utility_function_table.getptr(p_name);
 	}

@@ -669,3 +669,9 @@ Error VariantWriter::write_to_string(const Variant &p_variant, String &r_string,
 	r_string = buffer.take();
 	return err;
 }
+
+String Variant::get_construct_string() const {
+	String text;
+	VariantWriter::write_to_string(*this, text);
+	return text;
+}

@@ -158,6 +158,7 @@ TEST_F(VariantWriterTest, TextOfEveryType) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		EXPECT_EQ(text_of(c.value), c.text);
+		EXPECT_EQ(u8(c.value.get_construct_string()), c.text);
 	}
 }
 
