@@ -175,6 +175,9 @@ OVScriptParser::Node *OVScriptParser::parse_statement() {
 				if (inside_lambda) {
 					// The lambda body ends here; the enclosing expression goes on with this token.
 					lambda_just_ended = true;
+				} else if (is_at_end()) {
+					// The expression took the last tokens; the end of file is never passed.
+					push_error(vformat(R"(Expected statement, found "%s" instead.)", current.get_name()));
 				} else {
 					advance();
 					push_error(vformat(R"(Expected statement, found "%s" instead.)", previous.get_name()));

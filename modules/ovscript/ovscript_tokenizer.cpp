@@ -576,7 +576,11 @@ void OVScriptTokenizerText::check_indent() {
 			return;
 		}
 
-		skip_carriage_return();
+		if (current_indent_char == '\r') {
+			skip_carriage_return();
+			// A stray carriage return is no indentation: the line is indented by what follows it.
+			current_indent_char = _peek();
+		}
 		if (_peek() == '\n') {
 			// A blank line: measured lines are those with code.
 			_advance();
@@ -632,12 +636,16 @@ void OVScriptTokenizerText::check_indent() {
 			return;
 		}
 
-		if (indent_char == '\0') {
-			// The first indented line of the file fixes the character for the rest of it.
-			indent_char = current_indent_char;
-		} else if (current_indent_char != indent_char) {
-			push_indentation_error(vformat("Used %s character for indentation instead of %s as used before in the file.",
-					_get_indent_char_name(current_indent_char), _get_indent_char_name(indent_char)));
+		// A line that starts with a stray carriage return may get here unindented: it has no
+		// indentation character.
+		if (indent_count > 0) {
+			if (indent_char == '\0') {
+				// The first indented line of the file fixes the character for the rest of it.
+				indent_char = current_indent_char;
+			} else if (current_indent_char != indent_char) {
+				push_indentation_error(vformat("Used %s character for indentation instead of %s as used before in the file.",
+						_get_indent_char_name(current_indent_char), _get_indent_char_name(indent_char)));
+			}
 		}
 
 		int previous_indent = 0;

@@ -93,6 +93,14 @@ TEST(OVScriptParser, BrokenScriptsReportEveryErrorWithItsPlace) {
 							"5:9 Expected \":\" after \"for\" condition.",
 					} },
 			{ "a conflict marker", "<<<<<<< HEAD\nvar a\n", { "1:1 Unexpected \"VCS conflict marker\" in class body." } },
+			// A statement whose expression runs into the end of the file does not step past it.
+			{ "a statement cut by the end of file", "func m() ((",
+					{
+							"1:8 Expected \":\" after function declaration.",
+							"1:11 Expected grouping expression.",
+							"1:11 Expected grouping expression.",
+							"1:11 Expected statement, found \"End of file\" instead.",
+					} },
 	});
 }
 

@@ -172,6 +172,18 @@ TEST(OVScriptTokenizer, IndentationFaultsComeInTheirPlace) {
 
 	// Inside brackets indentation is neither compared nor recorded, and mixing is not reported.
 	EXPECT_EQ(stream_of("f(\n \ta,\n\t\t  b)", true), "id:f | ( | id:a | , | id:b | ) | End of file");
+
+	// A line that starts with a stray carriage return is indented by what follows it, and has no
+	// indentation character when nothing does: the script is at fault, the engine reports nothing.
+	ReportCapture capture;
+	EXPECT_EQ(stream_of("a\n\tb\n\rc\n\td"),
+			"id:a | Newline | Indent | id:b | Newline | err:Stray carriage return character in source code. | Dedent | id:c | Newline | Indent | id:d | Newline | Dedent | End of file");
+	EXPECT_EQ(stream_of("a\n\tb\n\r\tc"),
+			"id:a | Newline | Indent | id:b | Newline | err:Stray carriage return character in source code. | id:c | Newline | Dedent | End of file");
+	EXPECT_EQ(stream_of("a\n\tb\n\r    c"),
+			"id:a | Newline | Indent | id:b | Newline | err:Used space character for indentation instead of tab as used before in the file."
+			" | err:Stray carriage return character in source code. | id:c | Newline | Dedent | End of file");
+	EXPECT_EQ(capture.count(), 0u);
 }
 
 TEST(OVScriptTokenizer, UnindentErrorCoversTheIndentation) {
