@@ -3,17 +3,16 @@
 // Shared by the fuzz targets: an OS that stands in for the platform, and a reader of the input
 // bytes that gives zeros once the input runs out, so every input is complete.
 
-#include "core/core_globals.h"
+#include "fuzz/fuzz_quiet.h"
 #include "tests/test_os.h"
 
 #include <cstdint>
 #include <cstring>
 
-// The engine needs an OS for its reports; the fuzz targets expect faulty input, so error printing is
-// switched off while this OS is set up and the fuzzer's time goes to new inputs.
+// For targets whose code asks the OS; its set-up switches the engine's output off like every target.
 class FuzzQuietOS : public TestOS {
 public:
-	FuzzQuietOS() { CoreGlobals::print_error_enabled = false; }
+	FuzzQuietOS() { fuzz_quiet_engine(); }
 };
 
 struct FuzzByteReader {
