@@ -93,6 +93,35 @@ TEST(ErrorMacros, HandlersRunMostRecentFirstAndAreNeverListedTwice) {
 	EXPECT_EQ(handler_order, (std::vector<std::string>{ "A", "B" }));
 }
 
+// A check site builds its message only when the report reaches someone: error output is on or a
+// handler listens. Removing the last handler makes reports silent again.
+TEST(ErrorMacros, SilencedReportsAreNotBuilt) {
+	int built = 0;
+	const auto fail = [&built]() -> int {
+		ERR_FAIL_V_MSG(-1, (built++, String("built message")));
+	};
+	CoreGlobals::print_error_enabled = false;
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(fail(), -1);
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+	EXPECT_EQ(built, 0);
+	{
+		ReportCapture capture;
+		EXPECT_EQ(fail(), -1);
+		ASSERT_EQ(capture.count(), 1u);
+		EXPECT_EQ(capture.reports[0].message, "built message");
+	}
+	EXPECT_EQ(built, 1);
+	EXPECT_EQ(fail(), -1);
+	EXPECT_EQ(built, 1);
+	CoreGlobals::print_error_enabled = true;
+
+	testing::internal::CaptureStderr();
+	EXPECT_EQ(fail(), -1);
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("built message"), std::string::npos);
+	EXPECT_EQ(built, 2);
+}
+
 TEST(ErrorMacrosDeathTest, FatalChecksStopTheProcess) {
 	auto crash = []() {
 		int *data = nullptr;
