@@ -137,11 +137,12 @@ struct UtilityResult<int64_t> : UtilityInlineResult<int64_t, Variant::INT> {};
 template <>
 struct UtilityResult<bool> : UtilityInlineResult<bool, Variant::BOOL> {};
 
+// The result is moved into place: a Variant, a text or an array changes hands without a copy.
 template <typename T, Variant::Type Type>
 struct UtilityValueResult {
 	static constexpr Variant::Type TYPE = Type;
-	static _FORCE_INLINE_ void to_variant(Variant *r_ret, const T &p_value) { *r_ret = p_value; }
-	static _FORCE_INLINE_ void to_pointer(void *r_ret, const T &p_value) { *static_cast<T *>(r_ret) = p_value; }
+	static _FORCE_INLINE_ void to_variant(Variant *r_ret, T p_value) { *r_ret = Variant(std::move(p_value)); }
+	static _FORCE_INLINE_ void to_pointer(void *r_ret, T p_value) { *static_cast<T *>(r_ret) = std::move(p_value); }
 };
 
 template <>
