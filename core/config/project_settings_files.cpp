@@ -10,10 +10,6 @@
 // the binary and the text form, upgrading settings of older files, and writing either form.
 
 // A section header holds "]" as "\]", so that any section name reads back as it was written.
-static String _settings_section_escape(const String &p_section) {
-	return p_section.replace("]", "\\]");
-}
-
 static String _settings_section_unescape(const String &p_section) {
 	return p_section.replace("\\]", "]");
 }

@@ -1,0 +1,314 @@
+#include "core/math/a_star.h"
+
+#include "tests/core/object/object_test_support.h"
+#include "tests/report_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<int64_t> ids(const Vector<int64_t> &p_path) {
+	return std::vector<int64_t>(p_path.ptr(), p_path.ptr() + p_path.size());
+}
+
+// A line of points 0 - 1 - 2 - 3 one unit apart.
+Ref<AStar3D> make_line(int p_count) {
+	Ref<AStar3D> graph;
+	graph.instantiate();
+	for (int i = 0; i < p_count; i++) {
+		graph->add_point(i, Vector3(i, 0, 0));
+		if (i > 0) {
+			graph->connect_points(i - 1, i);
+		}
+	}
+	return graph;
+}
+
+TEST(AStar3D, PathsAlongLinksAndTheirEnds) {
+	Ref<AStar3D> graph = make_line(4);
+	EXPECT_EQ(ids(graph->get_id_path(0, 3)), (std::vector<int64_t> { 0, 1, 2, 3 }));
+	EXPECT_EQ(ids(graph->get_id_path(3, 0)), (std::vector<int64_t> { 3, 2, 1, 0 }));
+	const Vector<Vector3> positions = graph->get_point_path(0, 2);
+	ASSERT_EQ(positions.size(), 3);
+	EXPECT_EQ(positions[2], Vector3(2, 0, 0));
+
+	// A point to itself is the point alone, disabled or not.
+	graph->set_point_disabled(1);
+	EXPECT_EQ(ids(graph->get_id_path(1, 1)), (std::vector<int64_t> { 1 }));
+	// A disabled point in between is never entered; a disabled begin point is still left.
+	EXPECT_TRUE(graph->get_id_path(0, 3).is_empty());
+	graph->set_point_disabled(1, false);
+	graph->set_point_disabled(0);
+	EXPECT_EQ(ids(graph->get_id_path(0, 3)), (std::vector<int64_t> { 0, 1, 2, 3 }));
+
+	// A disabled end: nothing without partial paths, the nearest reached point with them.
+	graph->set_point_disabled(0, false);
+	graph->set_point_disabled(3);
+	EXPECT_TRUE(graph->get_id_path(0, 3).is_empty());
+	EXPECT_EQ(ids(graph->get_id_path(0, 3, true)), (std::vector<int64_t> { 0, 1, 2 }));
+
+	// An unreachable end: the path goes as near as it can.
+	graph->set_point_disabled(3, false);
+	graph->add_point(10, Vector3(2.5, 5, 0));
+	EXPECT_TRUE(graph->get_id_path(0, 10).is_empty());
+	EXPECT_EQ(ids(graph->get_id_path(0, 10, true)), (std::vector<int64_t> { 0, 1, 2 }));
+	EXPECT_EQ(ids(graph->get_id_path(10, 0, true)), (std::vector<int64_t> { 10 }));
+}
+
+TEST(AStar3D, OneWayLinksAndTheirBookkeeping) {
+	Ref<AStar3D> graph = make_line(0);
+	graph->add_point(1, Vector3(0, 0, 0));
+	graph->add_point(2, Vector3(1, 0, 0));
+	graph->connect_points(1, 2, false);
+	EXPECT_EQ(ids(graph->get_id_path(1, 2)), (std::vector<int64_t> { 1, 2 }));
+	EXPECT_TRUE(graph->get_id_path(2, 1).is_empty());
+	EXPECT_TRUE(graph->get_point_connections(2).is_empty());
+	EXPECT_FALSE(graph->are_points_connected(2, 1, false));
+	EXPECT_TRUE(graph->are_points_connected(2, 1, true));
+	EXPECT_TRUE(graph->are_points_connected(1, 2, false));
+
+	// The link back makes one two-way segment.
+	graph->connect_points(2, 1, false);
+	EXPECT_TRUE(graph->are_points_connected(2, 1, false));
+	EXPECT_EQ(ids(graph->get_id_path(2, 1)), (std::vector<int64_t> { 2, 1 }));
+
+	// Taking one direction away leaves the other.
+	graph->disconnect_points(1, 2, false);
+	EXPECT_FALSE(graph->are_points_connected(1, 2, false));
+	EXPECT_TRUE(graph->are_points_connected(2, 1, false));
+	EXPECT_EQ(ids(graph->get_id_path(2, 1)), (std::vector<int64_t> { 2, 1 }));
+	// Removing point 2 removes the one-way link that only point 2 knew of.
+	graph->remove_point(2);
+	EXPECT_FALSE(graph->are_points_connected(1, 2, true));
+	EXPECT_TRUE(graph->get_point_connections(1).is_empty());
+
+	ReportCapture capture;
+	graph->disconnect_points(1, 1, true); // No segment: nothing happens, nothing is reported.
+	EXPECT_EQ(capture.count(), 0u);
+}
+
+TEST(AStar3D, IdsCapacitiesAndNearestQueries) {
+	Ref<AStar3D> graph;
+	graph.instantiate();
+	EXPECT_EQ(graph->get_available_point_id(), 0);
+	EXPECT_EQ(graph->get_closest_point(Vector3()), -1);
+	EXPECT_EQ(graph->get_closest_position_in_segment(Vector3(3, 3, 3)), Vector3());
+	for (int i = 0; i < 3; i++) {
+		graph->add_point(i, Vector3(i, 0, 0));
+	}
+	EXPECT_EQ(graph->get_available_point_id(), 3);
+	graph->remove_point(1);
+	EXPECT_EQ(graph->get_available_point_id(), 1);
+
+	// Equal distances go to the smaller id.
+	graph->add_point(7, Vector3(0, 1, 0));
+	graph->add_point(5, Vector3(0, -1, 0));
+	EXPECT_EQ(graph->get_closest_point(Vector3(0, 0, 0.0f)), 0);
+	EXPECT_EQ(graph->get_closest_point(Vector3(0, 0.5, 0) - Vector3(0, 0.5, 0) + Vector3(0.0f, 0.0f, 1.0f)), 0);
+	graph->set_point_disabled(0);
+	EXPECT_EQ(graph->get_closest_point(Vector3()), 5);
+	EXPECT_EQ(graph->get_closest_point(Vector3(), true), 0);
+
+	graph->set_point_disabled(0, false);
+	graph->connect_points(0, 2);
+	EXPECT_EQ(graph->get_closest_position_in_segment(Vector3(1.5, 3, 0)), Vector3(1.5, 0, 0));
+	EXPECT_EQ(graph->get_closest_position_in_segment(Vector3(-4, 0, 0)), Vector3(0, 0, 0));
+
+	// Adding the 58th point doubles the slots.
+	EXPECT_EQ(graph->get_point_capacity(), 64);
+	for (int i = 100; graph->get_point_count() < 58; i++) {
+		graph->add_point(i, Vector3());
+	}
+	EXPECT_EQ(graph->get_point_capacity(), 128);
+	graph->reserve_space(128);
+	EXPECT_EQ(graph->get_point_capacity(), 128);
+	ReportCapture capture;
+	graph->reserve_space(100);
+	graph->reserve_space(0);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "New capacity must be greater than current capacity: 128, new was: 100.");
+	EXPECT_EQ(capture.reports[1].message, "New capacity must be greater than 0, new was: 0.");
+
+	// Adding a present id keeps links and state, and changes the position and weight.
+	graph->set_point_disabled(2);
+	graph->add_point(2, Vector3(9, 9, 9), 3);
+	EXPECT_TRUE(graph->is_point_disabled(2));
+	EXPECT_TRUE(graph->are_points_connected(0, 2));
+	EXPECT_EQ(graph->get_point_weight_scale(2), 3);
+
+	graph->clear();
+	EXPECT_EQ(graph->get_point_count(), 0);
+	EXPECT_EQ(graph->get_point_capacity(), 128);
+	EXPECT_EQ(graph->get_available_point_id(), 0);
+}
+
+TEST(AStar3D, MisuseIsReported) {
+	Ref<AStar3D> graph = make_line(2);
+	struct Case {
+		std::function<void()> call;
+		const char *condition;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ [&] { graph->add_point(-1, Vector3()); }, "p_id < 0", "Can't add a point with negative id: -1." },
+		{ [&] { graph->add_point(4, Vector3(), -1); }, "p_weight_scale < 0.0", "Can't add a point with weight scale less than 0.0: -1.000000." },
+		{ [&] { (void)graph->get_point_position(9); }, "!p_exists", "Can't get point's position. Point with id: 9 doesn't exist." },
+		{ [&] { graph->set_point_weight_scale(9, -1); }, "!p_exists", "Can't set point's weight scale. Point with id: 9 doesn't exist." },
+		{ [&] { graph->set_point_weight_scale(0, -2); }, "p_weight_scale < 0.0", "Can't set point's weight scale less than 0.0: -2.000000." },
+		{ [&] { graph->connect_points(1, 1); }, "p_id == p_with_id", "Can't connect point with id: 1 to itself." },
+		{ [&] { graph->connect_points(0, 9); }, "!to_exists", "Can't connect points. Point with id: 9 doesn't exist." },
+		{ [&] { graph->disconnect_points(8, 9); }, "!a_exists", "Can't disconnect points. Point with id: 8 doesn't exist." },
+		{ [&] { graph->get_id_path(0, 9); }, "!to_exists", "Can't get id path. Point with id: 9 doesn't exist." },
+		{ [&] { graph->get_point_path(9, 0); }, "!from_exists", "Can't get point path. Point with id: 9 doesn't exist." },
+		{ [&] { graph->remove_point(9); }, "!p_exists", "Can't remove point. Point with id: 9 doesn't exist." },
+		{ [&] { graph->is_point_disabled(9); }, "!p_exists", "Can't get if point is disabled. Point with id: 9 doesn't exist." },
+		{ [&] { graph->_estimate_cost(0, 9); }, "!end_exists", "Can't estimate cost. Point with id: 9 doesn't exist." },
+		{ [&] { graph->_compute_cost(9, 0); }, "!from_exists", "Can't compute cost. Point with id: 9 doesn't exist." },
+	};
+	for (const Case &c : cases) {
+		ReportCapture capture;
+		c.call();
+		ASSERT_EQ(capture.count(), 1u) << c.message;
+		EXPECT_EQ(capture.reports[0].error.rfind(std::string("Condition \"") + c.condition + "\" is true.", 0), 0u) << capture.reports[0].error;
+		EXPECT_EQ(capture.reports[0].message, c.message);
+	}
+}
+
+// Dijkstra over the same graph, for the length of the shortest path.
+float shortest_length(const std::vector<Vector3> &p_positions, const std::vector<std::vector<int>> &p_links, const std::vector<float> &p_weights, int p_from, int p_to) {
+	std::vector<float> dist(p_positions.size(), 1e30f);
+	typedef std::pair<float, int> Entry;
+	std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+	dist[p_from] = 0;
+	queue.push({ 0, p_from });
+	while (!queue.empty()) {
+		const Entry e = queue.top();
+		queue.pop();
+		if (e.first > dist[e.second]) {
+			continue;
+		}
+		for (int n : p_links[e.second]) {
+			const float d = e.first + p_positions[e.second].distance_to(p_positions[n]) * p_weights[n];
+			if (d < dist[n]) {
+				dist[n] = d;
+				queue.push({ d, n });
+			}
+		}
+	}
+	return dist[p_to];
+}
+
+TEST(AStar3D, PathsAreAsShortAsDijkstraFindsAndRepeatable) {
+	std::mt19937 rng(7);
+	std::uniform_real_distribution<float> coord(0, 100);
+	for (int trial = 0; trial < 20; trial++) {
+		const int n = 60;
+		std::vector<Vector3> positions;
+		std::vector<std::vector<int>> links(n);
+		std::vector<float> weights;
+		Ref<AStar3D> graph;
+		graph.instantiate();
+		for (int i = 0; i < n; i++) {
+			positions.push_back(Vector3(coord(rng), coord(rng), 0));
+			weights.push_back(1.0f + float(rng() % 3));
+			graph->add_point(i, positions.back(), weights.back());
+		}
+		for (int i = 0; i < n * 3; i++) {
+			const int a = rng() % n, b = rng() % n;
+			if (a == b) {
+				continue;
+			}
+			const bool both = rng() % 2;
+			graph->connect_points(a, b, both);
+			links[a].push_back(b);
+			if (both) {
+				links[b].push_back(a);
+			}
+		}
+		const Vector<int64_t> path = graph->get_id_path(0, n - 1);
+		const float best = shortest_length(positions, links, weights, 0, n - 1);
+		if (best >= 1e30f) {
+			EXPECT_TRUE(path.is_empty());
+			continue;
+		}
+		ASSERT_FALSE(path.is_empty());
+		float length = 0;
+		for (int i = 1; i < path.size(); i++) {
+			ASSERT_TRUE(graph->are_points_connected(path[i - 1], path[i], false));
+			length += positions[path[i - 1]].distance_to(positions[path[i]]) * weights[path[i]];
+		}
+		EXPECT_NEAR(length, best, best * 1e-4f);
+		EXPECT_EQ(ids(graph->get_id_path(0, n - 1)), ids(path)) << "the same search gives the same path";
+	}
+}
+
+TEST(AStar3D, TiesFollowTheHeapOrder) {
+	// A square 0-1-3 and 0-2-3 of equal length: the route whose last step was found first stays.
+	Ref<AStar3D> graph;
+	graph.instantiate();
+	graph->add_point(0, Vector3(0, 0, 0));
+	graph->add_point(1, Vector3(1, 0, 0));
+	graph->add_point(2, Vector3(0, 1, 0));
+	graph->add_point(3, Vector3(1, 1, 0));
+	graph->connect_points(0, 1);
+	graph->connect_points(0, 2);
+	graph->connect_points(1, 3);
+	graph->connect_points(2, 3);
+	// Ids 1 and 2 share home slot 0 of point 0's four-slot link map, so 1 (linked first) keeps slot 0
+	// and 2 goes to slot 1: 1 is opened first, and with equal scores 2 does not rise above it, so 1
+	// is expanded first and 3 is reached through it.
+	EXPECT_EQ(ids(graph->get_id_path(0, 3)), (std::vector<int64_t> { 0, 1, 3 }));
+	// A weight of 0 makes the step into a point free.
+	graph->set_point_weight_scale(2, 0);
+	graph->set_point_weight_scale(3, 0);
+	EXPECT_EQ(ids(graph->get_id_path(0, 3)), (std::vector<int64_t> { 0, 2, 3 }));
+}
+
+TEST(AStar2D, ScriptCostsDecideItsPaths) {
+	Ref<AStar2D> graph;
+	graph.instantiate();
+	graph->add_point(0, Vector2(0, 0));
+	graph->add_point(1, Vector2(10, 0));
+	// A detour through a cheap point: about 7.5 by distance and weight against 10 for the direct link.
+	graph->add_point(2, Vector2(5, 0), 0.5);
+	graph->connect_points(0, 1);
+	graph->connect_points(0, 2);
+	graph->connect_points(2, 1);
+	EXPECT_EQ(ids(graph->get_id_path(0, 1)), (std::vector<int64_t> { 0, 2, 1 }));
+	EXPECT_EQ(graph->get_point_position(2), Vector2(5, 0));
+	EXPECT_EQ(graph->get_closest_position_in_segment(Vector2(5, 3)), Vector2(5, 0));
+
+	// A script whose every step costs 1 (times the weight) prefers the direct link.
+	Ref<ObjectTestScript> script;
+	script.instantiate();
+	script->methods.insert("_compute_cost", 2);
+	script->results.insert("_compute_cost", 1.0);
+	graph->set_script(script);
+	EXPECT_EQ(ids(graph->get_id_path(0, 1)), (std::vector<int64_t> { 0, 1 }));
+	EXPECT_FALSE(script->calls.empty());
+	EXPECT_EQ(script->calls.front(), "_compute_cost:0,1");
+
+	const Vector<Vector2> positions = graph->get_point_path(0, 1);
+	ASSERT_EQ(positions.size(), 2);
+	EXPECT_EQ(positions[1], Vector2(10, 0));
+}
+
+TEST(AStar3D, ScriptInterface) {
+	Ref<AStar3D> graph;
+	graph.instantiate();
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("AStar3D", &methods, true);
+	EXPECT_EQ(methods.size(), 23);
+	bool exists = false, deprecated = false;
+	MethodBind *compat = ClassDB::get_method_with_compatibility("AStar3D", "get_id_path", MethodInfo(PropertyInfo(Variant::PACKED_INT64_ARRAY, ""), "get_id_path", PropertyInfo(Variant::INT, "from_id"), PropertyInfo(Variant::INT, "to_id")).get_compatibility_hash(), &exists, &deprecated);
+	EXPECT_TRUE(exists);
+	(void)compat;
+	graph->call("add_point", 1, Vector3(1, 2, 3));
+	EXPECT_EQ(float(graph->call("get_point_weight_scale", 1)), 1.0f);
+}
+
+} // namespace
