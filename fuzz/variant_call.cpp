@@ -14,6 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "tests/core/variant/variant_native_support.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -24,8 +25,17 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	return 0;
 }
 
+// Numbers, and texts read as numbers, are either small or so large that no conversion can turn them
+// into a size: a count in the billions (a text repeated, an array resized) would only measure the
+// machine's memory.
+static constexpr double FUZZ_CALL_SMALL = 65536.0;
+static constexpr double FUZZ_CALL_HUGE = 4611686018427387904.0; // 2^62.
+
+static bool fuzz_call_harmless(double p_number) {
+	return !(std::fabs(p_number) > FUZZ_CALL_SMALL && std::fabs(p_number) < FUZZ_CALL_HUGE);
+}
+
 struct FuzzCallReader : FuzzByteReader {
-	// Mostly small numbers: a count or size in the billions would only measure the machine's memory.
 	int64_t integer() {
 		static const int64_t extremes[] = { INT64_MIN, INT64_MAX, INT32_MIN, -1, 0, 1, 2, 3 };
 		const uint8_t choice = byte();
@@ -40,19 +50,23 @@ struct FuzzCallReader : FuzzByteReader {
 		if (choice < 64) {
 			return extremes[choice % (sizeof(extremes) / sizeof(extremes[0]))];
 		}
-		return raw<double>();
+		const double value = raw<double>();
+		return fuzz_call_harmless(value) ? value : std::fmod(value, FUZZ_CALL_SMALL);
 	}
 	String text() {
-		static const char *const words[] = { "", "a", "abc", "ABC", "a.b/c:d", "12.5", "-7", "0x1F", "%s %d", "{_}", "a\tb\nc", "  padded  ", "res://x.png", "éß" };
+		static const char *const words[] = { "", "a", "abc", "ABC", "a.b/c:d", "12.5", "-7", "0x1F", "%s %d", "{_}", "a\tb\nc", "  padded  ", "res://x.png", "\u00e9\u00df" };
 		const uint8_t choice = byte();
 		if (choice < 128) {
-			return String(words[choice % (sizeof(words) / sizeof(words[0]))]);
+			return String::utf8(words[choice % (sizeof(words) / sizeof(words[0]))]);
 		}
 		String text;
 		const int length = byte() % 24;
 		for (int i = 0; i < length; i++) {
 			const uint8_t c = byte();
 			text += c < 200 ? char32_t(32 + c % 95) : char32_t(raw<uint32_t>() % 0x110000);
+		}
+		if (!fuzz_call_harmless(double(text.to_int())) || !fuzz_call_harmless(text.to_float())) {
+			return String("many digits");
 		}
 		return text;
 	}
