@@ -1,5 +1,6 @@
 #include "core/math/plane.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 Plane::Plane(const Vector3 &p_point1, const Vector3 &p_point2, const Vector3 &p_point3, ClockDirection p_dir) {
 	if (p_dir == CLOCKWISE) {
@@ -94,6 +95,30 @@ bool Plane::intersects_segment(const Vector3 &p_begin, const Vector3 &p_end, Vec
 		*p_intersection = p_begin + segment * dist;
 	}
 	return true;
+}
+
+Variant Plane::intersect_3_bind(const Plane &p_plane1, const Plane &p_plane2) const {
+	Vector3 result;
+	if (intersect_3(p_plane1, p_plane2, &result)) {
+		return result;
+	}
+	return Variant();
+}
+
+Variant Plane::intersects_ray_bind(const Vector3 &p_from, const Vector3 &p_dir) const {
+	Vector3 result;
+	if (intersects_ray(p_from, p_dir, &result)) {
+		return result;
+	}
+	return Variant();
+}
+
+Variant Plane::intersects_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const {
+	Vector3 result;
+	if (intersects_segment(p_begin, p_end, &result)) {
+		return result;
+	}
+	return Variant();
 }
 
 bool Plane::is_equal_approx(const Plane &p_plane) const {

@@ -7,6 +7,8 @@
 #include "core/math/vector3.h"
 
 class String;
+class Variant;
+
 struct [[nodiscard]] Plane {
 	Vector3 normal;
 	real_t d = 0;
@@ -36,6 +38,11 @@ struct [[nodiscard]] Plane {
 	bool intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, Vector3 *p_intersection) const;
 	// The point where the segment crosses the plane, both end points included with a small margin.
 	bool intersects_segment(const Vector3 &p_begin, const Vector3 &p_end, Vector3 *p_intersection) const;
+	// The same three tests as scripts see them: the point as a Vector3 value, or a null value when
+	// there is none (never a zero vector, which is a real answer).
+	Variant intersect_3_bind(const Plane &p_plane1, const Plane &p_plane2) const;
+	Variant intersects_ray_bind(const Vector3 &p_from, const Vector3 &p_dir) const;
+	Variant intersects_segment_bind(const Vector3 &p_begin, const Vector3 &p_end) const;
 
 	bool is_equal_approx(const Plane &p_plane) const;
 	bool is_finite() const;

@@ -1,5 +1,6 @@
 #include "core/math/plane.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 #include <gtest/gtest.h>
 
@@ -91,4 +92,17 @@ TEST(Plane, TextFormDropsTheTrailingZeroOfTheDistanceOnly) {
 	const auto text = [](const String &p_str) { return std::string(p_str.utf8().get_data()); };
 	EXPECT_EQ(text(Plane(0, 1, 0, 2)), "[N: (0.0, 1.0, 0.0), D: 2]");
 	EXPECT_EQ(text(Plane(1, 0, 0, -0.5f)), "[N: (1.0, 0.0, 0.0), D: -0.5]");
+}
+
+// The value forms give the point where the pointer forms succeed, and a null value (not a zero
+// vector) where they fail.
+TEST(Plane, IntersectionsAsValues) {
+	const Plane ground(Vector3(0, 1, 0), 0);
+	EXPECT_EQ(Plane(1, 0, 0, 1).intersect_3_bind(Plane(0, 1, 0, 2), Plane(0, 0, 1, 3)), Variant(Vector3(1, 2, 3)));
+	EXPECT_EQ(ground.intersects_ray_bind(Vector3(1, 5, 2), Vector3(0, -1, 0)), Variant(Vector3(1, 0, 2)));
+	EXPECT_EQ(ground.intersects_segment_bind(Vector3(0, 2, 0), Vector3(0, -2, 0)), Variant(Vector3(0, 0, 0)));
+
+	EXPECT_EQ(Plane(1, 0, 0, 1).intersect_3_bind(Plane(1, 0, 0, 2), Plane(0, 0, 1, 3)).get_type(), Variant::NIL);
+	EXPECT_EQ(ground.intersects_ray_bind(Vector3(1, 5, 2), Vector3(0, 1, 0)).get_type(), Variant::NIL);
+	EXPECT_EQ(ground.intersects_segment_bind(Vector3(0, 2, 0), Vector3(0, 1, 0)).get_type(), Variant::NIL);
 }
