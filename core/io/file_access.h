@@ -23,6 +23,9 @@
 class FileAccess : public RefCounted {
 	OVCLASS(FileAccess, RefCounted);
 
+	// Creates its temporary files exclusively beside their targets.
+	friend class AtomicFileWriter;
+
 public:
 	enum AccessType : int32_t {
 		ACCESS_RESOURCES,

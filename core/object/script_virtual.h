@@ -6,17 +6,19 @@
 // A call asks the object's script instance first; when the script has no such method or the call
 // fails, it asks the object's native extension class, whose override is looked up once, by name and
 // the hash of the method's signature, and remembered whether found or not. When neither answers, the
-// caller runs its own default. Each object owns its records, and one thread at a time uses them.
+// caller runs its own default. Each object owns its records; the one lookup is guarded, so threads
+// that share an object (format loaders run on every loading thread) may call it at once.
 
 #include "core/object/object.h"
 #include "core/object/script_instance.h"
 #include "core/variant/binder_common.h"
 
+#include <atomic>
 #include <tuple>
 
 class ScriptVirtual {
 	StringName name;
-	bool looked_up = false;
+	std::atomic<bool> looked_up = false;
 	OVExtensionClassCallVirtual function = nullptr;
 	void *call_data = nullptr;
 
@@ -26,6 +28,7 @@ class ScriptVirtual {
 	template <typename T>
 	static PtrForm<T> _to_ptr_form(const T &p_value) { return PtrForm<T>(p_value); }
 
+	void _ensure_looked_up(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)());
 	bool _call_extension(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret);
 
 public:
@@ -68,6 +71,9 @@ public:
 		r_ret = R(ret);
 		return true;
 	}
+
+	// Whether the object's native extension class implements the method (looked up once, no call).
+	bool has_extension_override(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)());
 
 	// The same for a method without a result.
 	bool call_no_result(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)());
