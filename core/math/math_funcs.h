@@ -381,6 +381,19 @@ _FORCE_INLINE_ T _bezier_interpolate(T p_start, T p_control_1, T p_control_2, T 
 	return p_start * omt3 + T(3) * p_control_1 * omt2 * p_t + T(3) * p_control_2 * omt * t2 + p_end * t3;
 }
 
+// The same point for a vector type, grouped as ((u³·start + ((u²·c1)·t)·3) + ((u·c2)·t²)·3) + t³·end with
+// u = 1 - t. The vectors' script methods give exactly these bits, which can differ from the scalar
+// grouping above in the last place.
+template <typename V, typename T>
+_FORCE_INLINE_ V bezier_interpolate_vector(const V &p_start, const V &p_control_1, const V &p_control_2, const V &p_end, T p_t) {
+	const T omt = T(1) - p_t;
+	const T omt2 = omt * omt;
+	const T omt3 = omt * omt2;
+	const T t2 = p_t * p_t;
+	const T t3 = t2 * p_t;
+	return ((p_start * omt3 + ((p_control_1 * omt2) * p_t) * T(3)) + ((p_control_2 * omt) * t2) * T(3)) + p_end * t3;
+}
+
 _FORCE_INLINE_ float bezier_interpolate(float p_start, float p_control_1, float p_control_2, float p_end, float p_t) {
 	return _bezier_interpolate<float>(p_start, p_control_1, p_control_2, p_end, p_t);
 }

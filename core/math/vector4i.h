@@ -40,16 +40,14 @@ struct [[nodiscard]] Vector4i {
 	Vector4i max(const Vector4i &p_vector4i) const { return Vector4i(MAX(x, p_vector4i.x), MAX(y, p_vector4i.y), MAX(z, p_vector4i.z), MAX(w, p_vector4i.w)); }
 	Vector4i maxi(int32_t p_scalar) const { return Vector4i(MAX(x, p_scalar), MAX(y, p_scalar), MAX(z, p_scalar), MAX(w, p_scalar)); }
 
-	// The squares are summed in unsigned 64 bits and reinterpreted as signed, which is exact up to
-	// 2^63 - 1 and wraps beyond it. The length sums two exact pair sums in double, so it never wraps.
-	_FORCE_INLINE_ int64_t length_squared() const {
-		return int64_t(uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y) + uint64_t(int64_t(z) * z) + uint64_t(int64_t(w) * w));
+	// The exact sum of the squares, which needs 65 bits when every component is INT32_MIN.
+	_FORCE_INLINE_ unsigned __int128 _length_squared_exact() const {
+		return (unsigned __int128)(uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y)) + (uint64_t(int64_t(z) * z) + uint64_t(int64_t(w) * w));
 	}
-	_FORCE_INLINE_ double length() const {
-		const uint64_t xy = uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y);
-		const uint64_t zw = uint64_t(int64_t(z) * z) + uint64_t(int64_t(w) * w);
-		return Math::sqrt((double)xy + (double)zw);
-	}
+	// The sum reinterpreted as a signed 64-bit integer: exact up to 2^63 - 1, wrapping beyond it.
+	_FORCE_INLINE_ int64_t length_squared() const { return int64_t(uint64_t(_length_squared_exact())); }
+	// Rounded once from the exact sum, so the length never wraps.
+	_FORCE_INLINE_ double length() const { return Math::sqrt((double)_length_squared_exact()); }
 
 	// The difference wraps in 32 bits, as all arithmetic of this type does.
 	_FORCE_INLINE_ int64_t distance_squared_to(const Vector4i &p_to) const { return (p_to - *this).length_squared(); }

@@ -92,6 +92,8 @@ TEST(Vector4i, ConversionsArithmeticAndLengths) {
 	EXPECT_EQ(Vector4i(50000, 50000, 50000, 50000).length_squared(), 10000000000LL);
 	// 4 * 2^62 = 2^64: the length is still right.
 	EXPECT_EQ(Vector4i(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN).length(), 4294967296.0);
+	// The exact 64-bit sum is rounded to a double once, not as two pair sums.
+	EXPECT_EQ(Vector4i(1584535105, 597746644, 1373978950, 1466231107).length(), std::sqrt(double(6905704363568171710LL)));
 	EXPECT_EQ(Vector4i(1, 1, 1, 1).distance_to(Vector4i(2, 3, 3, 5)), 5.0);
 	EXPECT_EQ(Vector4i(1, 1, 1, 1).distance_squared_to(Vector4i(2, 3, 3, 5)), 25);
 

@@ -244,12 +244,12 @@ TEST(VariantCallRegistry, MethodDescriptions) {
 	// The list follows registration order and goes behind what the list holds.
 	List<MethodInfo> methods;
 	methods.push_back(MethodInfo("already there"));
-	Variant(Vector2()).get_method_list(&methods);
+	Variant(Rect2i()).get_method_list(&methods);
 	std::string names;
 	for (const MethodInfo &method : methods) {
 		names += call_test_text(method.name) + " ";
 	}
-	EXPECT_EQ(names, "already there length limit_length dot from_angle ");
+	EXPECT_EQ(names, "already there get_center get_area has_area has_point intersects encloses intersection merge expand grow grow_side grow_individual abs ");
 
 	List<MethodInfo> none;
 	Variant().get_method_list(&none);
