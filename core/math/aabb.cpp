@@ -2,6 +2,7 @@
 
 #include "core/math/plane.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 bool AABB::is_equal_approx(const AABB &p_aabb) const {
 	return position.is_equal_approx(p_aabb.position) && size.is_equal_approx(p_aabb.size);
@@ -266,6 +267,23 @@ Vector3 AABB::get_endpoint(int p_point) const {
 	return Vector3((point & 4) ? position.x + size.x : position.x,
 	        (point & 2) ? position.y + size.y : position.y,
 	        (point & 1) ? position.z + size.z : position.z);
+}
+
+Variant AABB::intersects_segment_bind(const Vector3 &p_from, const Vector3 &p_to) const {
+	Vector3 point;
+	if (intersects_segment(p_from, p_to, &point)) {
+		return point;
+	}
+	return Variant();
+}
+
+Variant AABB::intersects_ray_bind(const Vector3 &p_from, const Vector3 &p_dir) const {
+	Vector3 point;
+	bool inside = false;
+	if (find_intersects_ray(p_from, p_dir, inside, &point)) {
+		return inside ? p_from : point;
+	}
+	return Variant();
 }
 
 AABB AABB::expand(const Vector3 &p_vector) const {

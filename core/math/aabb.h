@@ -8,6 +8,7 @@
 #include "core/math/vector3.h"
 
 class String;
+class Variant;
 struct Plane;
 
 struct [[nodiscard]] AABB {
@@ -50,6 +51,10 @@ struct [[nodiscard]] AABB {
 	bool find_intersects_ray(const Vector3 &p_from, const Vector3 &p_dir, bool &r_inside, Vector3 *r_intersection_point = nullptr, Vector3 *r_normal = nullptr) const;
 	// A segment starting inside gives its start and a zero normal.
 	bool intersects_segment(const Vector3 &p_from, const Vector3 &p_to, Vector3 *r_intersection_point = nullptr, Vector3 *r_normal = nullptr) const;
+	// The forms scripts call: the hit point as a Vector3 value, or Nil on a miss. A ray that starts
+	// inside the box gives its start.
+	Variant intersects_segment_bind(const Vector3 &p_from, const Vector3 &p_to) const;
+	Variant intersects_ray_bind(const Vector3 &p_from, const Vector3 &p_dir) const;
 	// True when at least one corner is over the plane and one is not (corners on the plane are not over).
 	bool intersects_plane(const Plane &p_plane) const;
 

@@ -96,6 +96,12 @@ Basis Basis::from_scale(const Vector3 &p_scale) {
 	return Basis(p_scale.x, 0, 0, 0, p_scale.y, 0, 0, 0, p_scale.z);
 }
 
+Basis Basis::from_euler(const Vector3 &p_euler, EulerOrder p_order) {
+	Basis basis;
+	basis.set_euler(p_euler, p_order);
+	return basis;
+}
+
 Vector3 Basis::get_scale_abs() const {
 	return Vector3(
 	        Vector3(rows[0][0], rows[1][0], rows[2][0]).length(),

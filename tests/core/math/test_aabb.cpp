@@ -1,6 +1,7 @@
 #include "core/math/aabb.h"
 #include "core/math/plane.h"
 #include "core/string/ustring.h"
+#include "core/variant/variant.h"
 
 #include "tests/report_capture.h"
 
@@ -109,6 +110,23 @@ TEST(AABB, SegmentsClipTheirParameterRange) {
 	EXPECT_EQ(normal, Vector3(0, -1, 0));
 	EXPECT_FALSE(box.intersects_segment(Vector3(0.5f, 2, 0.5f), Vector3(0.5f, 1.5f, 0.5f)));
 	EXPECT_FALSE(box.intersects_segment(Vector3(2, -1, 0.5f), Vector3(2, 3, 0.5f)));
+}
+
+// The script forms give the point as a value, Nil on a miss, and a ray's own start when it starts inside.
+TEST(AABB, ScriptFormsOfRayAndSegment) {
+	const AABB box(Vector3(0, 0, 0), Vector3(1, 1, 1));
+	const Variant entry = box.intersects_segment_bind(Vector3(0.5f, 2, 0.5f), Vector3(0.5f, -1, 0.5f));
+	ASSERT_EQ(entry.get_type(), Variant::VECTOR3);
+	EXPECT_EQ(Vector3(entry), Vector3(0.5f, 1, 0.5f));
+	EXPECT_EQ(box.intersects_segment_bind(Vector3(2, -1, 0.5f), Vector3(2, 3, 0.5f)).get_type(), Variant::NIL);
+
+	const Variant hit = box.intersects_ray_bind(Vector3(2, 0.5f, 0.5f), Vector3(-1, 0, 0));
+	ASSERT_EQ(hit.get_type(), Variant::VECTOR3);
+	EXPECT_EQ(Vector3(hit), Vector3(1, 0.5f, 0.5f));
+	const Variant start = box.intersects_ray_bind(Vector3(0.5f, 0.25f, 0.5f), Vector3(1, 0, 0));
+	ASSERT_EQ(start.get_type(), Variant::VECTOR3);
+	EXPECT_EQ(Vector3(start), Vector3(0.5f, 0.25f, 0.5f));
+	EXPECT_EQ(box.intersects_ray_bind(Vector3(2, 0.5f, 0.5f), Vector3(1, 0, 0)).get_type(), Variant::NIL);
 }
 
 TEST(AABB, PlaneCutsCountCornersOnThePlaneAsUnder) {

@@ -188,6 +188,22 @@ TEST(Basis, InvalidEulerOrderIsReported) {
 	EXPECT_EQ(capture.reports[0].message, "Invalid parameter for get_euler(order)");
 }
 
+TEST(Basis, FromEulerStartsFromTheIdentity) {
+	for (EulerOrder order : BASIS_TEST_ORDERS) {
+		Basis expected;
+		expected.set_euler(Vector3(0.3f, -1.1f, 2.0f), order);
+		EXPECT_EQ(Basis::from_euler(Vector3(0.3f, -1.1f, 2.0f), order), expected) << "order " << order;
+	}
+	Basis yxz;
+	yxz.set_euler(Vector3(0.3f, -1.1f, 2.0f), EULER_ORDER_YXZ);
+	EXPECT_EQ(Basis::from_euler(Vector3(0.3f, -1.1f, 2.0f)), yxz);
+
+	ReportCapture capture;
+	EXPECT_EQ(Basis::from_euler(Vector3(0.3f, -1.1f, 2.0f), (EulerOrder)-1), Basis());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].message, "Invalid Euler order parameter.");
+}
+
 TEST(Basis, EulerNormalizedRemovesScaleAndReflection) {
 	const Basis mirror(-1, 0, 0, 0, 1, 0, 0, 0, 1);
 	basis_expect_vector_near(mirror.get_euler_normalized(EULER_ORDER_XYZ), Vector3((real_t)Math_PI, 0, 0), 0, "mirror about X");
