@@ -1,0 +1,45 @@
+#pragma once
+
+// Geometry3D: convex shapes given as sets of bounding planes (a point p is outside a plane when
+// normal · p - d > 0), turned into polygon meshes with shared vertices and edges or into their
+// corner points, and the plane sets of boxes, cylinders and capsules.
+
+#include "core/math/plane.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/vector.h"
+
+class Geometry3D {
+public:
+	struct MeshData {
+		struct Face {
+			Plane plane;
+			LocalVector<int> vertex_indices;
+		};
+
+		struct Edge {
+			int from_vertex = 0;
+			int to_vertex = 0;
+			int first_face = 0;
+			int second_face = -1;
+		};
+
+		LocalVector<Face> faces;
+		LocalVector<Edge> edges;
+		LocalVector<Vector3> vertices;
+	};
+
+	// Every plane gives at most one face: a square of 1024 units around the plane's centre, clipped
+	// by every other plane; corners closer than 0.001 weld into one vertex.
+	static MeshData build_convex_mesh(const Vector<Plane> &p_planes);
+
+	// Six planes, x then y then z, each positive then negative; the extents are half sizes.
+	static Vector<Plane> build_box_planes(const Vector3 &p_extents);
+	// The sides around the axis, then the two caps; the height is the full height.
+	static Vector<Plane> build_cylinder_planes(real_t p_radius, real_t p_height, int p_sides, Vector3::Axis p_axis = Vector3::AXIS_Z);
+	// Per side: the side plane, then per latitude a plane of the upper cap and its mirror below.
+	static Vector<Plane> build_capsule_planes(real_t p_radius, real_t p_height, int p_sides, int p_lats, Vector3::Axis p_axis = Vector3::AXIS_Z);
+
+	// The points where three planes meet inside all the others, once per triple (a corner where more
+	// planes meet comes back several times).
+	static Vector<Vector3> compute_convex_mesh_points(const Plane *p_planes, int p_plane_count);
+};
