@@ -1,9 +1,29 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/crypto/aes_context.h"
+#include "core/crypto/crypto.h"
+#include "core/crypto/hashing_context.h"
 #include "core/error/error_macros.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/io/pck_packer.h"
+#include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
+
+void register_core_types() {
+	// Files and folders come only from their static opening functions.
+	ClassDB::register_abstract_class<FileAccess>();
+	ClassDB::register_abstract_class<DirAccess>();
+	ClassDB::register_class<PCKPacker>();
+
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
+	Crypto::register_crypto_types();
+
+	ClassDB::register_class<TriangleMesh>();
+}
 
 // Start-up calls this once the core singletons exist; scripts then reach each by its name.
 void register_core_singletons() {

@@ -23,3 +23,20 @@ TEST(RegisterCoreTypes, CoreSingletonsAreReachableByName) {
 	memdelete(pool);
 	memdelete(translation_server);
 }
+
+TEST(RegisterCoreTypes, FileAndCryptoClassesAreRegistered) {
+	register_core_types();
+	// Files and folders come only from their opening functions.
+	EXPECT_TRUE(ClassDB::class_exists("FileAccess"));
+	EXPECT_FALSE(ClassDB::can_instantiate("FileAccess"));
+	EXPECT_FALSE(ClassDB::can_instantiate("DirAccess"));
+	for (const char *name : { "PCKPacker", "HashingContext", "AESContext", "TriangleMesh" }) {
+		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
+	}
+	EXPECT_EQ(ClassDB::get_integer_constant("FileAccess", "WRITE_READ"), 7);
+	EXPECT_EQ(ClassDB::get_integer_constant("FileAccess", "UNIX_SET_USER_ID"), 2048);
+	EXPECT_TRUE(ClassDB::is_enum_bitfield("FileAccess", "UnixPermissionFlags"));
+	EXPECT_FALSE(ClassDB::is_enum_bitfield("FileAccess", "ModeFlags"));
+	EXPECT_TRUE(ClassDB::has_method("FileAccess", "open_encrypted_with_pass"));
+	EXPECT_TRUE(ClassDB::has_method("DirAccess", "get_files_at"));
+}
