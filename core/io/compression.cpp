@@ -289,7 +289,9 @@ int Compression::decompress_dynamic(Vector<uint8_t> *p_dst_vect, int64_t p_max_d
 					p_dst_vect->clear();
 					return ret;
 			}
-		} while (strm.avail_out > 0 && strm.avail_in > 0);
+			// Bytes after the end of the stream are not inflated: the call would answer the end
+			// again and again.
+		} while (ret != Z_STREAM_END && strm.avail_out > 0 && strm.avail_in > 0);
 
 		out_mark += gzip_chunk - strm.avail_out;
 

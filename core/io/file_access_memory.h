@@ -27,6 +27,10 @@ protected:
 	virtual uint64_t _get_modified_time(const String &p_file) override { return 0; }
 
 public:
+	// The vector forms of the base class stay visible beside the overrides.
+	using FileAccess::get_buffer;
+	using FileAccess::store_buffer;
+
 	virtual Error open_custom(const uint8_t *p_data, uint64_t p_len);
 
 	virtual bool is_open() const override;

@@ -122,7 +122,10 @@ int orvid_unzip_get_current_file_info(unzFile p_zip_file, unz_file_info64 &r_unz
 		if (err != UNZ_OK) {
 			return err;
 		}
-		r_filepath = String::utf8(long_file_path_buffer.ptr(), r_unz_info.size_filename);
+		// The first read may have failed before it learnt the name's length: the name is read no
+		// further than the buffer the second read filled.
+		const uLong length = r_unz_info.size_filename < long_file_path_buffer.size() ? r_unz_info.size_filename : long_file_path_buffer.size();
+		r_filepath = String::utf8(long_file_path_buffer.ptr(), length);
 	} else {
 		r_filepath = String::utf8(short_file_path_buffer, r_unz_info.size_filename);
 	}

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the file fuzz targets share: an OS that prints nothing, the platform's file drivers, and one
+// scratch file per process that each input is written to before it is read back as a file.
+
+#include "core/core_globals.h"
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "drivers/unix/dir_access_unix.h"
+#include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/file_access_unix_pipe.h"
+#include "tests/test_os.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+class FuzzFileOS : public TestOS {
+public:
+	String get_name() const override { return "fuzz"; }
+};
+
+// The engine's shut-down steps, so that the class records and names made once are not reported as
+// leaks when the process ends.
+inline void fuzz_io_shutdown() {
+	ClassDB::cleanup_defaults();
+	ObjectDB::cleanup();
+	ClassDB::cleanup();
+	StringName::cleanup();
+}
+
+inline void fuzz_io_setup() {
+	StringName::setup();
+	static FuzzFileOS os;
+	CoreGlobals::print_error_enabled = false;
+	CoreGlobals::print_line_enabled = false;
+	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
+	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
+	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
+	FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
+	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+	// The class records are made once here, not during the first input, where they would count as
+	// that input's leaks.
+	FileAccess::initialize_class();
+	DirAccess::initialize_class();
+	atexit(&fuzz_io_shutdown);
+}
+
+// The process's scratch file with the given extension, rewritten with the input each time.
+inline String fuzz_io_write(const char *p_extension, const uint8_t *p_data, size_t p_size) {
+	static std::string base;
+	if (base.empty()) {
+		const char *dir = getenv("TMPDIR");
+		base = std::string(dir ? dir : "/tmp") + "/orvid_fuzz_" + std::to_string(getpid());
+	}
+	const std::string path = base + "." + p_extension;
+	FILE *f = fopen(path.c_str(), "wb");
+	if (f) {
+		if (p_size > 0) {
+			fwrite(p_data, 1, p_size, f);
+		}
+		fclose(f);
+	}
+	return String::utf8(path.c_str());
+}
+
+// Reads a whole file in steps of varying size, as a reader of a format would.
+inline void fuzz_io_drain(const Ref<FileAccess> &p_file) {
+	if (p_file.is_null()) {
+		return;
+	}
+	uint8_t buf[4096];
+	const uint64_t length = p_file->get_length();
+	uint64_t step = 1;
+	for (int i = 0; i < 64 && !p_file->eof_reached(); i++) {
+		if (p_file->get_buffer(buf, step) <= 0) {
+			break;
+		}
+		step = step * 3 % 4096 + 1;
+	}
+	p_file->seek(length / 2);
+	p_file->get_buffer(buf, sizeof(buf));
+	p_file->seek(0);
+	p_file->get_32();
+}
