@@ -1,5 +1,6 @@
 #include "drivers/unix/file_access_unix.h"
 
+#include "core/io/file_access_line_buffer.h"
 #include "core/variant/variant.h"
 
 #include <fcntl.h>
@@ -188,6 +189,39 @@ uint64_t FileAccessUnix::get_length() const {
 
 bool FileAccessUnix::eof_reached() const {
 	return f && feof(f);
+}
+
+uint8_t FileAccessUnix::get_8() const {
+	ERR_FAIL_NULL_V_MSG(f, 0, "File must be opened before use.");
+	// The same result and error as a one-byte get_buffer, without a locked call per byte (a handle
+	// is used by one thread at a time).
+	const int c = getc_unlocked(f);
+	if (c == EOF) {
+		check_errors();
+		return 0;
+	}
+	last_error = ferror(f) ? ERR_FILE_CANT_READ : OK;
+	return (uint8_t)c;
+}
+
+String FileAccessUnix::get_line() const {
+	ERR_FAIL_NULL_V_MSG(f, String(), "File must be opened before use.");
+	// A line ends at a line feed, a zero byte or the end; carriage returns are dropped. The byte
+	// that meets the end is no part of the line, as with the byte-by-byte reading.
+	FileAccessLineBuffer line;
+	int c = getc_unlocked(f);
+	while (c != EOF && c != '\n' && c != '\0') {
+		if (c != '\r') {
+			line.push_back((uint8_t)c);
+		}
+		c = getc_unlocked(f);
+	}
+	if (c == EOF) {
+		check_errors();
+	} else {
+		last_error = ferror(f) ? ERR_FILE_CANT_READ : OK;
+	}
+	return line.to_utf8();
 }
 
 int64_t FileAccessUnix::get_buffer(uint8_t *p_dst, uint64_t p_length) const {

@@ -49,6 +49,10 @@ public:
 	virtual uint64_t get_length() const override;
 	virtual bool eof_reached() const override;
 
+	// One byte straight from the stream's buffer: the text readers take bytes one at a time.
+	virtual uint8_t get_8() const override;
+	// The base class's line rule, taking bytes straight from the stream's buffer.
+	virtual String get_line() const override;
 	virtual int64_t get_buffer(uint8_t *p_dst, uint64_t p_length) const override;
 
 	virtual Error get_error() const override;
