@@ -1,5 +1,6 @@
 #include "core/io/file_access_pack.h"
 
+#include "core/config/project_settings.h"
 #include "core/variant/variant.h"
 
 #include "tests/core/io/io_test_support.h"
@@ -418,6 +419,33 @@ TEST_F(PackTest, PackedFoldersListAndMove) {
 	EXPECT_FALSE(da->dir_exists("zzz"));
 	EXPECT_EQ(da->make_dir("x"), ERR_UNAVAILABLE);
 	EXPECT_EQ(da->get_filesystem_type(), "PCK");
+}
+
+// The project folder as a source: with no resource path set, "res://" is the working folder.
+TEST_F(PackTest, TheProjectFolderMountsAsASource) {
+	std::filesystem::create_directories(native("proj/sub/deeper"));
+	write_bytes(native("proj/top.txt"), text("top"));
+	write_bytes(native("proj/.hidden"), text("h"));
+	write_bytes(native("proj/sub/deeper/d.txt"), text("deep"));
+
+	const std::filesystem::path previous = std::filesystem::current_path();
+	std::filesystem::current_path(native("proj"));
+	ProjectSettings *settings = memnew(ProjectSettings);
+	packed->add_pack_source(memnew(PackedSourceDirectory));
+
+	{
+		ReportCapture capture;
+		EXPECT_EQ(packed->add_pack("res://", false, 8), ERR_FILE_UNRECOGNIZED);
+		EXPECT_EQ(capture.reports.back().message, "Invalid PCK data. Note that loading files with a non-zero offset isn't supported with directories.");
+	}
+	EXPECT_EQ(packed->add_pack("res://", false, 0), OK);
+	EXPECT_TRUE(packed->has_packed_path("res://.hidden"));
+	EXPECT_TRUE(packed->has_packed_directory("res://sub/deeper"));
+	EXPECT_EQ(read_all("res://sub/deeper/d.txt"), "deep");
+	EXPECT_EQ(read_all("res://top.txt"), "top");
+
+	memdelete(settings);
+	std::filesystem::current_path(previous);
 }
 
 } // namespace test_file_access_pack
