@@ -1,5 +1,6 @@
 #include "drivers/unix/dir_access_unix.h"
 
+#include "core/os/os.h"
 #include "core/os/thread_safe.h"
 #include "core/variant/variant.h"
 
@@ -114,6 +115,12 @@ Vector<String> DirAccessUnix::_get_drives() const {
 				}
 			}
 			fclose(fd);
+		}
+
+		const OS *os = OS::get_singleton();
+		const String desktop = os ? os->get_system_dir(OS::SYSTEM_DIR_DESKTOP, true) : String();
+		if (!desktop.is_empty() && !list.has(desktop)) {
+			list.push_back(desktop);
 		}
 	}
 

@@ -13,7 +13,8 @@ class DirAccessUnix : public DirAccess {
 	bool _cisdir = false;
 	bool _cishidden = false;
 
-	// The drive list: "/", the home folder and the GTK bookmarks, sorted; rebuilt on every use.
+	// The drive list: "/", the home folder, the GTK bookmarks and the desktop, sorted; rebuilt on
+	// every use.
 	Vector<String> _get_drives() const;
 
 protected:

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
+
 namespace test_file_access_unix {
 
 using namespace io_test;
@@ -95,3 +98,63 @@ TEST_F(FileAccessUnixTest, NamedPipesCarryBytesAndTheirCreatorRemovesThem) {
 }
 
 } // namespace test_file_access_unix
+
+namespace test_dir_access_unix {
+
+using namespace io_test;
+
+class DirAccessUnixTest : public FileTest {
+protected:
+	std::string saved_home;
+	void SetUp() override {
+		FileTest::SetUp();
+		const char *home = getenv("HOME");
+		saved_home = home ? home : "";
+	}
+	void TearDown() override {
+		setenv("HOME", saved_home.c_str(), 1);
+		FileTest::TearDown();
+	}
+};
+
+TEST_F(DirAccessUnixTest, DrivesAreTheRootHomeAndBookmarks) {
+	std::filesystem::create_directories(native("home/.config/gtk-3.0"));
+	write_bytes(native("home/.config/gtk-3.0/bookmarks"), bytes_of("file:///srv/my%20data Label\nsftp://elsewhere\nfile://" + native("home") + "\n"));
+	setenv("HOME", native("home").c_str(), 1);
+
+	Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+	std::vector<std::string> drives;
+	for (int i = 0; i < da->get_drive_count(); i++) {
+		drives.push_back(da->get_drive(i).utf8().get_data());
+	}
+	// "/" sorts first; the home folder is listed once although it is bookmarked too; the desktop
+	// folder is the OS's.
+	const std::vector<std::string> expected = { "/", native("home"), ".", "/srv/my data" };
+	std::vector<std::string> sorted_expected = expected;
+	std::sort(sorted_expected.begin(), sorted_expected.end());
+	EXPECT_EQ(drives, sorted_expected);
+	EXPECT_TRUE(da->drives_are_shortcuts());
+
+	da->change_dir(os.temp_dir);
+	EXPECT_EQ(da->get_drive(da->get_current_drive()), "/");
+}
+
+TEST_F(DirAccessUnixTest, ListingsFlagFoldersAndHiddenEntries) {
+	std::filesystem::create_directory(native("d"));
+	write_bytes(native(".config"), { 1 });
+	ASSERT_EQ(symlink(native("d").c_str(), native("link_to_d").c_str()), 0);
+	Ref<DirAccess> da = DirAccess::open(os.temp_dir);
+	da->list_dir_begin();
+	std::map<std::string, std::pair<bool, bool>> seen;
+	for (String n = da->get_next(); !n.is_empty(); n = da->get_next()) {
+		seen[n.utf8().get_data()] = { da->current_is_dir(), da->current_is_hidden() };
+	}
+	EXPECT_EQ(seen["."], std::make_pair(true, false));
+	EXPECT_EQ(seen[".."], std::make_pair(true, false));
+	EXPECT_EQ(seen[".config"], std::make_pair(false, true));
+	EXPECT_EQ(seen["link_to_d"], std::make_pair(true, false));
+	// After the end the listing keeps answering an empty name.
+	EXPECT_EQ(da->get_next(), "");
+}
+
+} // namespace test_dir_access_unix
