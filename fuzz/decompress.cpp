@@ -3,15 +3,16 @@
 
 #include "core/core_globals.h"
 #include "core/io/compression.h"
-#include "tests/test_os.h"
+#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cstring>
 #include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	StringName::setup();
-	static TestOS os;
-	CoreGlobals::print_error_enabled = false;
+	static FuzzQuietOS os;
+	fuzz_quiet_engine();
 	return 0;
 }
 

@@ -3,7 +3,6 @@
 // What the file fuzz targets share: an OS that prints nothing, the platform's file drivers, and one
 // scratch file per process that each input is written to before it is read back as a file.
 
-#include "core/core_globals.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
@@ -11,17 +10,13 @@
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
 #include "drivers/unix/file_access_unix_pipe.h"
-#include "tests/test_os.h"
+#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-class FuzzFileOS : public TestOS {
-public:
-	String get_name() const override { return "fuzz"; }
-};
 
 // The engine's shut-down steps, so that the class records and names made once are not reported as
 // leaks when the process ends.
@@ -34,9 +29,8 @@ inline void fuzz_io_shutdown() {
 
 inline void fuzz_io_setup() {
 	StringName::setup();
-	static FuzzFileOS os;
-	CoreGlobals::print_error_enabled = false;
-	CoreGlobals::print_line_enabled = false;
+	static FuzzQuietOS os;
+	fuzz_quiet_engine();
 	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
 	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
 	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);

@@ -6,12 +6,13 @@
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 #include "core/io/file_access_memory.h"
-#include "tests/test_os.h"
+#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	StringName::setup();
-	static TestOS os;
-	CoreGlobals::print_error_enabled = false;
+	static FuzzQuietOS os;
+	fuzz_quiet_engine();
 	// The class record is made here, not during the first input, where it would count as a leak,
 	// and goes with the registry when the process ends.
 	FileAccess::initialize_class();

@@ -7,15 +7,16 @@
 #include "core/object/object.h"
 #include "core/math/triangle_mesh.h"
 #include "core/math/triangulate.h"
-#include "tests/test_os.h"
+#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cmath>
 #include <cstring>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	StringName::setup();
-	static TestOS os;
-	CoreGlobals::print_error_enabled = false;
+	static FuzzQuietOS os;
+	fuzz_quiet_engine();
 	// The class record is made here, not during the first input, where it would count as a leak,
 	// and goes with the registry when the process ends.
 	TriangleMesh::initialize_class();
