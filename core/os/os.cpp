@@ -345,6 +345,10 @@ void OS::set_restart_on_exit(bool p_restart, const List<String> &p_restart_argum
 	restart_commandline = p_restart_arguments;
 }
 
+Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
+	return default_rfs.synchronize_with_server(p_server_host, p_port, p_password, r_project_path);
+}
+
 Error OS::get_entropy(uint8_t *r_buffer, int p_bytes) {
 	int left = p_bytes;
 	int ofs = 0;

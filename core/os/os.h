@@ -11,6 +11,7 @@
 // written before other threads start.
 
 #include "core/io/logger.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/math/rect2.h"
 #include "core/os/mutex.h"
 #include "core/os/time_enums.h"
@@ -93,6 +94,7 @@ private:
 	String benchmark_file;
 	HasServerFeatureCallback has_server_feature_callback = nullptr;
 	bool separate_thread_render = false;
+	RemoteFilesystemClient default_rfs;
 
 	// The monotonic clock when the object was made; get_ticks_usec counts from it.
 	uint64_t ticks_start = 0;
@@ -131,6 +133,8 @@ public:
 	// Fills the buffer with bytes from the system's strong random source (getentropy, 256 bytes per
 	// call); FAILED when the system refuses.
 	virtual Error get_entropy(uint8_t *r_buffer, int p_bytes);
+	// Mirrors the project from a remote file server; on success r_project_path names the local mirror.
+	virtual Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path);
 	virtual String get_system_ca_certificates() { return String(); }
 
 	virtual PackedStringArray get_connected_midi_inputs();
