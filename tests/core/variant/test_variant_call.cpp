@@ -1,5 +1,6 @@
 #include "core/variant/variant_call.h"
 
+#include "core/templates/hash_set.h"
 #include "core/variant/variant_call_binder.h"
 #include "core/variant/variant_internal.h"
 #include "tests/report_capture.h"
@@ -298,6 +299,21 @@ TEST(VariantCallRegistry, DuplicateRegistrationIsRefused) {
 	EXPECT_EQ(int(_VariantCall::builtin_method_info[Variant::VECTOR2].size()), listed);
 }
 
+// Every type's name list and method map hold the same names, each once, so that the method list
+// shows exactly the methods a call can find.
+TEST(VariantCallRegistry, NameListsMatchTheMaps) {
+	for (int type = 0; type < Variant::VARIANT_MAX; type++) {
+		const List<StringName> &names = _VariantCall::builtin_method_names[type];
+		EXPECT_EQ(int(_VariantCall::builtin_method_info[type].size()), names.size()) << type;
+		HashSet<StringName> seen;
+		for (const StringName &name : names) {
+			EXPECT_NE(_VariantCall::get_method(Variant::Type(type), name), nullptr) << type;
+			EXPECT_FALSE(seen.has(name)) << type << " lists a name twice";
+			seen.insert(name);
+		}
+	}
+}
+
 TEST(VariantCallRegistry, QueriesReportBadTypesAndNames) {
 	const Variant::Type bad_types[] = { Variant::VARIANT_MAX, Variant::Type(63) };
 	for (Variant::Type bad : bad_types) {
@@ -324,6 +340,24 @@ TEST(VariantCallRegistry, QueriesReportBadTypesAndNames) {
 		}
 		EXPECT_EQ(capture.reports[0].function, "get_validated_builtin_method");
 		EXPECT_EQ(capture.reports[10].function, "get_enum_for_enumeration");
+	}
+
+	{
+		// The neighbouring queries by type: the same report, each with its own default.
+		ReportCapture capture;
+		EXPECT_FALSE(Variant::has_builtin_method(Variant::VARIANT_MAX, "dot"));
+		EXPECT_EQ(Variant::get_builtin_method_argument_count(Variant::VARIANT_MAX, "dot"), 0);
+		EXPECT_EQ(Variant::get_builtin_method_hash(Variant::VARIANT_MAX, "dot"), 0u);
+		bool valid = true;
+		const Variant constant = Variant::get_constant_value(Variant::VARIANT_MAX, "ZERO", &valid);
+		EXPECT_TRUE(constant.get_type() == Variant::INT && int64_t(constant) == 0);
+		EXPECT_FALSE(valid);
+		EXPECT_EQ(capture.count(), 4u);
+		capture.clear();
+		const Variant missing = Variant::get_constant_value(Variant::VECTOR2, "NOPE", &valid);
+		EXPECT_TRUE(missing.get_type() == Variant::INT && int64_t(missing) == -1);
+		EXPECT_FALSE(Variant::has_builtin_method(Variant::VECTOR2, "nope"));
+		EXPECT_EQ(capture.count(), 0u) << "a name the type lacks is no fault here";
 	}
 
 	ReportCapture capture;

@@ -75,4 +75,13 @@ TEST(VariantOpFormat, ObjectsAreLookedUpAgain) {
 	VariantOpRawResult raw(Variant::STRING);
 	Variant::get_ptr_operator_evaluator(Variant::OP_MODULE, Variant::STRING, Variant::OBJECT)(VariantInternal::get_string(&format), &none, raw.storage);
 	EXPECT_EQ(raw.take(), Variant("<Object#null>"));
+
+	// One object is one argument: a format that wants two gives the formatting's own error text in
+	// the pointer form, without a report.
+	ReportCapture capture;
+	const StringName two = "%s %s";
+	VariantOpRawResult failed(Variant::STRING);
+	Variant::get_ptr_operator_evaluator(Variant::OP_MODULE, Variant::STRING_NAME, Variant::OBJECT)(&two, &none, failed.storage);
+	EXPECT_EQ(failed.take(), Variant("not enough arguments for format string"));
+	EXPECT_EQ(capture.count(), 0u);
 }

@@ -69,6 +69,45 @@ TEST(VariantOpLogic, PointerLogicWithNil) {
 	EXPECT_TRUE(result);
 }
 
+// An Object operand of a pointer form is true when its pointer is not null; the object database is
+// not asked, so a freed object still counts, unlike in the checked form.
+TEST(VariantOpLogic, PointerLogicWithObjects) {
+	OpLogicObject *object = memnew(OpLogicObject);
+	const Variant held = object;
+	Object *live = object;
+	Object *none = nullptr;
+	const double one_and_a_half = 1.5, nan = logic_nan, negative_zero = -0.0;
+	const int64_t two = 2;
+	struct Case {
+		const char *what;
+		Variant::Operator op;
+		Variant::Type left;
+		Variant::Type right;
+		const void *a;
+		const void *b;
+		bool expected;
+	};
+	const Case cases[] = {
+		{ "1.5 or no object", Variant::OP_OR, Variant::FLOAT, Variant::OBJECT, &one_and_a_half, &none, true },
+		{ "NaN or an object", Variant::OP_OR, Variant::FLOAT, Variant::OBJECT, &nan, &live, true },
+		{ "-0.0 xor no object", Variant::OP_XOR, Variant::FLOAT, Variant::OBJECT, &negative_zero, &none, false },
+		{ "2 xor an object", Variant::OP_XOR, Variant::INT, Variant::OBJECT, &two, &live, false },
+		{ "an object and 2", Variant::OP_AND, Variant::OBJECT, Variant::INT, &live, &two, true },
+		{ "a null operand pointer is no object", Variant::OP_OR, Variant::OBJECT, Variant::OBJECT, nullptr, &none, false },
+	};
+	for (const Case &c : cases) {
+		bool result = !c.expected;
+		Variant::get_ptr_operator_evaluator(c.op, c.left, c.right)(c.a, c.b, &result);
+		EXPECT_EQ(result, c.expected) << c.what;
+	}
+
+	memdelete(object);
+	bool result = true;
+	Variant::get_ptr_operator_evaluator(Variant::OP_NOT, Variant::OBJECT, Variant::NIL)(&live, nullptr, &result);
+	EXPECT_FALSE(result) << "the pointer form does not look the freed object up";
+	EXPECT_EQ(variant_op_outcome(Variant::OP_NOT, held, Variant()), "true");
+}
+
 // A raw bool from a native caller may hold any non-zero byte for true; the pointer forms read it as a
 // truth, never as a bool load of an invalid value.
 TEST(VariantOpLogic, RawBoolsOfAnyNonZeroByte) {
