@@ -61,7 +61,10 @@ public:
 	_FORCE_INLINE_ bool has(const T &p_val) const { return find(p_val) != -1; }
 	Size count(const T &p_val) const;
 	Size rfind(const T &p_val, Size p_from = -1) const;
-	Size bsearch(const T &p_value, bool p_before);
+	Size bsearch(const T &p_value, bool p_before) { return bsearch_custom<_DefaultComparator<T>>(p_value, p_before); }
+	// Searches a vector sorted by a caller's order.
+	template <typename Comparator>
+	Size bsearch_custom(const T &p_value, bool p_before);
 
 	Vector<T> slice(Size p_begin, Size p_end = INT64_MAX) const;
 	void reverse();
@@ -179,13 +182,14 @@ typename Vector<T>::Size Vector<T>::rfind(const T &p_val, Size p_from) const {
 }
 
 template <typename T>
-typename Vector<T>::Size Vector<T>::bsearch(const T &p_value, bool p_before) {
+template <typename Comparator>
+typename Vector<T>::Size Vector<T>::bsearch_custom(const T &p_value, bool p_before) {
 	const Size len = size();
 	if (len == 0) {
 		return 0;
 	}
 	const T *p = ptrw();
-	_DefaultComparator<T> less;
+	Comparator less;
 	Size lo = 0;
 	Size hi = len;
 	if (p_before) {
