@@ -135,6 +135,19 @@ inline Outcome call_in_three_forms(const Variant &p_base, const char *p_method, 
 	return converted;
 }
 
+// One call through the converting form alone, with arguments of any type; gives the result.
+inline Variant call_converting(Variant &r_base, const char *p_method, const std::vector<Variant> &p_args) {
+	std::vector<const Variant *> args;
+	for (const Variant &arg : p_args) {
+		args.push_back(&arg);
+	}
+	Variant result;
+	Callable::CallError ce;
+	r_base.callp(StringName(p_method), args.data(), int(args.size()), result, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
+	return result;
+}
+
 // One call of a method table case: the base, the call, the result and the base afterwards.
 struct MethodCase {
 	const char *what;

@@ -1,7 +1,7 @@
 #include "core/variant/variant_call.h"
 
 #include "core/math/color.h"
-#include "tests/core/variant/builtin_call_support.h"
+#include "tests/core/variant/container_call_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -14,21 +14,14 @@
 // A named namespace: the test files of this folder are compiled together.
 namespace variant_call_packed_test {
 
-constexpr Variant::Type NIL = Variant::NIL;
 constexpr Variant::Type BOOL = Variant::BOOL;
 constexpr Variant::Type INT = Variant::INT;
 constexpr Variant::Type FLOAT = Variant::FLOAT;
 constexpr Variant::Type STRING = Variant::STRING;
 constexpr Variant::Type BYTES = Variant::PACKED_BYTE_ARRAY;
 
-struct PackedMethodRow {
-	std::string name;
-	std::vector<Variant::Type> arguments;
-	std::vector<Variant> defaults;
-	bool has_result;
-	Variant::Type result;
-	bool is_const;
-};
+using container_call_test::MethodRow;
+using container_call_test::NO_RESULT;
 
 // The element type as scripts see it, per packed array type.
 Variant::Type element_type_of(Variant::Type p_array) {
@@ -54,71 +47,80 @@ Variant::Type element_type_of(Variant::Type p_array) {
 }
 
 // get, set and the common family of one type, in the order its method list shows.
-std::vector<PackedMethodRow> common_rows(Variant::Type p_array) {
+std::vector<MethodRow> common_rows(Variant::Type p_array) {
 	const Variant::Type E = element_type_of(p_array);
 	const Variant::Type P = p_array;
-	std::vector<PackedMethodRow> rows = {
-		{ "get", { INT }, {}, true, E, true },
-		{ "set", { INT, E }, {}, false, NIL, false },
-		{ "size", {}, {}, true, INT, true },
-		{ "is_empty", {}, {}, true, BOOL, true },
-		{ "push_back", { E }, {}, true, BOOL, false },
-		{ "append", { E }, {}, true, BOOL, false },
-		{ "append_array", { P }, {}, false, NIL, false },
-		{ "remove_at", { INT }, {}, false, NIL, false },
-		{ "insert", { INT, E }, {}, true, INT, false },
-		{ "fill", { E }, {}, false, NIL, false },
-		{ "resize", { INT }, {}, true, INT, false },
-		{ "clear", {}, {}, false, NIL, false },
-		{ "has", { E }, {}, true, BOOL, true },
-		{ "reverse", {}, {}, false, NIL, false },
-		{ "slice", { INT, INT }, { 2147483647 }, true, P, true },
+	std::vector<MethodRow> rows = {
+		{ "get", { INT }, {}, E, true },
+		{ "set", { INT, E }, {}, NO_RESULT, false },
+		{ "size", {}, {}, INT, true },
+		{ "is_empty", {}, {}, BOOL, true },
+		{ "push_back", { E }, {}, BOOL, false },
+		{ "append", { E }, {}, BOOL, false },
+		{ "append_array", { P }, {}, NO_RESULT, false },
+		{ "remove_at", { INT }, {}, NO_RESULT, false },
+		{ "insert", { INT, E }, {}, INT, false },
+		{ "fill", { E }, {}, NO_RESULT, false },
+		{ "resize", { INT }, {}, INT, false },
+		{ "clear", {}, {}, NO_RESULT, false },
+		{ "has", { E }, {}, BOOL, true },
+		{ "reverse", {}, {}, NO_RESULT, false },
+		{ "slice", { INT, INT }, { 2147483647 }, P, true },
 	};
 	if (p_array != BYTES) {
-		rows.push_back({ "to_byte_array", {}, {}, true, BYTES, true });
+		rows.push_back({ "to_byte_array", {}, {}, BYTES, true });
 	}
-	const std::vector<PackedMethodRow> rest = {
-		{ "sort", {}, {}, false, NIL, false },
-		{ "bsearch", { E, BOOL }, { true }, true, INT, false },
-		{ "duplicate", {}, {}, true, P, false },
-		{ "find", { E, INT }, { 0 }, true, INT, true },
-		{ "rfind", { E, INT }, { -1 }, true, INT, true },
-		{ "count", { E }, {}, true, INT, true },
+	const std::vector<MethodRow> rest = {
+		{ "sort", {}, {}, NO_RESULT, false },
+		{ "bsearch", { E, BOOL }, { true }, INT, false },
+		{ "duplicate", {}, {}, P, false },
+		{ "find", { E, INT }, { 0 }, INT, true },
+		{ "rfind", { E, INT }, { -1 }, INT, true },
+		{ "count", { E }, {}, INT, true },
 	};
 	rows.insert(rows.end(), rest.begin(), rest.end());
 	return rows;
 }
 
 // The byte array's own methods after its family.
-std::vector<PackedMethodRow> byte_rows() {
-	std::vector<PackedMethodRow> rows = {
-		{ "get_string_from_ascii", {}, {}, true, STRING, true },
-		{ "get_string_from_utf8", {}, {}, true, STRING, true },
-		{ "get_string_from_utf16", {}, {}, true, STRING, true },
-		{ "get_string_from_utf32", {}, {}, true, STRING, true },
-		{ "get_string_from_wchar", {}, {}, true, STRING, true },
-		{ "hex_encode", {}, {}, true, STRING, true },
-		{ "compress", { INT }, { 0 }, true, BYTES, true },
-		{ "decompress", { INT, INT }, { 0 }, true, BYTES, true },
-		{ "decompress_dynamic", { INT, INT }, { 0 }, true, BYTES, true },
+std::vector<MethodRow> byte_rows() {
+	return {
+		{ "get_string_from_ascii", {}, {}, STRING, true },
+		{ "get_string_from_utf8", {}, {}, STRING, true },
+		{ "get_string_from_utf16", {}, {}, STRING, true },
+		{ "get_string_from_utf32", {}, {}, STRING, true },
+		{ "get_string_from_wchar", {}, {}, STRING, true },
+		{ "hex_encode", {}, {}, STRING, true },
+		{ "compress", { INT }, { 0 }, BYTES, true },
+		{ "decompress", { INT, INT }, { 0 }, BYTES, true },
+		{ "decompress_dynamic", { INT, INT }, { 0 }, BYTES, true },
+		{ "decode_u8", { INT }, {}, INT, true },
+		{ "decode_s8", { INT }, {}, INT, true },
+		{ "decode_u16", { INT }, {}, INT, true },
+		{ "decode_s16", { INT }, {}, INT, true },
+		{ "decode_u32", { INT }, {}, INT, true },
+		{ "decode_s32", { INT }, {}, INT, true },
+		{ "decode_u64", { INT }, {}, INT, true },
+		{ "decode_s64", { INT }, {}, INT, true },
+		{ "decode_half", { INT }, {}, FLOAT, true },
+		{ "decode_float", { INT }, {}, FLOAT, true },
+		{ "decode_double", { INT }, {}, FLOAT, true },
+		{ "to_int32_array", {}, {}, Variant::PACKED_INT32_ARRAY, true },
+		{ "to_int64_array", {}, {}, Variant::PACKED_INT64_ARRAY, true },
+		{ "to_float32_array", {}, {}, Variant::PACKED_FLOAT32_ARRAY, true },
+		{ "to_float64_array", {}, {}, Variant::PACKED_FLOAT64_ARRAY, true },
+		{ "encode_u8", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_s8", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_u16", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_s16", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_u32", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_s32", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_u64", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_s64", { INT, INT }, {}, NO_RESULT, false },
+		{ "encode_half", { INT, FLOAT }, {}, NO_RESULT, false },
+		{ "encode_float", { INT, FLOAT }, {}, NO_RESULT, false },
+		{ "encode_double", { INT, FLOAT }, {}, NO_RESULT, false },
 	};
-	for (const char *name : { "u8", "s8", "u16", "s16", "u32", "s32", "u64", "s64" }) {
-		rows.push_back({ std::string("decode_") + name, { INT }, {}, true, INT, true });
-	}
-	for (const char *name : { "half", "float", "double" }) {
-		rows.push_back({ std::string("decode_") + name, { INT }, {}, true, FLOAT, true });
-	}
-	rows.push_back({ "to_int32_array", {}, {}, true, Variant::PACKED_INT32_ARRAY, true });
-	rows.push_back({ "to_int64_array", {}, {}, true, Variant::PACKED_INT64_ARRAY, true });
-	rows.push_back({ "to_float32_array", {}, {}, true, Variant::PACKED_FLOAT32_ARRAY, true });
-	rows.push_back({ "to_float64_array", {}, {}, true, Variant::PACKED_FLOAT64_ARRAY, true });
-	for (const char *name : { "u8", "s8", "u16", "s16", "u32", "s32", "u64", "s64" }) {
-		rows.push_back({ std::string("encode_") + name, { INT, INT }, {}, false, NIL, false });
-	}
-	for (const char *name : { "half", "float", "double" }) {
-		rows.push_back({ std::string("encode_") + name, { INT, FLOAT }, {}, false, NIL, false });
-	}
-	return rows;
 }
 
 const Variant::Type PACKED_TYPES[] = {
@@ -145,49 +147,21 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 // record with its flags, argument types, defaults and result.
 TEST(VariantCallPacked, TablesAndOrder) {
 	for (Variant::Type type : PACKED_TYPES) {
-		std::vector<PackedMethodRow> rows = common_rows(type);
+		std::vector<MethodRow> rows = common_rows(type);
 		if (type == BYTES) {
-			const std::vector<PackedMethodRow> own = byte_rows();
+			const std::vector<MethodRow> own = byte_rows();
 			rows.insert(rows.end(), own.begin(), own.end());
 		}
-		const std::string type_name = builtin_call_text(Variant::get_type_name(type));
-		List<MethodInfo> listed;
-		builtin_call_typed_value(type).get_method_list(&listed);
-		std::string listed_names, expected_names;
-		for (const MethodInfo &method : listed) {
-			listed_names += builtin_call_text(method.name) + " ";
-		}
-		for (const PackedMethodRow &row : rows) {
-			expected_names += row.name + " ";
-		}
-		EXPECT_EQ(listed_names, expected_names) << type_name;
-
-		for (const PackedMethodRow &row : rows) {
-			const BuiltinMethodInfo *info = _VariantCall::get_method(type, StringName(row.name.c_str()));
-			ASSERT_NE(info, nullptr) << type_name << "." << row.name;
-			EXPECT_EQ(info->is_const, row.is_const) << type_name << "." << row.name;
-			EXPECT_FALSE(info->is_static || info->is_vararg) << type_name << "." << row.name;
-			EXPECT_EQ(info->has_return_type, row.has_result) << type_name << "." << row.name;
-			EXPECT_EQ(info->return_type, row.result) << type_name << "." << row.name;
-			EXPECT_TRUE(info->argument_names.is_empty());
-			ASSERT_EQ(info->argument_count, int(row.arguments.size())) << type_name << "." << row.name;
-			for (int i = -1; i <= info->argument_count; i++) {
-				const Variant::Type declared = i >= 0 && i < info->argument_count ? row.arguments[i] : NIL;
-				EXPECT_EQ(info->get_argument_type(i), declared) << type_name << "." << row.name << " argument " << i;
-			}
-			ASSERT_EQ(info->default_arguments.size(), int64_t(row.defaults.size())) << type_name << "." << row.name;
-			for (size_t i = 0; i < row.defaults.size(); i++) {
-				EXPECT_TRUE(builtin_call_same_value(info->default_arguments[i], row.defaults[i])) << type_name << "." << row.name;
-			}
-		}
+		SCOPED_TRACE(container_call_test::text_of(Variant::get_type_name(type)));
+		container_call_test::expect_method_table(type, rows);
 	}
 }
 
 // get answers in range in all three forms, and out of range reports its own body and gives the
 // element's zero (opaque black for colours), never Nil.
 TEST(VariantCallPacked, GetInRangeAndFallbacks) {
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(packed<uint8_t>({ 1, 2, 3 }), "get", { 2 }).result, 3));
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(packed<float>({ 0.1f }), "get", { 0 }).result, double(0.1f)));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(packed<uint8_t>({ 1, 2, 3 }), "get", { 2 }).result, 3));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(packed<float>({ 0.1f }), "get", { 0 }).result, double(0.1f)));
 
 	struct Case {
 		Variant base;
@@ -209,8 +183,8 @@ TEST(VariantCallPacked, GetInRangeAndFallbacks) {
 	};
 	for (const Case &c : cases) {
 		ReportCapture capture;
-		const Variant result = builtin_call_in_three_forms(c.base, "get", { c.index }).result;
-		EXPECT_TRUE(builtin_call_same_value(result, c.fallback)) << c.function;
+		const Variant result = container_call_test::call_in_three_forms(c.base, "get", { c.index }).result;
+		EXPECT_TRUE(container_call_test::same_value(result, c.fallback)) << c.function;
 		ASSERT_EQ(capture.count(), 3u) << c.function;
 		EXPECT_EQ(capture.reports[0].function, c.function);
 		EXPECT_NE(capture.reports[0].error.find("p_instance->size()"), std::string::npos) << capture.reports[0].error;
@@ -239,16 +213,16 @@ TEST(VariantCallPacked, SetConvertsAndNarrows) {
 	};
 	for (const Case &c : cases) {
 		Variant base = c.base;
-		builtin_call_converting(base, "set", { 0, c.value });
-		EXPECT_TRUE(builtin_call_same_value(builtin_call_converting(base, "get", { 0 }), c.stored)) << builtin_call_text(c.value.stringify());
+		container_call_test::call_converting(base, "set", { 0, c.value });
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_converting(base, "get", { 0 }), c.stored)) << container_call_test::text_of(c.value.stringify());
 	}
 
 	// The three forms store the same narrowed value; a bad index changes nothing.
-	const BuiltinCallOutcome in_range = builtin_call_in_three_forms(packed<int32_t>({ 1, 2, 3 }), "set", { 1, int64_t(-2) });
-	EXPECT_TRUE(builtin_call_same_value(in_range.base, packed<int32_t>({ 1, -2, 3 })));
+	const container_call_test::Outcome in_range = container_call_test::call_in_three_forms(packed<int32_t>({ 1, 2, 3 }), "set", { 1, int64_t(-2) });
+	EXPECT_TRUE(container_call_test::same_value(in_range.base, packed<int32_t>({ 1, -2, 3 })));
 	ReportCapture capture;
-	const BuiltinCallOutcome out_of_range = builtin_call_in_three_forms(packed<int32_t>({ 1, 2, 3 }), "set", { 3, 9 });
-	EXPECT_TRUE(builtin_call_same_value(out_of_range.base, packed<int32_t>({ 1, 2, 3 })));
+	const container_call_test::Outcome out_of_range = container_call_test::call_in_three_forms(packed<int32_t>({ 1, 2, 3 }), "set", { 3, 9 });
+	EXPECT_TRUE(container_call_test::same_value(out_of_range.base, packed<int32_t>({ 1, 2, 3 })));
 	ASSERT_EQ(capture.count(), 3u);
 	EXPECT_EQ(capture.reports[0].function, "func_PackedInt32Array_set");
 }
@@ -258,8 +232,8 @@ TEST(VariantCallPacked, SetSharesTheRecordButNotEarlierVectors) {
 	Variant first = packed<int64_t>({ 1, 2 });
 	Variant second = first;
 	const PackedInt64Array taken = first;
-	builtin_call_converting(second, "set", { 0, 7 });
-	EXPECT_EQ(int64_t(builtin_call_converting(first, "get", { 0 })), 7);
+	container_call_test::call_converting(second, "set", { 0, 7 });
+	EXPECT_EQ(int64_t(container_call_test::call_converting(first, "get", { 0 })), 7);
 	EXPECT_EQ(taken[0], 1);
 }
 
@@ -353,13 +327,13 @@ TEST(VariantCallPacked, CommonFamily) {
 		{ packed<Vector4>({ Vector4(0, 0, 0, 2), Vector4(0, 0, 0, 1) }), "sort", {}, {}, packed<Vector4>({ Vector4(0, 0, 0, 1), Vector4(0, 0, 0, 2) }) },
 	};
 	for (const Case &c : cases) {
-		const std::string label = std::string(c.method) + " on " + builtin_call_text(c.base.stringify());
-		const BuiltinCallOutcome outcome = builtin_call_in_three_forms(c.base, c.method, c.args);
-		if (c.result.get_type() != NIL) {
-			EXPECT_TRUE(builtin_call_same_value(outcome.result, c.result)) << label << " gave " << builtin_call_text(outcome.result.stringify());
+		const std::string label = std::string(c.method) + " on " + container_call_test::text_of(c.base.stringify());
+		const container_call_test::Outcome outcome = container_call_test::call_in_three_forms(c.base, c.method, c.args);
+		if (c.result.get_type() != Variant::NIL) {
+			EXPECT_TRUE(container_call_test::same_value(outcome.result, c.result)) << label << " gave " << container_call_test::text_of(outcome.result.stringify());
 		}
-		const Variant &after = c.after.get_type() == NIL ? c.base : c.after;
-		EXPECT_TRUE(builtin_call_same_value(outcome.base, after)) << label << " left " << builtin_call_text(outcome.base.stringify());
+		const Variant &after = c.after.get_type() == Variant::NIL ? c.base : c.after;
+		EXPECT_TRUE(container_call_test::same_value(outcome.base, after)) << label << " left " << container_call_test::text_of(outcome.base.stringify());
 	}
 }
 
@@ -382,10 +356,10 @@ TEST(VariantCallPacked, BadPositionsReportAndChangeNothing) {
 	};
 	for (const Case &c : cases) {
 		ReportCapture capture;
-		const BuiltinCallOutcome outcome = builtin_call_in_three_forms(base, c.method, c.args);
-		EXPECT_TRUE(builtin_call_same_value(outcome.base, base)) << c.method;
-		if (c.result.get_type() != NIL) {
-			EXPECT_TRUE(builtin_call_same_value(outcome.result, c.result)) << c.method;
+		const container_call_test::Outcome outcome = container_call_test::call_in_three_forms(base, c.method, c.args);
+		EXPECT_TRUE(container_call_test::same_value(outcome.base, base)) << c.method;
+		if (c.result.get_type() != Variant::NIL) {
+			EXPECT_TRUE(container_call_test::same_value(outcome.result, c.result)) << c.method;
 		}
 		ASSERT_EQ(capture.count(), 3u) << c.method;
 		EXPECT_NE(capture.reports[0].error.find(c.error), std::string::npos) << c.method << ": " << capture.reports[0].error;
@@ -396,40 +370,40 @@ TEST(VariantCallPacked, BadPositionsReportAndChangeNothing) {
 // appended array into the array's own type.
 TEST(VariantCallPacked, ConvertingFormElementRules) {
 	Variant strings = packed<String>({});
-	EXPECT_FALSE(bool(builtin_call_converting(strings, "push_back", { 42 })));
-	EXPECT_TRUE(bool(builtin_call_converting(strings, "has", { 42 })));
-	EXPECT_TRUE(builtin_call_same_value(strings, packed<String>({ String("42") })));
+	EXPECT_FALSE(bool(container_call_test::call_converting(strings, "push_back", { 42 })));
+	EXPECT_TRUE(bool(container_call_test::call_converting(strings, "has", { 42 })));
+	EXPECT_TRUE(container_call_test::same_value(strings, packed<String>({ String("42") })));
 
 	Variant bytes = packed<uint8_t>({});
-	builtin_call_converting(bytes, "push_back", { 300 });
-	EXPECT_TRUE(builtin_call_same_value(bytes, packed<uint8_t>({ 44 })));
+	container_call_test::call_converting(bytes, "push_back", { 300 });
+	EXPECT_TRUE(container_call_test::same_value(bytes, packed<uint8_t>({ 44 })));
 
 	Variant colors = packed<Color>({});
-	builtin_call_converting(colors, "push_back", { String("#ff0000") });
-	builtin_call_converting(colors, "push_back", { int64_t(0x00FF00FF) });
-	EXPECT_TRUE(builtin_call_same_value(colors, packed<Color>({ Color(1, 0, 0, 1), Color(0, 1, 0, 1) })));
+	container_call_test::call_converting(colors, "push_back", { String("#ff0000") });
+	container_call_test::call_converting(colors, "push_back", { int64_t(0x00FF00FF) });
+	EXPECT_TRUE(container_call_test::same_value(colors, packed<Color>({ Color(1, 0, 0, 1), Color(0, 1, 0, 1) })));
 
 	Variant ints = packed<int32_t>({ 1 });
 	Array mixed;
 	mixed.push_back(2);
 	mixed.push_back(3.7);
-	builtin_call_converting(ints, "append_array", { mixed });
-	builtin_call_converting(ints, "append_array", { String("not an array") });
-	EXPECT_TRUE(builtin_call_same_value(ints, packed<int32_t>({ 1, 2, 3 })));
+	container_call_test::call_converting(ints, "append_array", { mixed });
+	container_call_test::call_converting(ints, "append_array", { String("not an array") });
+	EXPECT_TRUE(container_call_test::same_value(ints, packed<int32_t>({ 1, 2, 3 })));
 
 	// Appending an array to itself reads the storage it had when the call began.
 	Variant doubled = packed<int32_t>({ 1, 2 });
-	builtin_call_converting(doubled, "append_array", { doubled });
-	EXPECT_TRUE(builtin_call_same_value(doubled, packed<int32_t>({ 1, 2, 1, 2 })));
+	container_call_test::call_converting(doubled, "append_array", { doubled });
+	EXPECT_TRUE(container_call_test::same_value(doubled, packed<int32_t>({ 1, 2, 1, 2 })));
 }
 
 // duplicate shares nothing that a later write could reach.
 TEST(VariantCallPacked, DuplicateIsIndependent) {
 	Variant first = packed<int32_t>({ 1, 2 });
-	Variant copy = builtin_call_converting(first, "duplicate", {});
-	builtin_call_converting(copy, "fill", { 9 });
-	EXPECT_TRUE(builtin_call_same_value(first, packed<int32_t>({ 1, 2 })));
-	EXPECT_TRUE(builtin_call_same_value(copy, packed<int32_t>({ 9, 9 })));
+	Variant copy = container_call_test::call_converting(first, "duplicate", {});
+	container_call_test::call_converting(copy, "fill", { 9 });
+	EXPECT_TRUE(container_call_test::same_value(first, packed<int32_t>({ 1, 2 })));
+	EXPECT_TRUE(container_call_test::same_value(copy, packed<int32_t>({ 9, 9 })));
 }
 
 // Both sort paths (insertion only up to 16 elements, introsort above) order every element type, and
@@ -445,8 +419,8 @@ TEST(VariantCallPacked, SortsLongAndShortArraysAndSurvivesNaN) {
 		}
 		Variant int_base = ints;
 		Variant vector_base = vectors;
-		builtin_call_converting(int_base, "sort", {});
-		builtin_call_converting(vector_base, "sort", {});
+		container_call_test::call_converting(int_base, "sort", {});
+		container_call_test::call_converting(vector_base, "sort", {});
 		const PackedInt64Array sorted_ints = int_base;
 		const PackedVector3Array sorted_vectors = vector_base;
 		for (int i = 1; i < length; i++) {
@@ -461,7 +435,7 @@ TEST(VariantCallPacked, SortsLongAndShortArraysAndSurvivesNaN) {
 		with_nan.push_back(i % 3 == 0 ? float(NaN) : float((i * 37) % 50));
 	}
 	Variant nan_base = with_nan;
-	builtin_call_converting(nan_base, "sort", {});
+	container_call_test::call_converting(nan_base, "sort", {});
 	const PackedFloat32Array after = nan_base;
 	ASSERT_EQ(after.size(), with_nan.size());
 	int nans = 0;

@@ -1,7 +1,7 @@
 #include "core/variant/variant_call.h"
 
 #include "core/io/compression.h"
-#include "tests/core/variant/builtin_call_support.h"
+#include "tests/core/variant/container_call_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -62,14 +62,14 @@ TEST(VariantCallPackedBytes, TextAndHex) {
 		{ bytes({}), "hex_encode", String(), 0 },
 	};
 	for (const Case &c : cases) {
-		const Variant result = builtin_call_in_three_forms(c.base, c.method, {}).result;
-		EXPECT_TRUE(builtin_call_same_value(result, c.expected)) << c.method << " gave " << builtin_call_text(result);
+		const Variant result = container_call_test::call_in_three_forms(c.base, c.method, {}).result;
+		EXPECT_TRUE(container_call_test::same_value(result, c.expected)) << c.method << " gave " << container_call_test::text_of(result);
 	}
 
 	// A surrogate unit is replaced, and the wide form decodes the same way.
 	for (const char *method : { "get_string_from_utf32", "get_string_from_wchar" }) {
 		Variant base = bytes({ 0x41, 0, 0, 0, 0x00, 0xD8, 0, 0 });
-		const String result = builtin_call_converting(base, method, {});
+		const String result = container_call_test::call_converting(base, method, {});
 		EXPECT_EQ(result.length(), 2);
 		EXPECT_EQ(result[1], char32_t(0xFFFD));
 	}
@@ -81,32 +81,32 @@ TEST(VariantCallPackedBytes, CompressionRoundTrips) {
 	for (int size : { 1, 15, 16, 3000, 100000 }) {
 		const Variant data = sample_data(size);
 		for (int mode : { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD, Compression::MODE_GZIP }) {
-			const Variant compressed = builtin_call_in_three_forms(data, "compress", { mode }).result;
+			const Variant compressed = container_call_test::call_in_three_forms(data, "compress", { mode }).result;
 			ASSERT_GT(PackedByteArray(compressed).size(), 0) << mode;
-			EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(compressed, "decompress", { size, mode }).result, data)) << mode << " " << size;
+			EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(compressed, "decompress", { size, mode }).result, data)) << mode << " " << size;
 			Variant base = compressed;
 			// FastLZ pads inputs shorter than 16 bytes, and the padding decodes with them.
 			if (mode != Compression::MODE_FASTLZ || size >= 16) {
-				EXPECT_TRUE(builtin_call_same_value(builtin_call_converting(base, "decompress", { size + 1000, mode }), data)) << mode << " " << size;
+				EXPECT_TRUE(container_call_test::same_value(container_call_test::call_converting(base, "decompress", { size + 1000, mode }), data)) << mode << " " << size;
 			}
 			if (mode == Compression::MODE_DEFLATE || mode == Compression::MODE_GZIP) {
-				EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(compressed, "decompress_dynamic", { -1, mode }).result, data)) << mode << " " << size;
+				EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(compressed, "decompress_dynamic", { -1, mode }).result, data)) << mode << " " << size;
 				if (size > 1) {
 					ReportCapture capture;
-					EXPECT_EQ(PackedByteArray(builtin_call_converting(base, "decompress", { size - 1, mode })).size(), 0);
+					EXPECT_EQ(PackedByteArray(container_call_test::call_converting(base, "decompress", { size - 1, mode })).size(), 0);
 				}
 			}
 		}
 	}
 	// FastLZ is the default mode of both.
 	Variant data = sample_data(500);
-	Variant compressed = builtin_call_converting(data, "compress", {});
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_converting(compressed, "decompress", { 500 }), data));
+	Variant compressed = container_call_test::call_converting(data, "compress", {});
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_converting(compressed, "decompress", { 500 }), data));
 	ReportCapture capture;
 	Variant empty = bytes({});
-	EXPECT_EQ(PackedByteArray(builtin_call_converting(empty, "compress", { 1 })).size(), 0);
-	EXPECT_EQ(PackedByteArray(builtin_call_converting(data, "compress", { Compression::MODE_BROTLI })).size(), 0);
-	EXPECT_EQ(PackedByteArray(builtin_call_converting(data, "compress", { 9 })).size(), 0);
+	EXPECT_EQ(PackedByteArray(container_call_test::call_converting(empty, "compress", { 1 })).size(), 0);
+	EXPECT_EQ(PackedByteArray(container_call_test::call_converting(data, "compress", { Compression::MODE_BROTLI })).size(), 0);
+	EXPECT_EQ(PackedByteArray(container_call_test::call_converting(data, "compress", { 9 })).size(), 0);
 }
 
 // The refusals of decompress and decompress_dynamic, with their messages.
@@ -120,7 +120,7 @@ TEST(VariantCallPackedBytes, DecompressionRefusals) {
 	Variant gzip_of_11;
 	{
 		Variant eleven = sample_data(11);
-		gzip_of_11 = builtin_call_converting(eleven, "compress", { Compression::MODE_GZIP });
+		gzip_of_11 = container_call_test::call_converting(eleven, "compress", { Compression::MODE_GZIP });
 	}
 	const Case cases[] = {
 		{ bytes({}), "decompress", { 0 }, "Decompression buffer size must be greater than zero." },
@@ -134,7 +134,7 @@ TEST(VariantCallPackedBytes, DecompressionRefusals) {
 	for (const Case &c : cases) {
 		ReportCapture capture;
 		Variant base = c.base;
-		EXPECT_EQ(PackedByteArray(builtin_call_converting(base, c.method, c.args)).size(), 0) << c.message;
+		EXPECT_EQ(PackedByteArray(container_call_test::call_converting(base, c.method, c.args)).size(), 0) << c.message;
 		ASSERT_GE(capture.count(), 1u) << c.message;
 		EXPECT_EQ(capture.reports.back().message, c.message);
 		EXPECT_EQ(capture.reports.back().error, "Method/function failed. Returning: decompressed");
@@ -145,9 +145,9 @@ TEST(VariantCallPackedBytes, DecompressionRefusals) {
 TEST(VariantCallPackedBytes, DecompressionSizesAreBounded) {
 	Variant data = sample_data(4000);
 	for (int mode : { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD, Compression::MODE_GZIP }) {
-		Variant compressed = builtin_call_converting(data, "compress", { mode });
+		Variant compressed = container_call_test::call_converting(data, "compress", { mode });
 		// Allocating this size would fail the sanitizer's allocator outright.
-		EXPECT_TRUE(builtin_call_same_value(builtin_call_converting(compressed, "decompress", { int64_t(1) << 50, mode }), data)) << mode;
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_converting(compressed, "decompress", { int64_t(1) << 50, mode }), data)) << mode;
 	}
 }
 
@@ -189,11 +189,11 @@ TEST(VariantCallPackedBytes, NumbersAtOffsets) {
 		{ zeros(8), "encode_double", { 0, 1.0 }, {}, bytes({ 0, 0, 0, 0, 0, 0, 0xF0, 0x3F }) },
 	};
 	for (const Case &c : cases) {
-		const BuiltinCallOutcome outcome = builtin_call_in_three_forms(c.base, c.method, c.args);
+		const container_call_test::Outcome outcome = container_call_test::call_in_three_forms(c.base, c.method, c.args);
 		if (c.result.get_type() != Variant::NIL) {
-			EXPECT_TRUE(builtin_call_same_value(outcome.result, c.result)) << c.method << " gave " << builtin_call_text(outcome.result.stringify());
+			EXPECT_TRUE(container_call_test::same_value(outcome.result, c.result)) << c.method << " gave " << container_call_test::text_of(outcome.result.stringify());
 		}
-		EXPECT_TRUE(builtin_call_same_value(outcome.base, c.after.get_type() == Variant::NIL ? c.base : c.after)) << c.method << " left " << builtin_call_text(outcome.base.stringify());
+		EXPECT_TRUE(container_call_test::same_value(outcome.base, c.after.get_type() == Variant::NIL ? c.base : c.after)) << c.method << " left " << container_call_test::text_of(outcome.base.stringify());
 	}
 
 	// One past the last valid offset, a negative one, and any offset of an empty array are refused
@@ -227,8 +227,8 @@ TEST(VariantCallPackedBytes, NumbersAtOffsets) {
 			const Variant base = zeros(size);
 			for (int offset : { -1, size - b.width + 1, 1 << 30 }) {
 				ReportCapture capture;
-				EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(base, decode.c_str(), { offset }).result, zero)) << decode;
-				EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(base, encode.c_str(), { offset, value }).base, base)) << encode;
+				EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(base, decode.c_str(), { offset }).result, zero)) << decode;
+				EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(base, encode.c_str(), { offset, value }).base, base)) << encode;
 				ASSERT_EQ(capture.count(), 6u) << decode << " at " << offset << " of " << size;
 				EXPECT_EQ(capture.reports[0].error, std::string("Condition \"") + b.decode_condition + "\" is true. Returning: 0");
 				EXPECT_EQ(capture.reports[0].function, "func_PackedByteArray_" + decode);
@@ -242,7 +242,7 @@ TEST(VariantCallPackedBytes, NumbersAtOffsets) {
 TEST(VariantCallPackedBytes, EncodingCopiesSharedStorage) {
 	Variant base = zeros(4);
 	const PackedByteArray earlier = base;
-	builtin_call_converting(base, "encode_u32", { 0, int64_t(0xAABBCCDD) });
+	container_call_test::call_converting(base, "encode_u32", { 0, int64_t(0xAABBCCDD) });
 	EXPECT_EQ(earlier[0], 0);
 	EXPECT_EQ(PackedByteArray(base)[0], 0xDD);
 }
@@ -275,14 +275,14 @@ TEST(VariantCallPackedBytes, HalfPrecision) {
 		{ -3.14159, 0xC248 },
 	};
 	for (const Case &c : encodes) {
-		const BuiltinCallOutcome outcome = builtin_call_in_three_forms(zeros(3), "encode_half", { 1, c.value });
-		EXPECT_TRUE(builtin_call_same_value(outcome.base, bytes({ 0, uint8_t(c.half & 0xFF), uint8_t(c.half >> 8) }))) << c.value << " gave " << builtin_call_text(outcome.base.stringify());
+		const container_call_test::Outcome outcome = container_call_test::call_in_three_forms(zeros(3), "encode_half", { 1, c.value });
+		EXPECT_TRUE(container_call_test::same_value(outcome.base, bytes({ 0, uint8_t(c.half & 0xFF), uint8_t(c.half >> 8) }))) << c.value << " gave " << container_call_test::text_of(outcome.base.stringify());
 	}
 
 	// Every half pattern decodes to its exact value; finite ones survive the encoder unchanged.
 	for (uint32_t h = 0; h < 0x10000; h++) {
 		Variant base = bytes({ uint8_t(h & 0xFF), uint8_t(h >> 8) });
-		const double decoded = builtin_call_converting(base, "decode_half", { 0 });
+		const double decoded = container_call_test::call_converting(base, "decode_half", { 0 });
 		const uint32_t exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
 		const double sign = (h & 0x8000) ? -1.0 : 1.0;
 		if (exponent == 31) {
@@ -293,21 +293,21 @@ TEST(VariantCallPackedBytes, HalfPrecision) {
 		ASSERT_EQ(decoded, expected) << h;
 		ASSERT_EQ(std::signbit(decoded), bool(h & 0x8000)) << h;
 		if (exponent != 0) {
-			builtin_call_converting(base, "encode_half", { 0, decoded });
+			container_call_test::call_converting(base, "encode_half", { 0, decoded });
 			ASSERT_EQ(PackedByteArray(base)[0] | (PackedByteArray(base)[1] << 8), int(h)) << h;
 		}
 	}
 	// The smallest subnormal through all three forms.
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(bytes({ 1, 0 }), "decode_half", { 0 }).result, 5.960464477539063e-08));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(bytes({ 1, 0 }), "decode_half", { 0 }).result, 5.960464477539063e-08));
 }
 
 // The reinterpretations keep the bytes (NaN payloads included) and refuse sizes that do not divide.
 TEST(VariantCallPackedBytes, Reinterpretations) {
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(bytes({ 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }), "to_int32_array", {}).result, Variant(PackedInt32Array({ 1, -1 }))));
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(bytes({ 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }), "to_int64_array", {}).result, Variant(PackedInt64Array({ int64_t(0xFFFFFFFF00000001) }))));
-	EXPECT_TRUE(builtin_call_same_value(builtin_call_in_three_forms(bytes({ 0, 0, 0, 0, 0, 0, 0xF0, 0x3F }), "to_float64_array", {}).result, Variant(PackedFloat64Array({ 1.0 }))));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(bytes({ 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }), "to_int32_array", {}).result, Variant(PackedInt32Array({ 1, -1 }))));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(bytes({ 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }), "to_int64_array", {}).result, Variant(PackedInt64Array({ int64_t(0xFFFFFFFF00000001) }))));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(bytes({ 0, 0, 0, 0, 0, 0, 0xF0, 0x3F }), "to_float64_array", {}).result, Variant(PackedFloat64Array({ 1.0 }))));
 	const Variant signalling = bytes({ 0x01, 0x00, 0x80, 0x7F });
-	const PackedFloat32Array floats = builtin_call_in_three_forms(signalling, "to_float32_array", {}).result;
+	const PackedFloat32Array floats = container_call_test::call_in_three_forms(signalling, "to_float32_array", {}).result;
 	ASSERT_EQ(floats.size(), 1);
 	uint32_t pattern;
 	memcpy(&pattern, floats.ptr(), 4);
@@ -327,12 +327,12 @@ TEST(VariantCallPackedBytes, Reinterpretations) {
 	for (const Refusal &r : refusals) {
 		ReportCapture capture;
 		Variant base = zeros(r.size);
-		Variant result = builtin_call_converting(base, r.method, {});
-		EXPECT_EQ(int64_t(builtin_call_converting(result, "size", {})), 0) << r.method;
+		Variant result = container_call_test::call_converting(base, r.method, {});
+		EXPECT_EQ(int64_t(container_call_test::call_converting(result, "size", {})), 0) << r.method;
 		ASSERT_EQ(capture.count(), 1u) << r.method;
 		EXPECT_EQ(capture.reports[0].message, r.message);
 		Variant empty = zeros(0);
-		builtin_call_converting(empty, r.method, {});
+		container_call_test::call_converting(empty, r.method, {});
 		EXPECT_EQ(capture.count(), 1u) << r.method << " reported an empty array";
 	}
 }

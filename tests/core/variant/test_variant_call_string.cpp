@@ -1,7 +1,8 @@
 #include "core/variant/variant_call.h"
 
+#include "core/object/object.h"
 #include "core/variant/variant_internal.h"
-#include "tests/core/variant/builtin_call_support.h"
+#include "tests/core/variant/variant_native_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ std::vector<StringMethodRow> string_method_rows() {
 }
 
 std::string text_of(const String &p_text) {
-	return builtin_call_text(p_text);
+	return p_text.utf8().get_data();
 }
 
 std::string joined(const std::vector<std::string> &p_names) {
@@ -160,20 +161,68 @@ std::string joined(const std::vector<std::string> &p_names) {
 	return all;
 }
 
+// The same value, of the same type; floats compared by their bits.
 bool same_value(const Variant &p_a, const Variant &p_b) {
-	return builtin_call_same_value(p_a, p_b);
+	if (p_a.get_type() != p_b.get_type()) {
+		return false;
+	}
+	if (p_a.get_type() == Variant::FLOAT) {
+		const double a = p_a, b = p_b;
+		return std::memcmp(&a, &b, sizeof(double)) == 0;
+	}
+	return p_a.hash_compare(p_b);
 }
 
 Variant typed_value(Variant::Type p_type) {
-	return builtin_call_typed_value(p_type);
+	Variant value;
+	Callable::CallError ce;
+	Variant::construct(p_type, value, nullptr, 0, ce);
+	return value;
 }
 
-// Runs a method on a base in its three forms and requires bit-identical results and an unchanged
-// base; gives the result.
+// Runs a method on a base in its three forms and requires bit-identical results; gives the result.
 Variant call_in_three_forms(const Variant &p_base, const char *p_method, const std::vector<Variant> &p_args) {
-	const BuiltinCallOutcome outcome = builtin_call_in_three_forms(p_base, p_method, p_args);
-	EXPECT_TRUE(same_value(outcome.base, p_base)) << p_method << " changed its base";
-	return outcome.result;
+	const StringName method = p_method;
+	const Variant::Type base_type = p_base.get_type();
+	const BuiltinMethodInfo *info = _VariantCall::get_method(base_type, method);
+	if (info == nullptr) {
+		ADD_FAILURE() << p_method << " is not a method of " << text_of(Variant::get_type_name(base_type));
+		return Variant();
+	}
+	std::vector<const Variant *> args;
+	std::vector<const void *> raw_args;
+	for (const Variant &arg : p_args) {
+		args.push_back(&arg);
+		raw_args.push_back(variant_native_pointer(arg, info->get_argument_type(int(args.size()) - 1)));
+	}
+
+	Variant converted_base = p_base;
+	Variant converted = "untouched";
+	Callable::CallError ce;
+	converted_base.callp(method, args.data(), int(args.size()), converted, ce);
+	EXPECT_EQ(ce.error, Callable::CallError::CALL_OK) << p_method;
+
+	// The validated and pointer forms take exactly the declared arguments, so the defaults are
+	// appended as the compiler would.
+	const int first_default = info->argument_count - int(info->default_arguments.size());
+	for (int i = int(p_args.size()); i < info->argument_count; i++) {
+		args.push_back(&info->default_arguments[i - first_default]);
+		raw_args.push_back(variant_native_pointer(info->default_arguments[i - first_default], info->get_argument_type(i)));
+	}
+	Variant validated_base = p_base;
+	Variant validated = typed_value(info->return_type);
+	Variant::get_validated_builtin_method(base_type, method)(&validated_base, args.data(), int(args.size()), &validated);
+
+	Variant pointer_base = p_base;
+	Variant pointer = typed_value(info->return_type);
+	Variant::get_ptr_builtin_method(base_type, method)(const_cast<void *>(variant_native_pointer(pointer_base, base_type)), raw_args.data(), const_cast<void *>(variant_native_pointer(pointer, info->return_type)), int(raw_args.size()));
+
+	EXPECT_TRUE(same_value(converted, validated)) << p_method << ": " << text_of(converted.stringify()) << " and " << text_of(validated.stringify());
+	EXPECT_TRUE(same_value(converted, pointer)) << p_method << ": " << text_of(converted.stringify()) << " and " << text_of(pointer.stringify());
+	for (const Variant *base : { &converted_base, &validated_base, &pointer_base }) {
+		EXPECT_TRUE(same_value(*base, p_base)) << p_method << " changed its base";
+	}
+	return converted;
 }
 
 PackedByteArray bytes(std::initializer_list<uint8_t> p_bytes) {
