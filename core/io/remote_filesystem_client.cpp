@@ -121,8 +121,14 @@ Error RemoteFilesystemClient::synchronize_with_server(const String &p_host, int 
 Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int p_port, const String &p_password, String &r_cache_path) {
 	cache_folder = r_cache_path;
 	{
+		// A project folder that does not exist yet is made, so that the mirror never lands in the
+		// working folder instead.
 		Ref<DirAccess> dir = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
-		dir->change_dir(cache_folder);
+		if (dir->change_dir(cache_folder) != OK) {
+			dir->make_dir_recursive(cache_folder);
+			const Error err = dir->change_dir(cache_folder);
+			ERR_FAIL_COND_V_MSG(err != OK, ERR_FILE_CANT_OPEN, vformat("Unable to open the remote filesystem cache folder: '%s'.", cache_folder));
+		}
 		cache_folder = dir->get_current_dir();
 	}
 

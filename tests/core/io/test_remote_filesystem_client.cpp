@@ -182,6 +182,25 @@ TEST_F(RemoteFilesystemClientTest, FirstRunSendsItsHelloDownloadsRemovesAndIndex
 	EXPECT_EQ(index(), "1\na.txt::5::" + mtime(mirror("a.txt")) + "\nsub/b.bin::7::" + mtime(mirror("sub/b.bin")) + "\n");
 }
 
+TEST_F(RemoteFilesystemClientTest, AMissingProjectFolderIsMadeRatherThanMirroringIntoTheWorkingFolder) {
+	FakeServer server([&](int fd) {
+		read_hello(fd);
+		send_bytes(fd, le(1, 4) + entry("a.txt", 5) + contents("new"));
+	});
+	String project = path("new/project");
+	ASSERT_EQ(client.synchronize_with_server("127.0.0.1", server.port, "", project), OK);
+	EXPECT_EQ(project, path("new/project/remote_filesystem_files"));
+	EXPECT_EQ(read_bytes(native("new/project/remote_filesystem_files/a.txt")), bytes_of("new"));
+
+	// A project path that cannot be a folder ends the exchange before any connection.
+	write_bytes(native("plain"), bytes_of("x"));
+	ReportCapture capture;
+	String blocked = path("plain/project");
+	EXPECT_EQ(client.synchronize_with_server("127.0.0.1", 1, "", blocked), ERR_FILE_CANT_OPEN);
+	EXPECT_EQ(blocked, path("plain/project"));
+	EXPECT_FALSE(client.has_cache_folder());
+}
+
 TEST_F(RemoteFilesystemClientTest, TheIndexNamesUpToDateCopiesAndDropsEditedOnes) {
 	put_mirror("a.txt", "a");
 	put_mirror("b.txt", "b");
