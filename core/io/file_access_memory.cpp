@@ -11,6 +11,7 @@ Error FileAccessMemory::open_internal(const String &p_path, int p_mode_flags) {
 	data = E->value.ptrw();
 	length = E->value.size();
 	pos = 0;
+	eof = false;
 	return OK;
 }
 
@@ -22,6 +23,7 @@ Error FileAccessMemory::open_custom(const uint8_t *p_data, uint64_t p_len) {
 	data = (uint8_t *)p_data;
 	length = p_len;
 	pos = 0;
+	eof = false;
 	return OK;
 }
 
@@ -32,11 +34,13 @@ bool FileAccessMemory::is_open() const {
 void FileAccessMemory::seek(uint64_t p_position) {
 	ERR_FAIL_NULL(data);
 	pos = p_position;
+	eof = false;
 }
 
 void FileAccessMemory::seek_end(int64_t p_position) {
 	ERR_FAIL_NULL(data);
 	pos = length + p_position;
+	eof = false;
 }
 
 uint64_t FileAccessMemory::get_position() const {
@@ -50,7 +54,7 @@ uint64_t FileAccessMemory::get_length() const {
 }
 
 bool FileAccessMemory::eof_reached() const {
-	return pos >= length;
+	return data == nullptr || eof;
 }
 
 int64_t FileAccessMemory::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
@@ -63,6 +67,7 @@ int64_t FileAccessMemory::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	const uint64_t left = pos < length ? length - pos : 0;
 	const uint64_t read = p_length < left ? p_length : left;
 	if (read < p_length) {
+		eof = true;
 		WARN_PRINT("Reading less data than requested");
 	}
 	// Every byte up to the end is read, the last one included.
@@ -74,7 +79,7 @@ int64_t FileAccessMemory::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 }
 
 Error FileAccessMemory::get_error() const {
-	return pos >= length ? ERR_FILE_EOF : OK;
+	return eof ? ERR_FILE_EOF : OK;
 }
 
 void FileAccessMemory::flush() {

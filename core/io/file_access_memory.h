@@ -14,6 +14,9 @@ class FileAccessMemory : public FileAccess {
 	uint8_t *data = nullptr;
 	uint64_t length = 0;
 	mutable uint64_t pos = 0;
+	// Set by a read that found fewer bytes than it asked for, as a disk file's end is: reaching the
+	// last byte is not yet the end, so a last line without a line feed is read whole.
+	mutable bool eof = false;
 
 protected:
 	virtual BitField<UnixPermissionFlags> _get_unix_permissions(const String &p_file) override { return 0; }

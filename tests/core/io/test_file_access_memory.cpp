@@ -43,19 +43,40 @@ TEST(FileAccessMemory, ReadsAndWritesInsideTheBufferOnly) {
 	EXPECT_EQ(f->get_8(), 0);
 }
 
-TEST(FileAccessMemory, LinesEndAtTheLastByte) {
+TEST(FileAccessMemory, TheLastByteBelongsToTheLastLine) {
 	const uint8_t ab[2] = { 'a', 'b' };
 	Ref<FileAccessMemory> f;
 	f.instantiate();
 	f->open_custom(ab, 2);
-	// The read of b reaches the end, which ends the line before b.
-	EXPECT_EQ(f->get_line(), "a");
+	ReportCapture capture;
+	// As on disk, the end is reached by the read that finds nothing, not by the read of b.
+	EXPECT_EQ(f->get_line(), "ab");
+	EXPECT_TRUE(f->eof_reached());
+	EXPECT_EQ(f->get_error(), ERR_FILE_EOF);
+
+	f->seek(0);
+	EXPECT_FALSE(f->eof_reached());
+	EXPECT_EQ(f->get_token(), "ab");
+
+	f->seek(1);
+	EXPECT_EQ(f->get_8(), 'b');
+	EXPECT_FALSE(f->eof_reached());
+	EXPECT_EQ(f->get_error(), OK);
 
 	const uint8_t line[3] = { 'a', 'b', '\n' };
 	f->open_custom(line, 3);
 	EXPECT_EQ(f->get_line(), "ab");
+	EXPECT_FALSE(f->eof_reached());
+
+	const uint8_t csv[7] = { 'x', ',', '"', 'y', '\n', 'z', '"' };
+	f->open_custom(csv, 7);
+	const Vector<String> fields = f->get_csv_line();
+	ASSERT_EQ(fields.size(), 2);
+	EXPECT_EQ(fields[1], "y\nz");
 
 	f->open_custom(ab, 0);
+	EXPECT_EQ(f->get_error(), OK);
+	EXPECT_EQ(f->get_8(), 0);
 	EXPECT_EQ(f->get_error(), ERR_FILE_EOF);
 }
 
