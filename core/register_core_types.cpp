@@ -25,6 +25,10 @@ void register_core_types() {
 	ClassDB::register_class<TriangleMesh>();
 }
 
+void unregister_core_types() {
+	Crypto::unregister_crypto_types();
+}
+
 // Start-up calls this once the core singletons exist; scripts then reach each by its name.
 void register_core_singletons() {
 	Engine *engine = Engine::get_singleton();

@@ -159,10 +159,111 @@ static Object *crypto_create_front(bool p_notify_postinitialize) {
 	return T::create(p_notify_postinitialize);
 }
 
+static Ref<ResourceFormatLoaderCrypto> crypto_resource_loader;
+static Ref<ResourceFormatSaverCrypto> crypto_resource_saver;
+
 void Crypto::register_crypto_types() {
 	ClassDB::register_custom_instance_class<Crypto>(&crypto_create_front<Crypto>);
 	ClassDB::register_custom_instance_class<HMACContext>(&crypto_create_front<HMACContext>);
 	ClassDB::register_custom_instance_class<CryptoKey>(&crypto_create_front<CryptoKey>);
 	ClassDB::register_custom_instance_class<X509Certificate>(&crypto_create_front<X509Certificate>);
 	ClassDB::register_abstract_class<TLSOptions>();
+
+	if (crypto_resource_loader.is_null()) {
+		crypto_resource_loader.instantiate();
+		ResourceLoader::add_resource_format_loader(crypto_resource_loader);
+	}
+	if (crypto_resource_saver.is_null()) {
+		crypto_resource_saver.instantiate();
+		ResourceSaver::add_resource_format_saver(crypto_resource_saver);
+	}
+}
+
+void Crypto::unregister_crypto_types() {
+	if (crypto_resource_loader.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(crypto_resource_loader);
+		crypto_resource_loader.unref();
+	}
+	if (crypto_resource_saver.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(crypto_resource_saver);
+		crypto_resource_saver.unref();
+	}
+}
+
+/*************************************************************************/
+/* Key and certificate files                                             */
+/*************************************************************************/
+
+Ref<Resource> ResourceFormatLoaderCrypto::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
+	// What the front's own load answers is its affair: the resource is handed back either way.
+	const String el = p_path.get_extension().to_lower();
+	if (el == "crt") {
+		X509Certificate *cert = X509Certificate::create();
+		if (cert) {
+			cert->load(p_path);
+		}
+		return cert;
+	}
+	if (el == "key" || el == "pub") {
+		CryptoKey *key = CryptoKey::create();
+		if (key) {
+			key->load(p_path, el == "pub");
+		}
+		return key;
+	}
+	return nullptr;
+}
+
+void ResourceFormatLoaderCrypto::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back("crt");
+	p_extensions->push_back("key");
+	p_extensions->push_back("pub");
+}
+
+bool ResourceFormatLoaderCrypto::handles_type(const String &p_type) const {
+	return p_type == "X509Certificate" || p_type == "CryptoKey";
+}
+
+String ResourceFormatLoaderCrypto::get_resource_type(const String &p_path) const {
+	const String el = p_path.get_extension().to_lower();
+	if (el == "crt") {
+		return "X509Certificate";
+	}
+	if (el == "key" || el == "pub") {
+		return "CryptoKey";
+	}
+	return "";
+}
+
+Error ResourceFormatSaverCrypto::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
+	Error err;
+	Ref<X509Certificate> cert = p_resource;
+	Ref<CryptoKey> key = p_resource;
+	if (cert.is_valid()) {
+		err = cert->save(p_path);
+	} else if (key.is_valid()) {
+		err = key->save(p_path, p_path.get_extension().to_lower() == "pub");
+	} else {
+		ERR_FAIL_V(ERR_INVALID_PARAMETER);
+	}
+	ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Cannot save Crypto resource to file '%s'.", p_path));
+	return OK;
+}
+
+void ResourceFormatSaverCrypto::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const {
+	const X509Certificate *cert = Object::cast_to<X509Certificate>(*p_resource);
+	const CryptoKey *key = Object::cast_to<CryptoKey>(*p_resource);
+	if (cert) {
+		p_extensions->push_back("crt");
+	}
+	if (key) {
+		if (!key->is_public_only()) {
+			p_extensions->push_back("key");
+		}
+		p_extensions->push_back("pub");
+	}
+}
+
+bool ResourceFormatSaverCrypto::recognize(const Ref<Resource> &p_resource) const {
+	return Object::cast_to<X509Certificate>(*p_resource) || Object::cast_to<CryptoKey>(*p_resource);
 }

@@ -8,6 +8,8 @@
 
 #include "core/crypto/hashing_context.h"
 #include "core/io/resource.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/ref_counted.h"
 
 class CryptoKey : public Resource {
@@ -124,6 +126,29 @@ public:
 	bool constant_time_compare(const PackedByteArray &p_trusted, const PackedByteArray &p_received);
 
 	// Registers the five classes: the fronts are created through their hooks, TLSOptions only
-	// through its static constructors.
+	// through its static constructors. The key and certificate formats join the resource formats
+	// until unregister_crypto_types takes them out again.
 	static void register_crypto_types();
+	static void unregister_crypto_types();
+};
+
+// Key and certificate files: "crt" holds a certificate, "key" a key and "pub" its public half. Both
+// go through the fronts' hooks, so without a crypto implementation nothing loads.
+class ResourceFormatLoaderCrypto : public ResourceFormatLoader {
+	OVCLASS(ResourceFormatLoaderCrypto, ResourceFormatLoader);
+
+public:
+	virtual Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE) override;
+	virtual void get_recognized_extensions(List<String> *p_extensions) const override;
+	virtual bool handles_type(const String &p_type) const override;
+	virtual String get_resource_type(const String &p_path) const override;
+};
+
+class ResourceFormatSaverCrypto : public ResourceFormatSaver {
+	OVCLASS(ResourceFormatSaverCrypto, ResourceFormatSaver);
+
+public:
+	virtual Error save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags = 0) override;
+	virtual void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const override;
+	virtual bool recognize(const Ref<Resource> &p_resource) const override;
 };

@@ -1,6 +1,7 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/io/resource_loader.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
 
@@ -39,4 +40,16 @@ TEST(RegisterCoreTypes, FileAndCryptoClassesAreRegistered) {
 	EXPECT_FALSE(ClassDB::is_enum_bitfield("FileAccess", "ModeFlags"));
 	EXPECT_TRUE(ClassDB::has_method("FileAccess", "open_encrypted_with_pass"));
 	EXPECT_TRUE(ClassDB::has_method("DirAccess", "get_files_at"));
+
+	List<String> extensions;
+	ResourceLoader::get_recognized_extensions_for_type("CryptoKey", &extensions);
+	bool pub_listed = false;
+	for (const String &extension : extensions) {
+		pub_listed = pub_listed || extension == "pub";
+	}
+	EXPECT_TRUE(pub_listed);
+	unregister_core_types();
+	extensions.clear();
+	ResourceLoader::get_recognized_extensions_for_type("CryptoKey", &extensions);
+	EXPECT_TRUE(extensions.is_empty());
 }
