@@ -21,6 +21,18 @@ static bool pck_packer_pad(const Ref<FileAccess> &p_file, int p_alignment) {
 	return true;
 }
 
+// A key digit's value; any other character (only a leading sign passes the key check) counts as its
+// own code, and the byte keeps the low eight bits.
+static int pck_packer_hex_value(char32_t p_char) {
+	if (is_digit(p_char)) {
+		return p_char - '0';
+	}
+	if (p_char >= 'a' && p_char <= 'f') {
+		return 10 + p_char - 'a';
+	}
+	return (int)p_char;
+}
+
 // The same padding for an offset that is only being planned.
 static uint64_t pck_packer_align(uint64_t p_offset, int p_alignment) {
 	return p_offset + (p_alignment - p_offset % p_alignment) % p_alignment;
@@ -34,34 +46,18 @@ void PCKPacker::_bind_methods() {
 }
 
 Error PCKPacker::pck_start(const String &p_pck_path, int p_alignment, const String &p_key, bool p_encrypt_directory) {
-	ERR_FAIL_COND_V_MSG((p_key.is_empty() || !p_key.is_valid_hex_number(false) || p_key.length() != 64), ERR_CANT_CREATE, "Invalid Encryption Key (must be 64 characters long).");
+	// An empty key is a pack without encryption; asking to encrypt then needs a real key.
+	if (!p_key.is_empty() || p_encrypt_directory) {
+		ERR_FAIL_COND_V_MSG((p_key.is_empty() || !p_key.is_valid_hex_number(false) || p_key.length() != 64), ERR_CANT_CREATE, "Invalid Encryption Key (must be 64 characters long).");
+	}
 	ERR_FAIL_COND_V_MSG(p_alignment <= 0, ERR_CANT_CREATE, "Invalid alignment, must be greater then 0.");
 
+	key.clear();
 	const String _key = p_key.to_lower();
-	key.resize(32);
-	for (int i = 0; i < 32; i++) {
-		int v = 0;
-		if (i * 2 < _key.length()) {
-			char32_t ct = _key[i * 2];
-			if (is_digit(ct)) {
-				ct = ct - '0';
-			} else if (ct >= 'a' && ct <= 'f') {
-				ct = 10 + ct - 'a';
-			}
-			v |= ct << 4;
-		}
-		if (i * 2 + 1 < _key.length()) {
-			char32_t ct = _key[i * 2 + 1];
-			if (is_digit(ct)) {
-				ct = ct - '0';
-			} else if (ct >= 'a' && ct <= 'f') {
-				ct = 10 + ct - 'a';
-			}
-			v |= ct;
-		}
-		key.write[i] = v;
+	for (int i = 0; i < _key.length() / 2; i++) {
+		key.push_back((uint8_t)((pck_packer_hex_value(_key[i * 2]) << 4) | pck_packer_hex_value(_key[i * 2 + 1])));
 	}
-	enc_dir = p_encrypt_directory;
+	encrypt_directory = p_encrypt_directory;
 
 	file = FileAccess::open(p_pck_path, FileAccess::WRITE);
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_CANT_CREATE, vformat("Can't open file to write: '%s'.", String(p_pck_path)));
@@ -75,42 +71,44 @@ Error PCKPacker::pck_start(const String &p_pck_path, int p_alignment, const Stri
 	file->store_32(0); // The patch version.
 
 	uint32_t pack_flags = 0;
-	if (enc_dir) {
+	if (encrypt_directory) {
 		pack_flags |= PACK_DIRECTORY_ENCRYPTED;
 	}
 	file->store_32(pack_flags);
 
-	files.clear();
-	ofs = 0;
+	entries.clear();
+	next_offset = 0;
 	return OK;
 }
 
 Error PCKPacker::add_file_removal(const String &p_target_path) {
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_INVALID_PARAMETER, "File must be opened before use.");
 
-	File pf;
+	PackerEntry pf;
 	pf.path = p_target_path.simplify_path().trim_prefix("res://");
-	pf.ofs = ofs;
+	pf.offset = next_offset;
 	pf.size = 0;
 	pf.removal = true;
 	pf.md5.resize(16);
 	pf.md5.fill(0);
-	files.push_back(pf);
+	entries.push_back(pf);
 	return OK;
 }
 
 Error PCKPacker::add_file(const String &p_target_path, const String &p_source_path, bool p_encrypt) {
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_INVALID_PARAMETER, "File must be opened before use.");
 
+	ERR_FAIL_COND_V_MSG(p_encrypt && key.is_empty(), ERR_INVALID_PARAMETER, "Invalid Encryption Key (must be 64 characters long).");
+
 	Ref<FileAccess> f = FileAccess::open(p_source_path, FileAccess::READ);
 	if (f.is_null()) {
 		return ERR_FILE_CANT_OPEN;
 	}
 
-	File pf;
+	PackerEntry pf;
 	pf.path = p_target_path.simplify_path().trim_prefix("res://");
-	pf.src_path = p_source_path;
-	pf.ofs = ofs;
+	pf.source_path = p_source_path;
+	pf.offset = next_offset;
 	pf.size = f->get_length();
 
 	const Vector<uint8_t> data = FileAccess::get_file_as_bytes(p_source_path);
@@ -125,9 +123,9 @@ Error PCKPacker::add_file(const String &p_target_path, const String &p_source_pa
 		_size = (_size % 16) ? _size + (16 - _size % 16) : _size;
 		_size += 16 + 8 + 16;
 	}
-	ofs = pck_packer_align(ofs + _size, alignment);
+	next_offset = pck_packer_align(next_offset + _size, alignment);
 
-	files.push_back(pf);
+	entries.push_back(pf);
 	return OK;
 }
 
@@ -139,11 +137,11 @@ Error PCKPacker::flush(bool p_verbose) {
 	for (int i = 0; i < 16; i++) {
 		file->store_32(0); // Reserved.
 	}
-	file->store_32(files.size());
+	file->store_32(entries.size());
 
 	Ref<FileAccessEncrypted> fae;
 	Ref<FileAccess> fhead = file;
-	if (enc_dir) {
+	if (encrypt_directory) {
 		fae.instantiate();
 		ERR_FAIL_COND_V(fae.is_null(), ERR_CANT_CREATE);
 		const Error err = fae->open_and_parse(file, key, FileAccessEncrypted::MODE_WRITE, false);
@@ -151,8 +149,8 @@ Error PCKPacker::flush(bool p_verbose) {
 		fhead = fae;
 	}
 
-	for (int i = 0; i < files.size(); i++) {
-		const CharString utf8_string = files[i].path.utf8();
+	for (int i = 0; i < entries.size(); i++) {
+		const CharString utf8_string = entries[i].path.utf8();
 		const int string_len = utf8_string.length();
 		const int pad = (4 - string_len % 4) % 4;
 
@@ -162,15 +160,15 @@ Error PCKPacker::flush(bool p_verbose) {
 			fhead->store_8(0);
 		}
 
-		fhead->store_64(files[i].ofs);
-		fhead->store_64(files[i].size);
-		fhead->store_buffer(files[i].md5.ptr(), 16);
+		fhead->store_64(entries[i].offset);
+		fhead->store_64(entries[i].size);
+		fhead->store_buffer(entries[i].md5.ptr(), 16);
 
 		uint32_t flags = 0;
-		if (files[i].encrypted) {
+		if (entries[i].encrypted) {
 			flags |= PACK_FILE_ENCRYPTED;
 		}
-		if (files[i].removal) {
+		if (entries[i].removal) {
 			flags |= PACK_FILE_REMOVAL;
 		}
 		fhead->store_32(flags);
@@ -194,19 +192,19 @@ Error PCKPacker::flush(bool p_verbose) {
 	buf.resize(BUFFER_SIZE);
 
 	int count = 0;
-	for (int i = 0; i < files.size(); i++) {
-		if (files[i].removal) {
+	for (int i = 0; i < entries.size(); i++) {
+		if (entries[i].removal) {
 			continue;
 		}
 
 		// A source that went away or shrank since it was added makes the pack fail instead of
 		// holding a shorter entry than its directory says.
-		Ref<FileAccess> src = FileAccess::open(files[i].src_path, FileAccess::READ);
-		ERR_FAIL_COND_V_MSG(src.is_null(), ERR_FILE_CANT_OPEN, vformat("Can't open '%s' to pack it.", files[i].src_path));
-		uint64_t to_write = files[i].size;
+		Ref<FileAccess> src = FileAccess::open(entries[i].source_path, FileAccess::READ);
+		ERR_FAIL_COND_V_MSG(src.is_null(), ERR_FILE_CANT_OPEN, vformat("Can't open '%s' to pack it.", entries[i].source_path));
+		uint64_t to_write = entries[i].size;
 
 		Ref<FileAccess> ftmp = file;
-		if (files[i].encrypted) {
+		if (entries[i].encrypted) {
 			fae.instantiate();
 			ERR_FAIL_COND_V(fae.is_null(), ERR_CANT_CREATE);
 			const Error err = fae->open_and_parse(file, key, FileAccessEncrypted::MODE_WRITE, false);
@@ -217,7 +215,7 @@ Error PCKPacker::flush(bool p_verbose) {
 		while (to_write > 0) {
 			const uint64_t step = to_write < BUFFER_SIZE ? to_write : BUFFER_SIZE;
 			const int64_t read = src->get_buffer(buf.ptrw(), step);
-			ERR_FAIL_COND_V_MSG(read <= 0, ERR_FILE_CANT_READ, vformat("'%s' became shorter while it was packed.", files[i].src_path));
+			ERR_FAIL_COND_V_MSG(read <= 0, ERR_FILE_CANT_READ, vformat("'%s' became shorter while it was packed.", entries[i].source_path));
 			ERR_FAIL_COND_V(!ftmp->store_buffer(buf.ptr(), read), ERR_FILE_CANT_WRITE);
 			to_write -= read;
 		}
@@ -230,9 +228,9 @@ Error PCKPacker::flush(bool p_verbose) {
 		ERR_FAIL_COND_V(!pck_packer_pad(file, alignment), ERR_FILE_CANT_WRITE);
 
 		count += 1;
-		if (p_verbose && files.size() > 0) {
-			const int percent = (int)((float)count / files.size() * 100);
-			print_line(vformat("[%d/%d - %d%%] PCKPacker flush: %s -> %s", count, files.size(), percent, files[i].src_path, files[i].path));
+		if (p_verbose && entries.size() > 0) {
+			const int percent = (int)((float)count / entries.size() * 100);
+			print_line(vformat("[%d/%d - %d%%] PCKPacker flush: %s -> %s", count, entries.size(), percent, entries[i].source_path, entries[i].path));
 		}
 	}
 

@@ -14,28 +14,29 @@ class PCKPacker : public RefCounted {
 
 	Ref<FileAccess> file;
 	int alignment = 0;
-	uint64_t ofs = 0;
+	uint64_t next_offset = 0;
 
 	Vector<uint8_t> key;
-	bool enc_dir = false;
+	bool encrypt_directory = false;
 
-	struct File {
+	struct PackerEntry {
 		String path;
-		String src_path;
-		uint64_t ofs = 0;
+		String source_path;
+		uint64_t offset = 0;
 		uint64_t size = 0;
 		bool encrypted = false;
 		bool removal = false;
 		Vector<uint8_t> md5;
 	};
-	Vector<File> files;
+	Vector<PackerEntry> entries;
 
 protected:
 	static void _bind_methods();
 
 public:
-	// The key of the script binding when none is given: 64 hexadecimal digits.
-	static constexpr const char *DEFAULT_KEY = "0000000000000000000000000000000000000000000000000000000000000000";
+	// No key is built in: without one a pack can be written, but nothing in it encrypted, since a
+	// key every copy of the engine knows would protect nothing.
+	static constexpr const char *DEFAULT_KEY = "";
 
 	Error pck_start(const String &p_pck_path, int p_alignment = 32, const String &p_key = DEFAULT_KEY, bool p_encrypt_directory = false);
 	Error add_file(const String &p_target_path, const String &p_source_path, bool p_encrypt = false);

@@ -80,13 +80,21 @@ PackedByteArray ZIPReader::read_file(const String &p_path, bool p_case_sensitive
 		ERR_FAIL_V_MSG(PackedByteArray(), "File contents too large to read from zip archive (>2 GB).");
 	}
 
-	// Read the file data.
+	// Read the file data. The size comes from the archive: the buffer grows with the bytes that
+	// actually arrive, so a damaged size never allocates more than the entry holds.
+	static constexpr int64_t FIRST_CHUNK = 1 << 16;
+	const int64_t total = info.uncompressed_size;
 	PackedByteArray data;
-	data.resize(info.uncompressed_size);
-	uint8_t *buffer = data.ptrw();
-	int to_read = data.size();
-	while (to_read > 0) {
-		const int bytes_read = unzReadCurrentFile(uzf, buffer, to_read);
+	int64_t filled = 0;
+	while (filled < total) {
+		if (filled == data.size()) {
+			const int64_t grown = MIN(total, MAX(FIRST_CHUNK, data.size() * 2));
+			if (data.resize(grown) != OK) {
+				unzCloseCurrentFile(uzf);
+				ERR_FAIL_V_MSG(PackedByteArray(), "Out of memory reading file from zip archive.");
+			}
+		}
+		const int bytes_read = unzReadCurrentFile(uzf, data.ptrw() + filled, (unsigned)(data.size() - filled));
 		if (bytes_read < 0) {
 			unzCloseCurrentFile(uzf);
 			ERR_FAIL_V_MSG(PackedByteArray(), "IO/zlib error reading file from zip archive.");
@@ -95,8 +103,7 @@ PackedByteArray ZIPReader::read_file(const String &p_path, bool p_case_sensitive
 			unzCloseCurrentFile(uzf);
 			ERR_FAIL_V_MSG(PackedByteArray(), "Incomplete file read from zip archive.");
 		}
-		buffer += bytes_read;
-		to_read -= bytes_read;
+		filled += bytes_read;
 	}
 
 	// Close the file and check its checksum.

@@ -124,14 +124,33 @@ TEST_F(PCKPackerTest, BadKeysAndAlignmentsTouchNothing) {
 	Ref<PCKPacker> packer;
 	packer.instantiate();
 	ReportCapture capture;
-	const String bad_keys[] = { String("0").repeat(63), String("0").repeat(65), String("0").repeat(63) + "g", "" };
+	const String bad_keys[] = { String("0").repeat(63), String("0").repeat(65), String("0").repeat(63) + "g" };
 	for (const String &key : bad_keys) {
 		EXPECT_EQ(packer->pck_start(path("k.pck"), 32, key), ERR_CANT_CREATE);
 	}
+	// No key is built in: encrypting without one is refused.
+	EXPECT_EQ(packer->pck_start(path("k.pck"), 32, "", true), ERR_CANT_CREATE);
 	EXPECT_EQ(packer->pck_start(path("k.pck"), 0), ERR_CANT_CREATE);
 	EXPECT_FALSE(std::filesystem::exists(native("k.pck")));
 	EXPECT_EQ(packer->add_file("x", path("k.pck")), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(packer->flush(), ERR_INVALID_PARAMETER);
+}
+
+TEST_F(PCKPackerTest, WithoutAKeyNothingIsEncrypted) {
+	write_bytes(native("five"), { 1, 2, 3, 4, 5 });
+	Ref<PCKPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->pck_start(path("plain.pck")), OK);
+	ReportCapture capture;
+	EXPECT_EQ(packer->add_file("s.txt", path("five"), true), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(capture.reports.back().message, "Invalid Encryption Key (must be 64 characters long).");
+	ASSERT_EQ(packer->add_file("p.txt", path("five")), OK);
+	ASSERT_EQ(packer->flush(), OK);
+
+	PackedData packed;
+	ASSERT_EQ(packed.add_pack(path("plain.pck"), false, 0), OK);
+	EXPECT_TRUE(packed.has_packed_path("res://p.txt"));
+	EXPECT_FALSE(packed.has_packed_path("res://s.txt"));
 }
 
 TEST_F(PCKPackerTest, ASourceThatShrankFailsTheFlush) {

@@ -97,6 +97,40 @@ TEST_F(ZipObjectsTest, DamagedEntriesAreReported) {
 	EXPECT_GE(capture.count(), 1u);
 }
 
+// An archive that claims nearly 2 GiB for an entry of a few bytes: the read stops at the bytes the
+// entry really holds and reports, without sizing anything from the claim.
+TEST_F(ZipObjectsTest, AnEntrySizeLargerThanItsDataIsAnError) {
+	Ref<ZIPPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->open(path("liar.zip"), ZIPPacker::APPEND_CREATE), OK);
+	packer->start_file("l.txt");
+	packer->write_file(String("short").to_utf8_buffer());
+	packer->close_file();
+	packer->close();
+
+	std::vector<uint8_t> bytes = read_bytes(native("liar.zip"));
+	const auto put_32 = [&bytes](size_t p_at, uint32_t p_value) {
+		for (int i = 0; i < 4; i++) {
+			bytes[p_at + i] = (uint8_t)(p_value >> (8 * i));
+		}
+	};
+	put_32(22, 0x7FFFFFF0); // The local header's plain size.
+	for (size_t i = 0; i + 28 <= bytes.size(); i++) {
+		if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2) {
+			put_32(i + 24, 0x7FFFFFF0); // The central directory's plain size.
+		}
+	}
+	write_bytes(native("liar.zip"), bytes);
+
+	Ref<ZIPReader> reader;
+	reader.instantiate();
+	ASSERT_EQ(reader->open(path("liar.zip")), OK);
+	ReportCapture capture;
+	EXPECT_TRUE(reader->read_file("l.txt", true).is_empty());
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message, "Incomplete file read from zip archive.");
+}
+
 TEST(ZipModule, RegistersItsClassesAtTheSceneLevel) {
 	initialize_zip_module(MODULE_INITIALIZATION_LEVEL_CORE);
 	initialize_zip_module(MODULE_INITIALIZATION_LEVEL_SCENE);
