@@ -74,19 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	mesh.instantiate();
 	mesh->create(corners);
 	if (mesh->is_valid()) {
-		const Vector<TriangleMesh::BVH> &bvh = mesh->get_bvh();
+		const Vector<TriangleMesh::BVH> &bvh = mesh->get_nodes();
 		const int leaves = mesh->get_triangles().size();
 		if (bvh.size() != (leaves > 0 ? 2 * leaves - 1 : 0)) {
 			__builtin_trap();
 		}
 		for (int i = leaves; i < bvh.size(); i++) {
-			if (bvh[i].left < 0 || bvh[i].left >= i || bvh[i].right < 0 || bvh[i].right >= i) {
+			if (bvh[i].left_child < 0 || bvh[i].left_child >= i || bvh[i].right_child < 0 || bvh[i].right_child >= i) {
 				__builtin_trap();
 			}
 		}
 		for (const TriangleMesh::Triangle &t : mesh->get_triangles()) {
 			for (int j = 0; j < 3; j++) {
-				if (t.indices[j] < 0 || t.indices[j] >= mesh->get_vertices().size()) {
+				if (t.vertex_index[j] < 0 || t.vertex_index[j] >= mesh->get_vertices().size()) {
 					__builtin_trap();
 				}
 			}

@@ -5,33 +5,33 @@
 void FileAccessCompressed::configure(const String &p_magic, Compression::Mode p_mode, uint32_t p_block_size) {
 	magic = p_magic.ascii().get_data();
 	magic = (magic + "    ").substr(0, 4);
-	cmode = p_mode;
+	compression_mode = p_mode;
 	block_size = p_block_size;
 }
 
 bool FileAccessCompressed::_load_block(uint32_t p_block) const {
 	corrupt = true;
-	const uint32_t csize = read_blocks[p_block].csize;
-	const int64_t got = csize > 0 ? f->get_buffer(comp_buffer.ptrw(), csize) : 0;
-	if (got != (int64_t)csize) {
+	const uint32_t compressed_size = block_table[p_block].compressed_size;
+	const int64_t got = compressed_size > 0 ? f->get_buffer(compressed_block.ptrw(), compressed_size) : 0;
+	if (got != (int64_t)compressed_size) {
 		return false;
 	}
-	const uint32_t expected = (p_block == read_block_count - 1) ? (uint32_t)(read_total % block_size) : block_size;
-	const int64_t capacity = read_block_count == 1 ? read_total : block_size;
-	const int64_t ret = Compression::decompress(buffer.ptrw(), capacity, comp_buffer.ptr(), csize, cmode);
+	const uint32_t expected = (p_block == block_count - 1) ? (uint32_t)(read_total % block_size) : block_size;
+	const int64_t capacity = block_count == 1 ? read_total : block_size;
+	const int64_t ret = Compression::decompress(buffer.ptrw(), capacity, compressed_block.ptr(), compressed_size, compression_mode);
 	// A block that gives another size than the table says is as damaged as one that does not
 	// decompress.
 	if (ret != expected) {
 		return false;
 	}
-	read_block_size = expected;
+	current_block_size = expected;
 	corrupt = false;
 	return true;
 }
 
 Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	f = p_base;
-	cmode = (Compression::Mode)f->get_32();
+	compression_mode = (Compression::Mode)f->get_32();
 	block_size = f->get_32();
 	if (block_size == 0) {
 		f.unref();
@@ -39,7 +39,7 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	}
 	// Everything below is sized from the header: it is checked against the file before anything is
 	// allocated for it.
-	if ((uint32_t)cmode > Compression::MODE_BROTLI || block_size > MAX_BLOCK_SIZE) {
+	if ((uint32_t)compression_mode > Compression::MODE_BROTLI || block_size > MAX_BLOCK_SIZE) {
 		f.unref();
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Compressed file '%s' has a damaged header.", p_base->get_path()));
 	}
@@ -53,33 +53,33 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	}
 
 	uint32_t max_bs = 0;
-	read_blocks.resize(bc);
+	block_table.resize(bc);
 	for (uint64_t i = 0; i < bc; i++) {
-		ReadBlock rb;
+		BlockEntry rb;
 		rb.offset = acc_ofs;
-		rb.csize = f->get_32();
-		acc_ofs += rb.csize;
-		max_bs = rb.csize > max_bs ? rb.csize : max_bs;
-		read_blocks.write[i] = rb;
+		rb.compressed_size = f->get_32();
+		acc_ofs += rb.compressed_size;
+		max_bs = rb.compressed_size > max_bs ? rb.compressed_size : max_bs;
+		block_table.write[i] = rb;
 	}
 	if (acc_ofs > file_length) {
 		f.unref();
-		read_blocks.clear();
+		block_table.clear();
 		ERR_FAIL_V_MSG(ERR_FILE_CORRUPT, vformat("Compressed file '%s' is shorter than its blocks.", p_base->get_path()));
 	}
 
-	comp_buffer.resize(max_bs);
+	compressed_block.resize(max_bs);
 	buffer.resize(bc == 1 ? (read_total > 0 ? read_total : 1) : block_size);
 	read_ptr = buffer.ptrw();
 	at_end = false;
-	read_eof = false;
-	read_block_count = bc;
-	read_block = 0;
-	read_pos = 0;
+	read_past_end = false;
+	block_count = bc;
+	current_block = 0;
+	block_position = 0;
 
 	if (!_load_block(0)) {
 		f.unref();
-		read_blocks.clear();
+		block_table.clear();
 		return ERR_FILE_CORRUPT;
 	}
 	return OK;
@@ -99,7 +99,7 @@ Error FileAccessCompressed::open_internal(const String &p_path, int p_mode_flags
 	if (p_mode_flags & WRITE) {
 		buffer.clear();
 		writing = true;
-		write_pos = 0;
+		write_position = 0;
 		write_buffer_size = 256;
 		buffer.resize(256);
 		write_max = 0;
@@ -129,7 +129,7 @@ void FileAccessCompressed::_close() {
 
 	if (writing) {
 		f->store_buffer((const uint8_t *)magic.utf8().get_data(), 4);
-		f->store_32(cmode);
+		f->store_32(compression_mode);
 		f->store_32(block_size);
 		f->store_32(write_max);
 
@@ -145,8 +145,8 @@ void FileAccessCompressed::_close() {
 			const uint32_t bl = i == (bc - 1) ? (uint32_t)(write_max % block_size) : block_size;
 			const uint8_t *bp = &write_ptr[i * block_size];
 
-			cblock.resize(Compression::get_max_compressed_buffer_size(bl, cmode));
-			const int64_t s = Compression::compress(cblock.ptrw(), bp, bl, cmode);
+			cblock.resize(Compression::get_max_compressed_buffer_size(bl, compression_mode));
+			const int64_t s = Compression::compress(cblock.ptrw(), bp, bl, compression_mode);
 			if (s < 0) {
 				failed = true;
 				break;
@@ -167,9 +167,9 @@ void FileAccessCompressed::_close() {
 
 		buffer.clear();
 	} else {
-		comp_buffer.clear();
+		compressed_block.clear();
 		buffer.clear();
-		read_blocks.clear();
+		block_table.clear();
 	}
 	f.unref();
 }
@@ -197,21 +197,21 @@ void FileAccessCompressed::seek(uint64_t p_position) {
 
 	if (writing) {
 		ERR_FAIL_COND(p_position > write_max);
-		write_pos = p_position;
+		write_position = p_position;
 	} else {
 		ERR_FAIL_COND(p_position > read_total);
 		if (p_position == read_total) {
 			at_end = true;
 		} else {
 			at_end = false;
-			read_eof = false;
+			read_past_end = false;
 			const uint32_t block_idx = p_position / block_size;
-			if (block_idx != read_block || corrupt) {
-				read_block = block_idx;
-				f->seek(read_blocks[read_block].offset);
-				ERR_FAIL_COND_MSG(!_load_block(read_block), "Compressed file is corrupt.");
+			if (block_idx != current_block || corrupt) {
+				current_block = block_idx;
+				f->seek(block_table[current_block].offset);
+				ERR_FAIL_COND_MSG(!_load_block(current_block), "Compressed file is corrupt.");
 			}
-			read_pos = p_position % block_size;
+			block_position = p_position % block_size;
 		}
 	}
 }
@@ -228,9 +228,9 @@ void FileAccessCompressed::seek_end(int64_t p_position) {
 uint64_t FileAccessCompressed::get_position() const {
 	ERR_FAIL_COND_V_MSG(f.is_null(), 0, "File must be opened before use.");
 	if (writing) {
-		return write_pos;
+		return write_position;
 	}
-	return at_end ? read_total : (uint64_t)read_block * block_size + read_pos;
+	return at_end ? read_total : (uint64_t)current_block * block_size + block_position;
 }
 
 uint64_t FileAccessCompressed::get_length() const {
@@ -246,7 +246,7 @@ bool FileAccessCompressed::eof_reached() const {
 	if (writing) {
 		return false;
 	}
-	return read_eof;
+	return read_past_end;
 }
 
 int64_t FileAccessCompressed::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
@@ -257,35 +257,35 @@ int64_t FileAccessCompressed::get_buffer(uint8_t *p_dst, uint64_t p_length) cons
 	// A damaged block stays an error until a seek loads a good one.
 	ERR_FAIL_COND_V_MSG(corrupt, -1, "Compressed file is corrupt.");
 	if (at_end) {
-		read_eof = true;
+		read_past_end = true;
 		return 0;
 	}
 
 	uint64_t delivered = 0;
 	while (delivered < p_length) {
-		if (read_pos >= read_block_size) {
-			if (read_block + 1 >= read_block_count) {
+		if (block_position >= current_block_size) {
+			if (current_block + 1 >= block_count) {
 				// The end: the last block, possibly empty, is used up.
 				at_end = true;
-				read_eof = true;
+				read_past_end = true;
 				return delivered;
 			}
-			read_block++;
-			read_pos = 0;
-			ERR_FAIL_COND_V_MSG(!_load_block(read_block), -1, "Compressed file is corrupt.");
+			current_block++;
+			block_position = 0;
+			ERR_FAIL_COND_V_MSG(!_load_block(current_block), -1, "Compressed file is corrupt.");
 			continue;
 		}
-		const uint64_t available = read_block_size - read_pos;
+		const uint64_t available = current_block_size - block_position;
 		const uint64_t step = available < p_length - delivered ? available : p_length - delivered;
-		memcpy(p_dst + delivered, read_ptr + read_pos, step);
-		read_pos += step;
+		memcpy(p_dst + delivered, read_ptr + block_position, step);
+		block_position += step;
 		delivered += step;
 	}
 	return p_length;
 }
 
 Error FileAccessCompressed::get_error() const {
-	return read_eof ? ERR_FILE_EOF : OK;
+	return read_past_end ? ERR_FILE_EOF : OK;
 }
 
 void FileAccessCompressed::flush() {
@@ -299,7 +299,7 @@ bool FileAccessCompressed::store_buffer(const uint8_t *p_src, uint64_t p_length)
 	ERR_FAIL_COND_V_MSG(!writing, false, "File has not been opened in write mode.");
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
 
-	const uint64_t end = write_pos + p_length;
+	const uint64_t end = write_position + p_length;
 	// The whole content is held in memory and its size stored in 32 bits.
 	ERR_FAIL_COND_V_MSG(end >= (1ull << 31), false, "Compressed files are limited to 2 GiB.");
 	if (end > write_max) {
@@ -311,9 +311,9 @@ bool FileAccessCompressed::store_buffer(const uint8_t *p_src, uint64_t p_length)
 		write_ptr = buffer.ptrw();
 	}
 	if (p_length > 0) {
-		memcpy(write_ptr + write_pos, p_src, p_length);
+		memcpy(write_ptr + write_position, p_src, p_length);
 	}
-	write_pos += p_length;
+	write_position += p_length;
 	return true;
 }
 

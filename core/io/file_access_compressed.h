@@ -13,30 +13,30 @@
 #include "core/io/file_access.h"
 
 class FileAccessCompressed : public FileAccess {
-	Compression::Mode cmode = Compression::MODE_ZSTD;
+	Compression::Mode compression_mode = Compression::MODE_ZSTD;
 	bool writing = false;
-	uint64_t write_pos = 0;
+	uint64_t write_position = 0;
 	uint8_t *write_ptr = nullptr;
 	uint32_t write_buffer_size = 0;
 	uint64_t write_max = 0;
 	uint32_t block_size = 0;
-	mutable bool read_eof = false;
+	mutable bool read_past_end = false;
 	mutable bool at_end = false;
 	// The block in memory did not decompress.
 	mutable bool corrupt = false;
 
-	struct ReadBlock {
-		uint32_t csize;
+	struct BlockEntry {
+		uint32_t compressed_size;
 		uint64_t offset;
 	};
 
-	mutable Vector<uint8_t> comp_buffer;
+	mutable Vector<uint8_t> compressed_block;
 	uint8_t *read_ptr = nullptr;
-	mutable uint32_t read_block = 0;
-	uint32_t read_block_count = 0;
-	mutable uint32_t read_block_size = 0;
-	mutable uint64_t read_pos = 0;
-	Vector<ReadBlock> read_blocks;
+	mutable uint32_t current_block = 0;
+	uint32_t block_count = 0;
+	mutable uint32_t current_block_size = 0;
+	mutable uint64_t block_position = 0;
+	Vector<BlockEntry> block_table;
 	uint64_t read_total = 0;
 
 	String magic = "OCMP";

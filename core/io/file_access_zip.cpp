@@ -81,10 +81,10 @@ void ZipArchive::close_handle(unzFile p_file) const {
 
 unzFile ZipArchive::get_file_handle(const String &p_file) const {
 	ERR_FAIL_COND_V_MSG(!file_exists(p_file), nullptr, vformat("File '%s' doesn't exist.", p_file));
-	const File &file = files[p_file];
+	const ZipEntryLocation &file = entries[p_file];
 
-	unzFile pkg = zip_archive_open(packages[file.package].filename);
-	ERR_FAIL_NULL_V_MSG(pkg, nullptr, vformat("Cannot open file '%s'.", packages[file.package].filename));
+	unzFile pkg = zip_archive_open(archives[file.package].filename);
+	ERR_FAIL_NULL_V_MSG(pkg, nullptr, vformat("Cannot open file '%s'.", archives[file.package].filename));
 
 	unz_file_pos file_pos = file.file_pos;
 	if (unzGoToFilePos(pkg, &file_pos) != UNZ_OK || unzOpenCurrentFile(pkg) != UNZ_OK) {
@@ -111,11 +111,11 @@ bool ZipArchive::try_open_pack(const String &p_path, bool p_replace_files, uint6
 		ERR_FAIL_V(false);
 	}
 
-	Package pkg;
+	ZipArchivePackage pkg;
 	pkg.filename = p_path;
 	pkg.zfile = zfile;
-	packages.push_back(pkg);
-	const int pkg_num = packages.size() - 1;
+	archives.push_back(pkg);
+	const int pkg_num = archives.size() - 1;
 
 	static const uint8_t no_md5[16] = {};
 	for (uint64_t i = 0; i < gi.number_entry; i++) {
@@ -125,12 +125,12 @@ bool ZipArchive::try_open_pack(const String &p_path, bool p_replace_files, uint6
 		if (orvid_unzip_get_current_file_info(zfile, info, fname) != UNZ_OK) {
 			ERR_PRINT("Condition \"err != (0)\" is true. Continuing.");
 		} else {
-			File f;
+			ZipEntryLocation f;
 			f.package = pkg_num;
 			unzGetFilePos(zfile, &f.file_pos);
 
 			fname = "res://" + fname;
-			files[fname] = f;
+			entries[fname] = f;
 			PackedData::get_singleton()->add_path(p_path, fname, 1, 0, no_md5, this, p_replace_files, false);
 		}
 		// An entry that could not be read is passed over, not read again.
@@ -142,7 +142,7 @@ bool ZipArchive::try_open_pack(const String &p_path, bool p_replace_files, uint6
 }
 
 bool ZipArchive::file_exists(const String &p_name) const {
-	return files.has(p_name);
+	return entries.has(p_name);
 }
 
 Ref<FileAccess> ZipArchive::get_file(const String &p_path, PackedData::PackedFile *p_file) {
@@ -161,11 +161,11 @@ ZipArchive::ZipArchive() {
 }
 
 ZipArchive::~ZipArchive() {
-	for (int i = 0; i < packages.size(); i++) {
-		unzClose(packages[i].zfile);
+	for (int i = 0; i < archives.size(); i++) {
+		unzClose(archives[i].zfile);
 	}
-	packages.clear();
-	files.clear();
+	archives.clear();
+	entries.clear();
 	if (instance == this) {
 		instance = nullptr;
 	}
@@ -181,10 +181,10 @@ Error FileAccessZip::open_internal(const String &p_path, int p_mode_flags) {
 	ERR_FAIL_COND_V(p_mode_flags & FileAccess::WRITE, FAILED);
 	ZipArchive *arch = ZipArchive::get_singleton();
 	ERR_FAIL_NULL_V(arch, FAILED);
-	zfile = arch->get_file_handle(p_path);
-	ERR_FAIL_NULL_V(zfile, FAILED);
+	zip_handle = arch->get_file_handle(p_path);
+	ERR_FAIL_NULL_V(zip_handle, FAILED);
 
-	const int err = unzGetCurrentFileInfo64(zfile, &file_info, nullptr, 0, nullptr, 0, nullptr, 0);
+	const int err = unzGetCurrentFileInfo64(zip_handle, &entry_info, nullptr, 0, nullptr, 0, nullptr, 0);
 	if (err != UNZ_OK) {
 		// A handle that could not be read is not kept half open.
 		close();
@@ -197,33 +197,33 @@ Error FileAccessZip::open_internal(const String &p_path, int p_mode_flags) {
 }
 
 void FileAccessZip::close() {
-	if (!zfile) {
+	if (!zip_handle) {
 		return;
 	}
 	ZipArchive *arch = ZipArchive::get_singleton();
 	ERR_FAIL_NULL(arch);
-	arch->close_handle(zfile);
-	zfile = nullptr;
+	arch->close_handle(zip_handle);
+	zip_handle = nullptr;
 }
 
 bool FileAccessZip::is_open() const {
-	return zfile != nullptr;
+	return zip_handle != nullptr;
 }
 
 void FileAccessZip::seek(uint64_t p_position) {
-	ERR_FAIL_NULL(zfile);
+	ERR_FAIL_NULL(zip_handle);
 
 	// The library seeks only forward, by reading: going back means opening the entry again.
-	uint64_t stream_pos = unztell64(zfile);
+	uint64_t stream_pos = unztell64(zip_handle);
 	if (p_position < stream_pos) {
-		unzCloseCurrentFile(zfile);
-		ERR_FAIL_COND(unzOpenCurrentFile(zfile) != UNZ_OK);
+		unzCloseCurrentFile(zip_handle);
+		ERR_FAIL_COND(unzOpenCurrentFile(zip_handle) != UNZ_OK);
 		stream_pos = 0;
 	}
 	uint8_t skip[4096];
 	while (stream_pos < p_position) {
 		const uint64_t step = p_position - stream_pos < sizeof(skip) ? p_position - stream_pos : sizeof(skip);
-		const int read = unzReadCurrentFile(zfile, skip, step);
+		const int read = unzReadCurrentFile(zip_handle, skip, step);
 		if (read <= 0) {
 			break;
 		}
@@ -234,42 +234,42 @@ void FileAccessZip::seek(uint64_t p_position) {
 }
 
 void FileAccessZip::seek_end(int64_t p_position) {
-	ERR_FAIL_NULL(zfile);
-	seek(file_info.uncompressed_size + p_position);
+	ERR_FAIL_NULL(zip_handle);
+	seek(entry_info.uncompressed_size + p_position);
 }
 
 uint64_t FileAccessZip::get_position() const {
-	ERR_FAIL_NULL_V(zfile, 0);
+	ERR_FAIL_NULL_V(zip_handle, 0);
 	return pos;
 }
 
 uint64_t FileAccessZip::get_length() const {
-	ERR_FAIL_NULL_V(zfile, 0);
-	return file_info.uncompressed_size;
+	ERR_FAIL_NULL_V(zip_handle, 0);
+	return entry_info.uncompressed_size;
 }
 
 bool FileAccessZip::eof_reached() const {
-	ERR_FAIL_NULL_V(zfile, true);
+	ERR_FAIL_NULL_V(zip_handle, true);
 	return at_end;
 }
 
 void FileAccessZip::_check_crc() const {
-	if (unzCloseCurrentFile(zfile) == UNZ_CRCERROR) {
+	if (unzCloseCurrentFile(zip_handle) == UNZ_CRCERROR) {
 		crc_error = true;
 		ERR_PRINT("CRC error reading file from zip archive.");
 	}
-	unzOpenCurrentFile(zfile);
+	unzOpenCurrentFile(zip_handle);
 }
 
 int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	ERR_FAIL_COND_V(!p_dst && p_length > 0, -1);
-	ERR_FAIL_NULL_V(zfile, -1);
+	ERR_FAIL_NULL_V(zip_handle, -1);
 
 	if (at_end) {
 		return 0;
 	}
 	// Once the entry is read whole, the library's handle has been opened again at its start.
-	if (pos >= file_info.uncompressed_size && p_length > 0) {
+	if (pos >= entry_info.uncompressed_size && p_length > 0) {
 		at_end = true;
 		return 0;
 	}
@@ -279,7 +279,7 @@ int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 	uint64_t total = 0;
 	while (total < p_length) {
 		const uint64_t step = p_length - total < MAX_STEP ? p_length - total : MAX_STEP;
-		const int read = unzReadCurrentFile(zfile, p_dst + total, (unsigned)step);
+		const int read = unzReadCurrentFile(zip_handle, p_dst + total, (unsigned)step);
 		ERR_FAIL_COND_V(read < 0, read);
 		if (read == 0) {
 			break;
@@ -287,10 +287,10 @@ int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 		total += read;
 	}
 	pos += total;
-	if (total < p_length || pos >= file_info.uncompressed_size) {
+	if (total < p_length || pos >= entry_info.uncompressed_size) {
 		at_end = total < p_length;
 		// The whole entry has been read: its checksum can be told now.
-		if (unzeof(zfile)) {
+		if (unzeof(zip_handle)) {
 			_check_crc();
 		}
 	}
@@ -298,7 +298,7 @@ int64_t FileAccessZip::get_buffer(uint8_t *p_dst, uint64_t p_length) const {
 }
 
 Error FileAccessZip::get_error() const {
-	if (!zfile) {
+	if (!zip_handle) {
 		return ERR_UNCONFIGURED;
 	}
 	if (crc_error) {

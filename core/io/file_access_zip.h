@@ -11,20 +11,20 @@
 
 class ZipArchive : public PackSource {
 public:
-	struct File {
+	struct ZipEntryLocation {
 		int package = -1;
 		unz_file_pos file_pos;
-		File() {}
+		ZipEntryLocation() {}
 	};
 
 private:
-	struct Package {
+	struct ZipArchivePackage {
 		String filename;
 		unzFile zfile = nullptr;
 	};
-	Vector<Package> packages;
+	Vector<ZipArchivePackage> archives;
 
-	HashMap<String, File> files;
+	HashMap<String, ZipEntryLocation> entries;
 
 	static inline ZipArchive *instance = nullptr;
 
@@ -48,8 +48,8 @@ public:
 };
 
 class FileAccessZip : public FileAccess {
-	unzFile zfile = nullptr;
-	unz_file_info64 file_info;
+	unzFile zip_handle = nullptr;
+	unz_file_info64 entry_info;
 
 	mutable bool at_end = false;
 	// The position in the entry's uncompressed bytes.

@@ -34,9 +34,9 @@ int TriangleMesh::_create_bvh(BVH *p_bvh, BVH **p_bb, int p_from, int p_size, in
 	}
 
 	AABB aabb;
-	aabb = p_bb[p_from]->aabb;
+	aabb = p_bb[p_from]->bounds;
 	for (int i = 1; i < p_size; i++) {
-		aabb.merge_with(p_bb[p_from + i]->aabb);
+		aabb.merge_with(p_bb[p_from + i]->bounds);
 	}
 
 	const int li = aabb.get_longest_axis_index();
@@ -60,23 +60,23 @@ int TriangleMesh::_create_bvh(BVH *p_bvh, BVH **p_bb, int p_from, int p_size, in
 
 	const int index = r_max_alloc++;
 	BVH *_new = &p_bvh[index];
-	_new->aabb = aabb;
+	_new->bounds = aabb;
 	_new->center = aabb.get_center();
-	_new->face_index = -1;
-	_new->left = left;
-	_new->right = right;
+	_new->triangle = -1;
+	_new->left_child = left;
+	_new->right_child = right;
 	return index;
 }
 
 void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> &p_surface_indices) {
-	valid = false;
+	is_built = false;
 
 	ERR_FAIL_COND(p_surface_indices.size() && p_surface_indices.size() != p_faces.size());
 	const int fc = p_faces.size();
 	ERR_FAIL_COND(!fc || ((fc % 3) != 0));
 	const int n = fc / 3;
 	triangles.resize(n);
-	bvh.resize(n * 3); // Leaves and inner nodes.
+	nodes.resize(n * 3); // Leaves and inner nodes.
 
 	// Vertices that snap to one point of the grid become one vertex.
 	{
@@ -100,21 +100,21 @@ void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> 
 					db[vs] = vidx;
 				}
 
-				f.indices[j] = vidx;
+				f.vertex_index[j] = vidx;
 				if (j == 0) {
-					bvh.write[i].aabb = AABB(vs, Vector3());
+					nodes.write[i].bounds = AABB(vs, Vector3());
 				} else {
-					bvh.write[i].aabb.expand_to(vs);
+					nodes.write[i].bounds.expand_to(vs);
 				}
 			}
 
 			f.normal = Face3(r[i * 3 + 0], r[i * 3 + 1], r[i * 3 + 2]).get_plane().get_normal();
-			f.surface_index = si ? si[i] : 0;
+			f.surface = si ? si[i] : 0;
 
-			bvh.write[i].left = -1;
-			bvh.write[i].right = -1;
-			bvh.write[i].face_index = i;
-			bvh.write[i].center = bvh[i].aabb.get_center();
+			nodes.write[i].left_child = -1;
+			nodes.write[i].right_child = -1;
+			nodes.write[i].triangle = i;
+			nodes.write[i].center = nodes[i].bounds.get_center();
 		}
 
 		vertices.resize(db.size());
@@ -128,19 +128,19 @@ void TriangleMesh::create(const Vector<Vector3> &p_faces, const Vector<int32_t> 
 	bwptrs.resize(n);
 	BVH **bwp = bwptrs.ptrw();
 	for (int i = 0; i < n; i++) {
-		bwp[i] = &bvh.write[i];
+		bwp[i] = &nodes.write[i];
 	}
 
-	max_depth = 0;
+	tree_depth = 0;
 	int max_alloc = n;
-	_create_bvh(bvh.ptrw(), bwp, 0, n, 1, max_depth, max_alloc);
+	_create_bvh(nodes.ptrw(), bwp, 0, n, 1, tree_depth, max_alloc);
 
-	bvh.resize(max_alloc); // Trim.
-	valid = true;
+	nodes.resize(max_alloc); // Trim.
+	is_built = true;
 }
 
 Vector<Face3> TriangleMesh::get_faces() const {
-	if (!valid) {
+	if (!is_built) {
 		return Vector<Face3>();
 	}
 
@@ -153,7 +153,7 @@ Vector<Face3> TriangleMesh::get_faces() const {
 	const Vector3 *rv = vertices.ptr();
 	for (int i = 0; i < ts; i++) {
 		for (int j = 0; j < 3; j++) {
-			w[i].vertex[j] = rv[r[i].indices[j]];
+			w[i].vertex[j] = rv[r[i].vertex_index[j]];
 		}
 	}
 	return faces;

@@ -15,24 +15,24 @@ class TriangleMesh : public RefCounted {
 public:
 	struct Triangle {
 		Vector3 normal;
-		int indices[3];
-		int32_t surface_index = 0;
+		int32_t vertex_index[3];
+		int32_t surface = 0;
 	};
 
 	struct BVH {
-		AABB aabb;
+		AABB bounds;
 		Vector3 center;
-		int left = -1;
-		int right = -1;
-		int face_index = -1;
+		int32_t left_child = -1;
+		int32_t right_child = -1;
+		int32_t triangle = -1;
 	};
 
 private:
 	Vector<Triangle> triangles;
 	Vector<Vector3> vertices;
-	Vector<BVH> bvh;
-	int max_depth = 0;
-	bool valid = false;
+	Vector<BVH> nodes;
+	int32_t tree_depth = 0;
+	bool is_built = false;
 
 	struct BVHCmpX;
 	struct BVHCmpY;
@@ -41,15 +41,15 @@ private:
 	int _create_bvh(BVH *p_bvh, BVH **p_bb, int p_from, int p_size, int p_depth, int &r_max_depth, int &r_max_alloc);
 
 public:
-	bool is_valid() const { return valid; }
+	bool is_valid() const { return is_built; }
 	// Corners three by three; surface indices, when given, one per corner entry.
 	void create(const Vector<Vector3> &p_faces, const Vector<int32_t> &p_surface_indices = Vector<int32_t>());
 
 	Vector<Face3> get_faces() const;
 	const Vector<Triangle> &get_triangles() const { return triangles; }
 	const Vector<Vector3> &get_vertices() const { return vertices; }
-	const Vector<BVH> &get_bvh() const { return bvh; }
-	int get_max_depth() const { return max_depth; }
+	const Vector<BVH> &get_nodes() const { return nodes; }
+	int get_tree_depth() const { return tree_depth; }
 
 	TriangleMesh() {}
 };

@@ -12,19 +12,19 @@ TEST(TriangleMesh, WeldsCornersAndBuildsTheTreeChildrenFirst) {
 	mesh->create({ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0) });
 	ASSERT_TRUE(mesh->is_valid());
 	EXPECT_EQ(mesh->get_vertices().size(), 3);
-	EXPECT_EQ(mesh->get_bvh().size(), 1);
-	EXPECT_EQ(mesh->get_max_depth(), 1);
+	EXPECT_EQ(mesh->get_nodes().size(), 1);
+	EXPECT_EQ(mesh->get_tree_depth(), 1);
 
 	// Two triangles sharing an edge: four vertices, two leaves and their root.
 	mesh->create({ Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0) });
 	EXPECT_EQ(mesh->get_vertices().size(), 4);
-	ASSERT_EQ(mesh->get_bvh().size(), 3);
-	const TriangleMesh::BVH &root = mesh->get_bvh()[2];
-	EXPECT_EQ(root.face_index, -1);
-	EXPECT_EQ(std::min(root.left, root.right), 0);
-	EXPECT_EQ(std::max(root.left, root.right), 1);
-	EXPECT_EQ(mesh->get_max_depth(), 2);
-	EXPECT_EQ(mesh->get_bvh()[1].face_index, 1);
+	ASSERT_EQ(mesh->get_nodes().size(), 3);
+	const TriangleMesh::BVH &root = mesh->get_nodes()[2];
+	EXPECT_EQ(root.triangle, -1);
+	EXPECT_EQ(std::min(root.left_child, root.right_child), 0);
+	EXPECT_EQ(std::max(root.left_child, root.right_child), 1);
+	EXPECT_EQ(mesh->get_tree_depth(), 2);
+	EXPECT_EQ(mesh->get_nodes()[1].triangle, 1);
 
 	// Corners that snap to one grid point weld, and faces come back snapped.
 	mesh->create({ Vector3(0.00001f, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(-0.00002f, 0, 0), Vector3(0, 0, 1), Vector3(1, 0, 0) });
@@ -47,15 +47,15 @@ TEST(TriangleMesh, ManyTrianglesGiveABalancedTree) {
 	Ref<TriangleMesh> mesh;
 	mesh.instantiate();
 	mesh->create(soup);
-	ASSERT_EQ(mesh->get_bvh().size(), 199);
-	EXPECT_EQ(mesh->get_max_depth(), 8);
+	ASSERT_EQ(mesh->get_nodes().size(), 199);
+	EXPECT_EQ(mesh->get_tree_depth(), 8);
 	// Every inner node's box holds its children's boxes.
-	const Vector<TriangleMesh::BVH> &bvh = mesh->get_bvh();
+	const Vector<TriangleMesh::BVH> &bvh = mesh->get_nodes();
 	for (int i = 100; i < bvh.size(); i++) {
-		ASSERT_LT(bvh[i].left, i);
-		ASSERT_LT(bvh[i].right, i);
-		EXPECT_TRUE(bvh[i].aabb.encloses(bvh[bvh[i].left].aabb));
-		EXPECT_TRUE(bvh[i].aabb.encloses(bvh[bvh[i].right].aabb));
+		ASSERT_LT(bvh[i].left_child, i);
+		ASSERT_LT(bvh[i].right_child, i);
+		EXPECT_TRUE(bvh[i].bounds.encloses(bvh[bvh[i].left_child].bounds));
+		EXPECT_TRUE(bvh[i].bounds.encloses(bvh[bvh[i].right_child].bounds));
 	}
 }
 
