@@ -79,7 +79,8 @@ static constexpr int64_t PACKED_BYTE_MAX_DECOMPRESSED = INT32_MAX;
 // The most bytes p_src_size bytes of a stream of the mode can decode to, capped at the limit above:
 // FastLZ codes at most 255 bytes of a match per stream byte, deflate 258 bytes per two bits, and a
 // zstd block of four bytes (header and one repeated byte) 128 KiB. Brotli has no useful ratio and
-// is decoded in growing chunks instead.
+// is decoded in growing chunks instead. A mode the service does not know decodes nothing, so nothing
+// is allocated before the service refuses it.
 static int64_t packed_byte_decompress_capacity(int64_t p_src_size, Compression::Mode p_mode) {
 	int64_t ratio = 0;
 	int64_t slack = 0;
@@ -96,8 +97,10 @@ static int64_t packed_byte_decompress_capacity(int64_t p_src_size, Compression::
 			ratio = 32768;
 			slack = 131072;
 			break;
-		default:
+		case Compression::MODE_BROTLI:
 			return PACKED_BYTE_MAX_DECOMPRESSED;
+		default:
+			return 0;
 	}
 	if (p_src_size >= (PACKED_BYTE_MAX_DECOMPRESSED - slack) / ratio) {
 		return PACKED_BYTE_MAX_DECOMPRESSED;

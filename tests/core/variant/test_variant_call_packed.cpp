@@ -143,6 +143,15 @@ Variant packed(std::initializer_list<T> p_values) {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// One call of a family method and what it must give.
+struct FamilyCase {
+	Variant base;
+	const char *method;
+	std::vector<Variant> args;
+	Variant result; // Nil for methods without one
+	Variant after; // Nil when the base must stay as it was
+};
+
 // Every packed type lists get, set and its family (the byte array its own methods after it), each
 // record with its flags, argument types, defaults and result.
 TEST(VariantCallPacked, TablesAndOrder) {
@@ -251,17 +260,10 @@ TEST(VariantCallPacked, PointerGetWritesTheElementOnly) {
 
 // The common family in all three forms, on the element kinds whose rules differ.
 TEST(VariantCallPacked, CommonFamily) {
-	struct Case {
-		Variant base;
-		const char *method;
-		std::vector<Variant> args;
-		Variant result; // Nil for methods without one
-		Variant after; // Nil when the base must stay as it was
-	};
 	const Variant i32 = packed<int32_t>({ 10, 20, 30, 40 });
 	const Variant fives = packed<int32_t>({ 5, 7, 5 });
 	const Variant sorted = packed<int32_t>({ 1, 2, 2, 3 });
-	const Case cases[] = {
+	const FamilyCase cases[] = {
 		{ i32, "size", {}, 4, {} },
 		{ packed<int32_t>({}), "is_empty", {}, true, {} },
 		{ i32, "push_back", { 50 }, false, packed<int32_t>({ 10, 20, 30, 40, 50 }) },
@@ -326,7 +328,7 @@ TEST(VariantCallPacked, CommonFamily) {
 		{ packed<Vector2>({ Vector2(0, 0), Vector2(1, 0), Vector2(1, 0), Vector2(2, 0) }), "bsearch", { Vector2(1, 0), false }, 3, {} },
 		{ packed<Vector4>({ Vector4(0, 0, 0, 2), Vector4(0, 0, 0, 1) }), "sort", {}, {}, packed<Vector4>({ Vector4(0, 0, 0, 1), Vector4(0, 0, 0, 2) }) },
 	};
-	for (const Case &c : cases) {
+	for (const FamilyCase &c : cases) {
 		const std::string label = std::string(c.method) + " on " + container_call_test::text_of(c.base.stringify());
 		const container_call_test::Outcome outcome = container_call_test::call_in_three_forms(c.base, c.method, c.args);
 		if (c.result.get_type() != Variant::NIL) {
@@ -395,6 +397,39 @@ TEST(VariantCallPacked, ConvertingFormElementRules) {
 	Variant doubled = packed<int32_t>({ 1, 2 });
 	container_call_test::call_converting(doubled, "append_array", { doubled });
 	EXPECT_TRUE(container_call_test::same_value(doubled, packed<int32_t>({ 1, 2, 1, 2 })));
+}
+
+// The converting form turns other vectors, ints, texts and anything else into math and text
+// elements by the value's conversions, and text elements compare without folding case.
+TEST(VariantCallPacked, ConvertingFormMathAndTextElements) {
+	const Variant xs = packed<String>({ String("x"), String("x"), String("y"), String("x") });
+	const FamilyCase cases[] = {
+		{ packed<Vector2>({}), "push_back", { Vector3(1, 2, 3) }, false, packed<Vector2>({ Vector2(1, 2) }) },
+		{ packed<Vector2>({}), "push_back", { Vector3i(4, 5, 6) }, false, packed<Vector2>({ Vector2(4, 5) }) },
+		{ packed<Vector3>({}), "push_back", { Vector2i(1, 2) }, false, packed<Vector3>({ Vector3(1, 2, 0) }) },
+		{ packed<Vector4>({}), "push_back", { Vector3(1, 2, 3) }, false, packed<Vector4>({ Vector4(1, 2, 3, 0) }) },
+		{ packed<Vector3>({}), "push_back", { String("1, 2, 3") }, false, packed<Vector3>({ Vector3() }) },
+		{ packed<Color>({}), "push_back", { true }, false, packed<Color>({ Color(0, 0, 0, 1) }) },
+		{ packed<Vector4>({}), "resize", { 2 }, 0, packed<Vector4>({ Vector4(), Vector4() }) },
+		{ packed<Vector2>({}), "append_array", { packed<Vector3>({ Vector3(1, 2, 3) }) }, {}, packed<Vector2>({ Vector2(1, 2) }) },
+		{ packed<Vector2>({ Vector2(1, 2) }), "find", { Vector2i(1, 2) }, 0, {} },
+		{ packed<String>({}), "push_back", { 7 }, false, packed<String>({ String("7") }) },
+		{ packed<String>({ String("7") }), "has", { 7 }, true, {} },
+		{ packed<String>({ String("ab") }), "has", { String("Ab") }, false, {} },
+		{ xs, "count", { String("x") }, 3, {} },
+		{ xs, "rfind", { String("x"), -2 }, 1, {} },
+		{ packed<String>({ String("a"), String("b"), String("b"), String("c") }), "bsearch", { String("b") }, 1, {} },
+		{ packed<String>({ String("x") }), "fill", { StringName("n") }, {}, packed<String>({ String("n") }) },
+	};
+	for (const FamilyCase &c : cases) {
+		Variant base = c.base;
+		const Variant result = container_call_test::call_converting(base, c.method, c.args);
+		const std::string label = std::string(c.method) + " on " + container_call_test::text_of(c.base.stringify());
+		if (c.result.get_type() != Variant::NIL) {
+			EXPECT_TRUE(container_call_test::same_value(result, c.result)) << label << " gave " << container_call_test::text_of(result.stringify());
+		}
+		EXPECT_TRUE(container_call_test::same_value(base, c.after.get_type() == Variant::NIL ? c.base : c.after)) << label << " left " << container_call_test::text_of(base.stringify());
+	}
 }
 
 // duplicate shares nothing that a later write could reach.

@@ -130,6 +130,7 @@ TEST(VariantCallPackedBytes, DecompressionRefusals) {
 		{ gzip_of_11, "decompress_dynamic", { -1 }, "Decompression failed." },
 		{ gzip_of_11, "decompress_dynamic", { -1, Compression::MODE_ZSTD }, "Decompression failed." },
 		{ bytes({}), "decompress_dynamic", { -1, Compression::MODE_DEFLATE }, "Decompression failed." },
+		{ gzip_of_11, "decompress_dynamic", { int64_t(1) << 50, 9 }, "Decompression failed." },
 	};
 	for (const Case &c : cases) {
 		ReportCapture capture;
@@ -143,6 +144,15 @@ TEST(VariantCallPackedBytes, DecompressionRefusals) {
 
 // A script's buffer size never makes the engine allocate more than the data can decode to.
 TEST(VariantCallPackedBytes, DecompressionSizesAreBounded) {
+	// A mode the service does not know is refused by the service, whatever size is asked for.
+	for (int mode : { -1, 5, 9 }) {
+		ReportCapture capture;
+		Variant base = sample_data(64);
+		EXPECT_EQ(PackedByteArray(container_call_test::call_converting(base, "decompress", { int64_t(1) << 50, mode })).size(), 0) << mode;
+		ASSERT_GE(capture.count(), 1u) << mode;
+		EXPECT_EQ(capture.reports.back().file, "core/io/compression.cpp") << mode;
+	}
+
 	Variant data = sample_data(4000);
 	for (int mode : { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD, Compression::MODE_GZIP }) {
 		Variant compressed = container_call_test::call_converting(data, "compress", { mode });
