@@ -7,6 +7,7 @@
 #include "core/error/error_macros.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
@@ -17,6 +18,7 @@ void register_core_types() {
 	ClassDB::register_abstract_class<FileAccess>();
 	ClassDB::register_abstract_class<DirAccess>();
 	ClassDB::register_class<PCKPacker>();
+	ClassDB::register_class<EncodedObjectAsID>();
 
 	ClassDB::register_class<HashingContext>();
 	ClassDB::register_class<AESContext>();

@@ -103,6 +103,9 @@ public:
 		VARIANT_MAX
 	};
 
+	// How deeply the binary value encoding and JSON nest containers and objects before they give up.
+	static constexpr int MAX_RECURSION_DEPTH = 1024;
+
 	enum Operator {
 		// Comparison.
 		OP_EQUAL,

@@ -3,6 +3,7 @@
 
 #include "core/variant/variant_utility_functions.h"
 
+#include "core/io/marshalls.h"
 #include "core/object/ref_counted.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -241,20 +242,43 @@ Variant VariantUtilityFunctions::str_to_var(const String &string) {
 	return ret;
 }
 
+// The value's binary encoding in two passes: measure, then write into exactly that many bytes.
+static PackedByteArray utility_encode(const Variant &p_variable, bool p_full_objects) {
+	int len = 0;
+	if (encode_variant(p_variable, nullptr, len, p_full_objects) != OK) {
+		return PackedByteArray();
+	}
+	PackedByteArray bytes;
+	bytes.resize(len);
+	int written = 0;
+	if (encode_variant(p_variable, bytes.ptrw(), written, p_full_objects) != OK || written != len) {
+		return PackedByteArray();
+	}
+	return bytes;
+}
+
+static Variant utility_decode(const PackedByteArray &p_bytes, bool p_allow_objects) {
+	Variant ret;
+	if (decode_variant(ret, p_bytes.ptr(), int(MIN(p_bytes.size(), int64_t(INT32_MAX))), nullptr, p_allow_objects) != OK) {
+		return Variant();
+	}
+	return ret;
+}
+
 PackedByteArray VariantUtilityFunctions::var_to_bytes(const Variant &variable) {
-	ERR_FAIL_V_MSG(PackedByteArray(), "The binary encoding of values is not available in this build.");
+	return utility_encode(variable, false);
 }
 
 Variant VariantUtilityFunctions::bytes_to_var(const PackedByteArray &bytes) {
-	ERR_FAIL_V_MSG(Variant(), "The binary encoding of values is not available in this build.");
+	return utility_decode(bytes, false);
 }
 
 PackedByteArray VariantUtilityFunctions::var_to_bytes_with_objects(const Variant &variable) {
-	ERR_FAIL_V_MSG(PackedByteArray(), "The binary encoding of values is not available in this build.");
+	return utility_encode(variable, true);
 }
 
 Variant VariantUtilityFunctions::bytes_to_var_with_objects(const PackedByteArray &bytes) {
-	ERR_FAIL_V_MSG(Variant(), "The binary encoding of values is not available in this build.");
+	return utility_decode(bytes, true);
 }
 
 /* Ids. */
