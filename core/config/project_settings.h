@@ -14,6 +14,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
+#include "core/templates/list.h"
 #include "core/templates/local_vector.h"
 #include "core/templates/pair.h"
 #include "core/templates/rb_map.h"
@@ -50,6 +51,9 @@ public:
 	};
 
 private:
+	// Tests and fuzz targets read and write single settings files without a project search.
+	friend struct ProjectSettingsTestAccess;
+
 	static inline ProjectSettings *singleton = nullptr;
 
 	// Guards props, feature_overrides and custom_features for the value reads and writes, the existence
@@ -90,7 +94,11 @@ private:
 	Error _load_settings_binary(const String &p_path);
 	Error _load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path);
 	void _convert_to_last_version(int p_from_version);
-
+	Error _save_settings_text(const String &p_file, const RBMap<String, List<String>> &p_props, const HashMap<String, Variant> &p_custom, const String &p_custom_features);
+	Error _save_settings_binary(const String &p_file, const RBMap<String, List<String>> &p_props, const HashMap<String, Variant> &p_custom, const String &p_custom_features);
+	// The value a writer stores for a key: the caller's own when it gives one, else the stored value.
+	Variant _get_value_to_save(const String &p_key, const HashMap<String, Variant> &p_custom) const;
+	Error _save_custom_bnd(const String &p_file);
 
 	// The usage flags that the property list gives an entry.
 	uint32_t _get_usage(const String &p_name, const SettingEntry &p_entry) const;
@@ -130,6 +138,13 @@ public:
 	String globalize_path(const String &p_path) const;
 
 	uint64_t get_last_saved_time() const { return last_saved_time; }
+
+	// Writes the project file of the current project.
+	Error save();
+	// Writes a settings file, text or binary by its extension: the keys of p_custom, and with
+	// p_merge_with_current also every stored key whose value is not its default. The file is replaced
+	// only once it was written whole.
+	Error save_custom(const String &p_path = "", const HashMap<String, Variant> &p_custom = HashMap<String, Variant>(), const Vector<String> &p_custom_features = Vector<String>(), bool p_merge_with_current = true);
 
 	// Autoloads and global groups, kept in step with their "autoload/" and "global_group/" settings.
 	void add_autoload(const AutoloadInfo &p_autoload);

@@ -1,5 +1,6 @@
 #include "core/config/project_settings.h"
 
+#include "core/io/atomic_file_writer.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/os/os.h"
@@ -111,4 +112,178 @@ void ProjectSettings::_convert_to_last_version(int p_from_version) {
 			E.value.value = action;
 		}
 	}
+}
+
+// A section header that reads back as the same name. The reader strips blank space around the name and
+// ends it at the first "]" not preceded by a backslash, so names that a header would change (empty,
+// with control characters or blank space at an end, ending in a backslash) are written as whole keys
+// among the top-level ones instead.
+static bool _settings_section_has_header(const String &p_section) {
+	if (p_section.is_empty() || p_section[0] <= 32 || p_section[p_section.length() - 1] <= 32 || p_section.ends_with("\\")) {
+		return false;
+	}
+	for (int i = 0; i < p_section.length(); i++) {
+		if (p_section[i] < 32 || p_section[i] == 127) {
+			return false;
+		}
+	}
+	return true;
+}
+
+static String _settings_section_escape(const String &p_section) {
+	return p_section.replace("]", "\\]");
+}
+
+// Keys sorted for writing: by order, ties by key.
+struct ProjectSettingsSavedKey {
+	String key;
+	int32_t order = 0;
+
+	bool operator<(const ProjectSettingsSavedKey &p_other) const {
+		if (order != p_other.order) {
+			return order < p_other.order;
+		}
+		return key < p_other.key;
+	}
+};
+
+Variant ProjectSettings::_get_value_to_save(const String &p_key, const HashMap<String, Variant> &p_custom) const {
+	const Variant *custom = p_custom.getptr(p_key);
+	if (custom) {
+		return *custom;
+	}
+	return get(p_key);
+}
+
+Error ProjectSettings::save() {
+	const String path = get_resource_path().path_join("project.orvid");
+	const Error err = save_custom(path);
+	if (err == OK) {
+		last_saved_time = FileAccess::get_modified_time(path);
+	}
+	return err;
+}
+
+Error ProjectSettings::_save_custom_bnd(const String &p_file) {
+	return save_custom(p_file);
+}
+
+Error ProjectSettings::save_custom(const String &p_path, const HashMap<String, Variant> &p_custom, const Vector<String> &p_custom_features, bool p_merge_with_current) {
+	ERR_FAIL_COND_V_MSG(p_path.is_empty(), ERR_INVALID_PARAMETER, "Project settings save path cannot be empty.");
+
+	LocalVector<ProjectSettingsSavedKey> keys;
+	{
+		MutexLock lock(store_mutex);
+		if (p_merge_with_current) {
+			for (const KeyValue<StringName, SettingEntry> &E : props) {
+				const String key = E.key;
+				// A key never declared has no default, so it is always written.
+				if (!p_custom.has(key) && E.value.value != E.value.initial) {
+					keys.push_back({ key, E.value.order });
+				}
+			}
+		}
+		for (const KeyValue<String, Variant> &E : p_custom) {
+			const SettingEntry *entry = props.getptr(E.key);
+			// Keys the store lacks come after all others.
+			keys.push_back({ E.key, entry ? entry->order : 0xFFFFFFF });
+		}
+	}
+	keys.sort();
+
+	RBMap<String, List<String>> sections;
+	for (const ProjectSettingsSavedKey &saved : keys) {
+		const int slash = saved.key.find_char('/');
+		String section;
+		String name = saved.key;
+		if (slash != -1) {
+			section = saved.key.substr(0, slash);
+			name = saved.key.substr(slash + 1);
+		}
+		// The top-level section holds whole keys, so that a key whose section has no header, or whose
+		// name after the section is empty, reads back as itself.
+		if (section.is_empty() || name.is_empty() || !_settings_section_has_header(section)) {
+			section = String();
+			name = saved.key;
+		}
+		RBMap<String, List<String>>::Element *E = sections.find(section);
+		if (!E) {
+			E = sections.insert(section, List<String>());
+		}
+		E->value().push_back(name);
+	}
+
+	// A merged save writes the project's own tags too, so that they survive saving and reading back.
+	Vector<String> feature_list;
+	if (p_merge_with_current) {
+		MutexLock lock(store_mutex);
+		for (const String &feature : custom_features) {
+			feature_list.push_back(feature);
+		}
+	}
+	for (const String &feature : p_custom_features) {
+		if (!feature_list.has(feature)) {
+			feature_list.push_back(feature);
+		}
+	}
+	String features;
+	for (int i = 0; i < feature_list.size(); i++) {
+		if (i > 0) {
+			features += ",";
+		}
+		features += feature_list[i].strip_edges().replace("\"", "");
+	}
+
+	if (p_path.ends_with(".orvid") || p_path.ends_with("override.cfg")) {
+		return _save_settings_text(p_path, sections, p_custom, features);
+	} else if (p_path.ends_with(".binary")) {
+		return _save_settings_binary(p_path, sections, p_custom, features);
+	}
+	ERR_FAIL_V_MSG(ERR_FILE_UNRECOGNIZED, vformat("Unknown config file format: '%s'.", p_path));
+}
+
+Error ProjectSettings::_save_settings_text(const String &p_file, const RBMap<String, List<String>> &p_props, const HashMap<String, Variant> &p_custom, const String &p_custom_features) {
+	// The file is written beside the target and renamed over it only when whole, so that a failed save
+	// leaves the previous project file as it was.
+	AtomicFileWriter writer;
+	const Error err = writer.open(p_file);
+	ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Couldn't save project.orvid - %s.", p_file));
+	const Ref<FileAccess> &file = writer.get_file();
+
+	file->store_line("; Engine configuration file.");
+	file->store_line("; It's best edited using the editor UI and not directly,");
+	file->store_line("; since the parameters that go here are not all obvious.");
+	file->store_line(";");
+	file->store_line("; Format:");
+	file->store_line(";   [section] ; section goes between []");
+	file->store_line(";   param=value ; assign values to parameters");
+	file->store_line("");
+	file->store_string("config_version=" + itos(CONFIG_VERSION) + "\n");
+	if (!p_custom_features.is_empty()) {
+		file->store_string("custom_features=\"" + p_custom_features + "\"\n");
+	}
+	file->store_string("\n");
+
+	bool first = true;
+	for (const KeyValue<String, List<String>> &E : p_props) {
+		if (!first) {
+			file->store_string("\n");
+		}
+		first = false;
+		if (!E.key.is_empty()) {
+			file->store_string("[" + _settings_section_escape(E.key) + "]\n\n");
+		}
+		for (const String &name : E.value) {
+			const String key = E.key.is_empty() ? name : E.key + "/" + name;
+			String value_text;
+			VariantWriter::write_to_string(_get_value_to_save(key, p_custom), value_text, nullptr, nullptr, true);
+			file->store_string(name.property_name_encode() + "=" + value_text + "\n");
+		}
+	}
+	return writer.commit();
+}
+
+Error ProjectSettings::_save_settings_binary(const String &p_file, const RBMap<String, List<String>> &p_props, const HashMap<String, Variant> &p_custom, const String &p_custom_features) {
+	// The entries hold values in the binary value encoding, which this build cannot write yet.
+	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, vformat("Couldn't save project.binary at '%s'.", p_file));
 }

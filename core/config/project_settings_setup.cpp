@@ -3,6 +3,7 @@
 #include "core/io/compression.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access_pack.h"
+#include "core/io/resource_uid.h"
 #include "core/os/os.h"
 
 // Finding the project at start-up (a pack named on the command line, a pack in or beside the
@@ -47,11 +48,12 @@ String ProjectSettings::localize_path(const String &p_path) const {
 }
 
 String ProjectSettings::globalize_path(const String &p_path) const {
-	if (p_path.begins_with("res://")) {
+	if (p_path.begins_with("res://") || p_path.begins_with("uid://")) {
+		const String path = p_path.begins_with("uid://") ? ResourceUID::uid_to_path(p_path) : p_path;
 		if (!resource_path.is_empty()) {
-			return p_path.replace("res:/", resource_path);
+			return path.replace("res:/", resource_path);
 		}
-		return p_path.replace("res://", "");
+		return path.replace("res://", "");
 	}
 	if (p_path.begins_with("user://")) {
 		const OS *os = OS::get_singleton();
@@ -86,8 +88,11 @@ bool ProjectSettings::_load_resource_pack(const String &p_pack, bool p_replace_f
 	}
 
 	if (project_loaded) {
-		// Classes of the new pack become known.
+		// Classes and resource ids of the new pack become known.
 		refresh_global_class_list();
+		if (ResourceUID::get_singleton()) {
+			ResourceUID::get_singleton()->load_from_cache(false);
+		}
 	}
 
 	if (!using_datapack) {
@@ -131,32 +136,33 @@ Error ProjectSettings::_setup(const String &p_path, const String &p_main_pack, b
 		const String exec_filename = exec_path.get_file();
 		const String exec_basename = exec_filename.get_basename();
 
-		// Without a bundle, its joined names would be relative paths into the current folder.
-		const String bundle_dir = os->get_bundle_resource_dir();
-		if (!found && !bundle_dir.is_empty()) {
-			found = _load_resource_pack(bundle_dir.path_join(exec_basename + ".pck"), false, 0, true);
-		}
-		if (!found && !bundle_dir.is_empty()) {
-			found = _load_resource_pack(bundle_dir.path_join(exec_filename + ".pck"), false, 0, true);
-		}
-		if (!found) {
-			found = _load_resource_pack(exec_dir.path_join(exec_basename + ".pck"), false, 0, true);
-		}
-		if (!found) {
-			found = _load_resource_pack(exec_dir.path_join(exec_filename + ".pck"), false, 0, true);
-		}
-		// A pack in the current folder is taken only when the project was started from there: a
-		// pack someone left in whatever folder the program runs in must not become its project.
-		if (!found) {
-			Ref<DirAccess> dir = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
-			const String cwd = dir.is_valid() ? dir->get_current_dir().replace("\\", "/") : String();
-			const bool started_here = !cwd.is_empty() && (cwd == exec_dir || (!p_path.is_empty() && dir->change_dir(p_path) == OK && dir->get_current_dir().replace("\\", "/") == cwd));
-			if (started_here) {
-				found = _load_resource_pack(exec_basename + ".pck", false, 0, true);
-				if (!found) {
-					found = _load_resource_pack(exec_filename + ".pck", false, 0, true);
+		// A pack in the current folder is taken only when the project was started from there: a pack
+		// someone left in whatever folder the program runs in must not become its project. Every
+		// relative candidate (a bundle folder reported as "." included) resolves against that folder.
+		int started_here = -1;
+		const auto mount_candidate = [&](const String &p_pack) -> bool {
+			if (!p_pack.is_absolute_path()) {
+				if (started_here == -1) {
+					Ref<DirAccess> dir = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+					const String cwd = dir.is_valid() ? dir->get_current_dir().replace("\\", "/") : String();
+					started_here = !cwd.is_empty() && (cwd == exec_dir || (!p_path.is_empty() && dir->change_dir(p_path) == OK && dir->get_current_dir().replace("\\", "/") == cwd));
+				}
+				if (!started_here) {
+					return false;
 				}
 			}
+			return _load_resource_pack(p_pack, false, 0, true);
+		};
+
+		const String bundle_dir = os->get_bundle_resource_dir();
+		if (!found && !bundle_dir.is_empty()) {
+			found = mount_candidate(bundle_dir.path_join(exec_basename + ".pck")) || mount_candidate(bundle_dir.path_join(exec_filename + ".pck"));
+		}
+		if (!found) {
+			found = mount_candidate(exec_dir.path_join(exec_basename + ".pck")) || mount_candidate(exec_dir.path_join(exec_filename + ".pck"));
+		}
+		if (!found) {
+			found = mount_candidate(exec_basename + ".pck") || mount_candidate(exec_filename + ".pck");
 		}
 
 		if (found) {

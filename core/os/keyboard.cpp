@@ -1,6 +1,7 @@
 #include "core/os/keyboard.h"
 
 #include "core/os/os.h"
+#include "core/templates/local_vector.h"
 
 // Key names, looked up in table order so that the first row of a code gives its name. The
 // command-or-control key shares its code with the meta key and its name with it.
@@ -248,6 +249,19 @@ String keycode_get_string(Key p_code) {
 	return codestr;
 }
 
+// The table's names as texts, made once, so that a lookup by name compares without building a text per
+// row.
+static const LocalVector<String> &_keycode_names() {
+	static const LocalVector<String> names = [] {
+		LocalVector<String> list;
+		for (const _KeyCodeText *kct = _keycodes; kct->text; kct++) {
+			list.push_back(String(kct->text));
+		}
+		return list;
+	}();
+	return names;
+}
+
 Key find_keycode(const String &p_code) {
 	const Vector<String> code_parts = p_code.split("+");
 	if (code_parts.is_empty()) {
@@ -256,9 +270,10 @@ Key find_keycode(const String &p_code) {
 
 	Key keycode = Key::NONE;
 	const String &code = code_parts[code_parts.size() - 1];
-	for (const _KeyCodeText *kct = _keycodes; kct->text; kct++) {
-		if (code.nocasecmp_to(kct->text) == 0) {
-			keycode = (Key)kct->code;
+	const LocalVector<String> &names = _keycode_names();
+	for (uint32_t i = 0; i < names.size(); i++) {
+		if (code.nocasecmp_to(names[i]) == 0) {
+			keycode = (Key)_keycodes[i].code;
 			break;
 		}
 	}

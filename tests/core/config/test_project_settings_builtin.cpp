@@ -129,7 +129,7 @@ TEST(ProjectSettingsBuiltin, CompressionDefaultsAreTheComponentsCurrentValues) {
 TEST(ProjectSettingsBuiltin, ScriptInterface) {
 	TestOS os;
 	ProjectSettings *settings = memnew(ProjectSettings);
-	const char *const methods[] = { "has_setting", "set_setting", "get_setting", "get_setting_with_override", "get_global_class_list", "set_order", "get_order", "set_initial_value", "set_as_basic", "set_as_internal", "add_property_info", "set_restart_if_changed", "clear", "localize_path", "globalize_path", "load_resource_pack" };
+	const char *const methods[] = { "has_setting", "set_setting", "get_setting", "get_setting_with_override", "get_global_class_list", "set_order", "get_order", "set_initial_value", "set_as_basic", "set_as_internal", "add_property_info", "set_restart_if_changed", "clear", "localize_path", "globalize_path", "save", "load_resource_pack", "save_custom" };
 	for (const char *method : methods) {
 		EXPECT_TRUE(ClassDB::has_method("ProjectSettings", method, true)) << method;
 	}

@@ -2,6 +2,7 @@
 
 #include "core/io/file_access_pack.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_uid.h"
 
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
@@ -231,6 +232,12 @@ TEST_F(SetupTest, APackInTheCurrentFolderIsTakenOnlyWhenStartedThere) {
 
 	EXPECT_EQ(settings->setup(native_string("bin"), "", false, false), ERR_FILE_NOT_FOUND);
 	EXPECT_FALSE(settings->has_setting("app/from_pack"));
+	// A bundle folder given as "." is the current folder too.
+	fresh_store();
+	os.bundle = ".";
+	EXPECT_EQ(settings->setup(native_string("bin"), "", false, false), ERR_FILE_NOT_FOUND);
+	EXPECT_FALSE(settings->has_setting("app/from_pack"));
+	os.bundle = "";
 
 	fresh_store();
 	EXPECT_EQ(settings->setup(native_string("elsewhere"), "", false, false), OK);
@@ -263,6 +270,13 @@ TEST_F(SetupTest, PathsTranslateBetweenResourceAndFileSystem) {
 	EXPECT_EQ(settings->globalize_path("res://sub/file.png"), p + "/sub/file.png");
 	EXPECT_EQ(settings->globalize_path("user://save.dat"), native_string("user/save.dat"));
 	EXPECT_EQ(settings->globalize_path("/abs/x"), "/abs/x");
+
+	// A resource id stands for the path it names.
+	ResourceUID *uids = memnew(ResourceUID);
+	const ResourceUID::ID id = uids->create_id();
+	uids->add_id(id, "res://sub/file.png");
+	EXPECT_EQ(settings->globalize_path(ResourceUID::id_to_text(id)), p + "/sub/file.png");
+	memdelete(uids);
 }
 
 TEST_F(SetupTest, RunTimePacksAndTheirPreconditions) {

@@ -1,0 +1,156 @@
+#include "core/config/project_settings.h"
+
+#include "tests/core/io/io_test_support.h"
+#include "tests/report_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace test_project_settings_files {
+
+std::string text_of(const std::vector<uint8_t> &p_bytes) {
+	return std::string(p_bytes.begin(), p_bytes.end());
+}
+
+class FilesTestOS : public io_test::FileTestOS {
+public:
+	String get_bundle_resource_dir() const override { return String(); }
+};
+
+// A scratch project folder and a store; reload() reads the folder into a fresh store.
+class SettingsFilesTest : public testing::Test {
+protected:
+	FilesTestOS os;
+	std::string scratch;
+	ProjectSettings *settings = nullptr;
+
+	void SetUp() override {
+		io_test::register_unix_drivers();
+		char templ[] = "/tmp/orvid_settings_files_XXXXXX";
+		ASSERT_NE(mkdtemp(templ), nullptr);
+		scratch = templ;
+		os.temp_dir = String::utf8(scratch.c_str());
+		os.user_dir = String::utf8((scratch + "/user").c_str());
+		settings = memnew(ProjectSettings);
+	}
+	void TearDown() override {
+		memdelete(settings);
+		std::error_code ec;
+		std::filesystem::remove_all(scratch, ec);
+	}
+
+	String path(const std::string &p_name) const { return String::utf8((scratch + "/" + p_name).c_str()); }
+	std::string native(const std::string &p_name) const { return scratch + "/" + p_name; }
+
+	Error reload() {
+		memdelete(settings);
+		settings = memnew(ProjectSettings);
+		return settings->setup(String::utf8(scratch.c_str()), "", false, false);
+	}
+};
+
+const char *const SETTINGS_FILE_HEADER =
+		"; Engine configuration file.\n"
+		"; It's best edited using the editor UI and not directly,\n"
+		"; since the parameters that go here are not all obvious.\n"
+		";\n"
+		"; Format:\n"
+		";   [section] ; section goes between []\n"
+		";   param=value ; assign values to parameters\n"
+		"\n"
+		"config_version=5\n";
+
+TEST_F(SettingsFilesTest, TextLayoutSectionsAndCustomFeatures) {
+	settings->set_setting("top", 1);
+	settings->set_setting("application/config/name", "Game");
+	settings->set_setting("zeta/key", Vector2(1, 2));
+	// Declared keys at their defaults are left out when merging.
+	settings->set_setting("display/window/size/viewport_width", 1152);
+	Vector<String> features;
+	features.push_back(" pc ");
+	features.push_back("de\"mo");
+	HashMap<String, Variant> custom;
+	custom["late/extra"] = true;
+	ASSERT_EQ(settings->save_custom(path("project.orvid"), custom, features, true), OK);
+
+	const std::string expected = std::string(SETTINGS_FILE_HEADER) +
+			"custom_features=\"pc,demo\"\n"
+			"\n"
+			"top=1\n"
+			"\n"
+			"[application]\n"
+			"\n"
+			"config/name=\"Game\"\n"
+			"\n"
+			"[late]\n"
+			"\n"
+			"extra=true\n"
+			"\n"
+			"[zeta]\n"
+			"\n"
+			"key=Vector2(1, 2)\n";
+	EXPECT_EQ(text_of(io_test::read_bytes(native("project.orvid"))), expected);
+	EXPECT_FALSE(settings->has_setting("late/extra")) << "custom values are written, not stored";
+}
+
+TEST_F(SettingsFilesTest, ASavedProjectReadsBackAsItWas) {
+	const char *const keys[] = { "app/plain", "odd]section/k", "ends\\/k", " spaced /k", "line\nbreak/k", "/leading", "trailing/", "app/quoted key=;[x]", "app/value.demo" };
+	settings->set_setting("app/value", 1);
+	for (int i = 0; i < (int)std::size(keys); i++) {
+		settings->set_setting(String::utf8(keys[i]), i + 10);
+	}
+	settings->set_setting("autoload/Main", "*res://main.ovs");
+	Vector<String> features;
+	features.push_back("demo");
+	ASSERT_EQ(settings->save_custom(path("project.orvid"), HashMap<String, Variant>(), features, true), OK);
+
+	ASSERT_EQ(reload(), OK);
+	for (int i = 0; i < (int)std::size(keys); i++) {
+		EXPECT_EQ(int(settings->get_setting(String::utf8(keys[i]), -1)), i + 10) << keys[i];
+	}
+	EXPECT_TRUE(settings->has_custom_feature("demo")) << "the project's tags survive a save";
+	EXPECT_FALSE(settings->has_setting("custom_features"));
+	EXPECT_EQ(int(settings->get_setting_with_override("app/value")), 18) << "the override key works again";
+	ASSERT_TRUE(settings->has_autoload("Main"));
+	EXPECT_TRUE(settings->get_autoload("Main").is_singleton);
+
+	// Saving the reloaded store gives the same file.
+	const std::vector<uint8_t> first = io_test::read_bytes(native("project.orvid"));
+	ASSERT_EQ(settings->save(), OK);
+	EXPECT_EQ(io_test::read_bytes(native("project.orvid")), first);
+	EXPECT_EQ(settings->get_last_saved_time(), FileAccess::get_modified_time(path("project.orvid")));
+}
+
+TEST_F(SettingsFilesTest, OverrideFilesAreWrittenInTheTextForm) {
+	io_test::write_bytes(native("project.orvid"), io_test::bytes_of(std::string("[app]\nv=1\nw=1\n")));
+	HashMap<String, Variant> custom;
+	custom["app/v"] = 2;
+	ASSERT_EQ(settings->save_custom(path("override.cfg"), custom, Vector<String>(), false), OK);
+	ASSERT_EQ(reload(), OK);
+	EXPECT_EQ(int(settings->get_setting("app/v")), 2);
+	EXPECT_EQ(int(settings->get_setting("app/w")), 1);
+}
+
+TEST_F(SettingsFilesTest, RefusedAndFailedSavesLeaveFilesAlone) {
+	ReportCapture capture;
+	EXPECT_EQ(settings->save_custom(""), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(settings->save_custom(path("other.cfg")), ERR_FILE_UNRECOGNIZED);
+	ASSERT_EQ(capture.count(), 2u);
+	EXPECT_EQ(capture.reports[0].message, "Project settings save path cannot be empty.");
+	EXPECT_EQ(capture.reports[1].message, "Unknown config file format: '" + native("other.cfg") + "'.");
+	EXPECT_FALSE(std::filesystem::exists(native("other.cfg")));
+
+	// A target that cannot be replaced stays as it was, and no temporary file is left beside it.
+	std::filesystem::create_directory(native("taken.orvid"));
+	EXPECT_NE(settings->save_custom(path("taken.orvid")), OK);
+	EXPECT_TRUE(std::filesystem::is_directory(native("taken.orvid")));
+	int entries = 0;
+	for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(scratch)) {
+		entries++;
+	}
+	EXPECT_EQ(entries, 1);
+}
+
+} // namespace test_project_settings_files
