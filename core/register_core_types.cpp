@@ -9,6 +9,7 @@
 #include "core/io/file_access.h"
 #include "core/io/marshalls.h"
 #include "core/io/pck_packer.h"
+#include "core/math/expression.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
@@ -25,6 +26,7 @@ void register_core_types() {
 	Crypto::register_crypto_types();
 
 	ClassDB::register_class<TriangleMesh>();
+	ClassDB::register_class<Expression>();
 }
 
 void unregister_core_types() {
