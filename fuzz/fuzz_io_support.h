@@ -16,7 +16,25 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
+
+// The scratch files this process wrote. They are removed when it ends, by a handler registered
+// after the list exists, so that it runs before the list is destroyed.
+inline std::vector<std::string> &fuzz_io_scratch_files() {
+	static std::vector<std::string> files;
+	static const bool removal_registered = [] {
+		atexit([] {
+			for (const std::string &file : fuzz_io_scratch_files()) {
+				unlink(file.c_str());
+			}
+		});
+		return true;
+	}();
+	(void)removal_registered;
+	return files;
+}
 
 // The engine's shut-down steps, so that the class records and names made once are not reported as
 // leaks when the process ends.
@@ -49,10 +67,19 @@ inline void fuzz_io_setup() {
 inline String fuzz_io_write(const char *p_extension, const uint8_t *p_data, size_t p_size) {
 	static std::string base;
 	if (base.empty()) {
+		// Memory-backed /dev/shm spares every input a trip through the disk, which otherwise takes
+		// most of a run's time.
 		const char *dir = getenv("TMPDIR");
-		base = std::string(dir ? dir : "/tmp") + "/orvid_fuzz_" + std::to_string(getpid());
+		if (!dir) {
+			dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+		}
+		base = std::string(dir) + "/orvid_fuzz_" + std::to_string(getpid());
 	}
 	const std::string path = base + "." + p_extension;
+	std::vector<std::string> &scratch = fuzz_io_scratch_files();
+	if (std::find(scratch.begin(), scratch.end(), path) == scratch.end()) {
+		scratch.push_back(path);
+	}
 	FILE *f = fopen(path.c_str(), "wb");
 	if (f) {
 		if (p_size > 0) {
