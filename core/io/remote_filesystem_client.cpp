@@ -245,8 +245,18 @@ Error RemoteFilesystemClient::_synchronize_with_server(const String &p_host, int
 			ERR_PRINT(vformat("Error retrieving file from remote filesystem: '%s'.", fc.path));
 			failed = true;
 		} else {
-			file_buffer.resize((uint32_t)file_size);
-			err = tcp_client->get_data(file_buffer.ptr(), (int)file_size);
+			// The size is the server's claim: the buffer grows with the bytes that arrive, so a
+			// claim the stream does not back allocates no more than one step beyond what came.
+			static constexpr uint32_t RECEIVE_STEP = 1 << 20;
+			file_buffer.clear();
+			uint32_t received = 0;
+			err = OK;
+			while (received < (uint32_t)file_size && err == OK) {
+				const uint32_t step = MIN((uint32_t)file_size - received, RECEIVE_STEP);
+				file_buffer.resize(received + step);
+				err = tcp_client->get_data(file_buffer.ptr() + received, (int)step);
+				received += step;
+			}
 			if (err != OK) {
 				ERR_PRINT(vformat("Error retrieving file from remote filesystem: '%s'.", fc.path));
 				failed = true;

@@ -246,6 +246,27 @@ TEST_F(RemoteFilesystemClientTest, AFailedDownloadRemovesTheRestAndStillSucceeds
 	EXPECT_EQ(capture.reports[0].error, "Error retrieving file from remote filesystem: 'f3'.");
 }
 
+// A file longer than one receiving step arrives whole; a size the stream does not back is a failed
+// download, received step by step rather than allocated from the claim.
+TEST_F(RemoteFilesystemClientTest, DownloadsArriveInStepsWhateverSizeIsClaimed) {
+	std::string big(1536 * 1024, 'x');
+	for (size_t i = 0; i < big.size(); i += 4099) {
+		big[i] = (char)('a' + i % 26);
+	}
+	FakeServer server([&](int fd) {
+		read_hello(fd);
+		send_bytes(fd, le(2, 4) + entry("big", 1) + entry("liar", 2));
+		send_bytes(fd, contents(big) + le(0x7FFFFFF0, 8) + "abc");
+	});
+	ReportCapture capture;
+	String project = cache();
+	ASSERT_EQ(client.synchronize_with_server("127.0.0.1", server.port, "", project), OK);
+	EXPECT_EQ(read_bytes(mirror("big")), bytes_of(big));
+	EXPECT_FALSE(std::filesystem::exists(mirror("liar")));
+	ASSERT_FALSE(capture.reports.empty());
+	EXPECT_EQ(capture.reports[0].error, "Error retrieving file from remote filesystem: 'liar'.");
+}
+
 TEST_F(RemoteFilesystemClientTest, NamesOutsideTheMirrorAndLostServersEndTheExchange) {
 	struct Case {
 		const char *what;
