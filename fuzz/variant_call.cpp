@@ -3,8 +3,9 @@
 // the method's type and a random number of arguments of random types through `Variant::callp`.
 // Checks: a call with fewer arguments than the parameters without defaults is refused with kind 4
 // and the parameter count; a successful call leaves a result of the declared type (Nil for a
-// method without one); and where every argument has its declared type, the validated and pointer
-// forms of a const or static method give the converting form's result.
+// method with fixed arguments and without one; one with any number of arguments and no result
+// leaves the result as it was); and where every argument has its declared type, the validated and
+// pointer forms of a const or static method give the converting form's result.
 //
 // Input layout: byte 0 the type, byte 1 the method, byte 2 the argument count; the rest feeds the
 // values.
@@ -27,12 +28,21 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 // Numbers, and texts read as numbers, are either small or so large that no conversion can turn them
 // into a size: a count in the billions (a text repeated, an array resized) would only measure the
-// machine's memory.
+// machine's memory. A large number also has its low 32 bits clear, as a 32-bit count keeps only those.
 static constexpr double FUZZ_CALL_SMALL = 65536.0;
 static constexpr double FUZZ_CALL_HUGE = 4611686018427387904.0; // 2^62.
+static constexpr double FUZZ_CALL_LOW_BITS = 4294967296.0;      // 2^32.
 
 static bool fuzz_call_harmless(double p_number) {
-	return !(std::fabs(p_number) > FUZZ_CALL_SMALL && std::fabs(p_number) < FUZZ_CALL_HUGE);
+	const double magnitude = std::fabs(p_number);
+	if (!(magnitude > FUZZ_CALL_SMALL)) {
+		return true; // Small, or NaN.
+	}
+	return magnitude >= FUZZ_CALL_HUGE && (std::isinf(magnitude) || std::fmod(magnitude, FUZZ_CALL_LOW_BITS) == 0.0);
+}
+
+static bool fuzz_call_harmless(int64_t p_number) {
+	return (p_number >= -int64_t(FUZZ_CALL_SMALL) && p_number <= int64_t(FUZZ_CALL_SMALL)) || (uint32_t(p_number) == 0 && fuzz_call_harmless(double(p_number)));
 }
 
 struct FuzzCallReader : FuzzByteReader {
@@ -65,7 +75,7 @@ struct FuzzCallReader : FuzzByteReader {
 			const uint8_t c = byte();
 			text += c < 200 ? char32_t(32 + c % 95) : char32_t(raw<uint32_t>() % 0x110000);
 		}
-		if (!fuzz_call_harmless(double(text.to_int())) || !fuzz_call_harmless(text.to_float())) {
+		if (!fuzz_call_harmless(text.to_int()) || !fuzz_call_harmless(text.to_float())) {
 			return String("many digits");
 		}
 		return text;
@@ -204,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (ce.error != Callable::CallError::CALL_OK) {
 		return 0;
 	}
-	if (!info.has_return_type ? result.get_type() != Variant::NIL : (info.return_type != Variant::NIL && result.get_type() != info.return_type)) {
+	if (!info.has_return_type ? !info.is_vararg && result.get_type() != Variant::NIL : (info.return_type != Variant::NIL && result.get_type() != info.return_type)) {
 		abort();
 	}
 	if (declared_types && (info.is_const || info.is_static)) {

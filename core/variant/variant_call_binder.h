@@ -87,6 +87,7 @@ struct BuiltinMethodBinder {
 	static constexpr int ARG_COUNT = int(sizeof...(P));
 	static constexpr bool IS_CONST = CONST;
 	static constexpr bool IS_STATIC = STATIC;
+	static constexpr bool IS_VARARG = false;
 	static constexpr bool HAS_RETURN_TYPE = !std::is_void_v<R>;
 	static constexpr Variant::Type BASE_TYPE = Base::TYPE;
 
@@ -195,18 +196,19 @@ using BuiltinStaticMethodBinderOf = typename BuiltinStaticSignature<decltype(M)>
 /* Registration. */
 
 // Registers the family B under a type and a name with its defaults, which stand for the last
-// parameters.
+// parameters, and the argument names (which only descriptions of the record could show).
 template <typename B>
-void register_builtin_binder(Variant::Type p_type, const StringName &p_name, const Vector<Variant> &p_defaults) {
+void register_builtin_binder(Variant::Type p_type, const StringName &p_name, const Vector<Variant> &p_defaults, const Vector<String> &p_argument_names = Vector<String>()) {
 	BuiltinMethodInfo info;
 	info.call = B::call;
 	info.validated_call = B::validated_call;
 	info.ptr_call = B::ptr_call;
 	info.default_arguments = p_defaults;
+	info.argument_names = p_argument_names;
 	info.is_const = B::IS_CONST;
 	info.is_static = B::IS_STATIC;
 	info.has_return_type = B::HAS_RETURN_TYPE;
-	info.is_vararg = false;
+	info.is_vararg = B::IS_VARARG;
 	info.return_type = B::get_return_type();
 	info.argument_count = B::ARG_COUNT;
 	info.get_argument_type = B::get_argument_type;

@@ -5,6 +5,7 @@
 // reference, so each form runs on its own deep copy of the base; the runner requires all three to
 // give the same result and to leave their copies alike.
 
+#include "core/object/object.h"
 #include "core/variant/variant_call.h"
 #include "core/variant/variant_internal.h"
 #include "tests/core/variant/variant_native_support.h"

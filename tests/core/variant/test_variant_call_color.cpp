@@ -46,13 +46,7 @@ Variant call_three(const Variant &p_base, const char *p_method, const std::vecto
 }
 
 Variant callp(Variant p_base, const char *p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
-	std::vector<const Variant *> args;
-	for (const Variant &arg : p_args) {
-		args.push_back(&arg);
-	}
-	Variant result = "untouched";
-	p_base.callp(p_method, args.data(), int(args.size()), result, r_error);
-	return result;
+	return builtin_call_converting(p_base, p_method, p_args, r_error);
 }
 
 void expect_color_near(const Variant &p_actual, const Color &p_expected, float p_tolerance) {

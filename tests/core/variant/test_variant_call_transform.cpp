@@ -246,13 +246,7 @@ Variant call_static(Variant::Type p_type, const char *p_method, const std::vecto
 }
 
 Variant callp(Variant p_base, const char *p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
-	std::vector<const Variant *> args;
-	for (const Variant &arg : p_args) {
-		args.push_back(&arg);
-	}
-	Variant result = "untouched";
-	p_base.callp(p_method, args.data(), int(args.size()), result, r_error);
-	return result;
+	return builtin_call_converting(p_base, p_method, p_args, r_error);
 }
 
 Basis rotation(const Vector3 &p_axis, double p_angle) {

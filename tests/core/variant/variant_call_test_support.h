@@ -81,8 +81,20 @@ struct BuiltinCallForms {
 	bool bases_kept = true;
 };
 
+// The converting form alone; the result starts as the text "untouched".
+inline Variant builtin_call_converting(Variant p_base, const StringName &p_method, const std::vector<Variant> &p_args, Callable::CallError &r_error) {
+	std::vector<const Variant *> args;
+	for (const Variant &arg : p_args) {
+		args.push_back(&arg);
+	}
+	Variant result = "untouched";
+	p_base.callp(p_method, args.data(), int(args.size()), result, r_error);
+	return result;
+}
+
 // The validated and pointer forms take exactly the declared arguments: missing ones are filled from
-// the defaults, as the script compiler does.
+// the defaults, as the script compiler does. A method with any number of arguments gets the given
+// ones alone in every form.
 inline BuiltinCallForms builtin_call_in_three_forms(const Variant &p_base, const StringName &p_method, const std::vector<Variant> &p_args) {
 	BuiltinCallForms forms;
 	const Variant::Type base_type = p_base.get_type();
@@ -93,8 +105,9 @@ inline BuiltinCallForms builtin_call_in_three_forms(const Variant &p_base, const
 	}
 	std::vector<const Variant *> args;
 	std::vector<const void *> raw_args;
+	// The pointer form of a method with any number of arguments reads every argument as a value.
 	for (const Variant &arg : p_args) {
-		raw_args.push_back(variant_native_pointer(arg, info->get_argument_type(int(args.size()))));
+		raw_args.push_back(info->is_vararg ? &arg : variant_native_pointer(arg, info->get_argument_type(int(args.size()))));
 		args.push_back(&arg);
 	}
 
@@ -103,7 +116,7 @@ inline BuiltinCallForms builtin_call_in_three_forms(const Variant &p_base, const
 	converted_base.callp(p_method, args.data(), int(args.size()), forms.converted, forms.error);
 
 	const int first_default = info->argument_count - int(info->default_arguments.size());
-	for (int i = int(p_args.size()); i < info->argument_count; i++) {
+	for (int i = int(p_args.size()); !info->is_vararg && i < info->argument_count; i++) {
 		const Variant &fallback = info->default_arguments[i - first_default];
 		args.push_back(&fallback);
 		raw_args.push_back(variant_native_pointer(fallback, info->get_argument_type(i)));
