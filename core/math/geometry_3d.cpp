@@ -204,3 +204,122 @@ Vector<Vector3> Geometry3D::compute_convex_mesh_points(const Plane *p_planes, in
 	}
 	return points;
 }
+
+Vector3 Geometry3D::get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_segment_from, const Vector3 &p_segment_to) {
+	const Vector3 p = p_point - p_segment_from;
+	const Vector3 n = p_segment_to - p_segment_from;
+	const real_t l2 = n.length_squared();
+	if (l2 < 1e-20f) {
+		return p_segment_from;
+	}
+	const real_t d = n.dot(p) / l2;
+	if (d <= 0.0f) {
+		return p_segment_from;
+	} else if (d >= 1.0f) {
+		return p_segment_to;
+	}
+	return p_segment_from + n * d;
+}
+
+void Geometry3D::get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt) {
+	const Vector3 P = p_p1 - p_p0;
+	const Vector3 Q = p_q1 - p_q0;
+	const Vector3 R = p_p0 - p_q0;
+	const real_t a = P.dot(P);
+	const real_t b = P.dot(Q);
+	const real_t c = Q.dot(Q);
+	const real_t d = P.dot(R);
+	const real_t e = Q.dot(R);
+	const real_t det = a * c - b * b;
+
+	// s runs along P and t along Q, both clamped to [0, 1].
+	real_t s = 0;
+	real_t t = 0;
+	const auto s_over_a = [a](real_t p_numerator) -> real_t {
+		if (p_numerator <= 0) {
+			return 0;
+		}
+		return p_numerator >= a ? 1 : p_numerator / a;
+	};
+	const auto t_at_one = [&]() {
+		t = 1;
+		s = s_over_a(b - d);
+	};
+	// With s held at 0, the nearest t; t = 0 then finds s again.
+	const auto s_at_zero = [&]() {
+		if (e <= 0) {
+			t = 0;
+			s = s_over_a(-d);
+		} else if (e < c) {
+			s = 0;
+			t = e / c;
+		} else {
+			t_at_one();
+		}
+	};
+
+	if ((double)det > 0.00001) {
+		if (b * e <= c * d) {
+			s_at_zero();
+		} else {
+			const real_t sn = b * e - c * d;
+			if (sn >= det) {
+				if (b + e <= 0) {
+					t = 0;
+					s = s_over_a(-d);
+				} else if (b + e < c) {
+					s = 1;
+					t = (b + e) / c;
+				} else {
+					t_at_one();
+				}
+			} else if (a * e <= b * d) {
+				t = 0;
+				s = s_over_a(-d);
+			} else {
+				const real_t tn = a * e - b * d;
+				if (tn >= det) {
+					t_at_one();
+				} else {
+					s = sn / det;
+					t = tn / det;
+				}
+			}
+		}
+	} else {
+		s_at_zero();
+	}
+
+	r_ps = (1 - s) * p_p0 + s * p_p1;
+	r_qt = (1 - t) * p_q0 + t * p_q1;
+}
+
+bool Geometry3D::segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res) {
+	const Vector3 rel = p_to - p_from;
+	const Vector3 e1 = p_v1 - p_v0;
+	const Vector3 e2 = p_v2 - p_v0;
+	const Vector3 h = rel.cross(e2);
+	const real_t a = e1.dot(h);
+	if (Math::is_zero_approx(a)) {
+		return false;
+	}
+	const real_t f = 1.0f / a;
+	const Vector3 s = p_from - p_v0;
+	const real_t u = f * s.dot(h);
+	if (u < 0.0f || u > 1.0f) {
+		return false;
+	}
+	const Vector3 q = s.cross(e1);
+	const real_t v = f * rel.dot(q);
+	if (v < 0.0f || u + v > 1.0f) {
+		return false;
+	}
+	const real_t t = f * e2.dot(q);
+	if (t > (real_t)CMP_EPSILON && t <= 1.0f) {
+		if (r_res) {
+			*r_res = p_from + rel * t;
+		}
+		return true;
+	}
+	return false;
+}

@@ -28,6 +28,14 @@ public:
 		LocalVector<Vector3> vertices;
 	};
 
+	// The first end for a segment shorter than 1e-10, else the nearest point of the segment.
+	static Vector3 get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_segment_from, const Vector3 &p_segment_to);
+	// The nearest pair of points of segments p0-p1 and q0-q1; for parallel segments one of the pairs.
+	static void get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt);
+	// Ray-triangle determinant test over the segment; a near-parallel segment (determinant below 1e-5)
+	// or a hit at the segment's very start is no hit.
+	static bool segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
+
 	// Every plane gives at most one face: a square of 1024 units around the plane's centre, clipped
 	// by every other plane; corners closer than 0.001 weld into one vertex.
 	static MeshData build_convex_mesh(const Vector<Plane> &p_planes);

@@ -77,4 +77,31 @@ TEST(Geometry3D, CylinderAndCapsulePlaneSets) {
 	EXPECT_EQ(capture.count(), 2u);
 }
 
+TEST(Geometry3D, ClosestPointsBetweenSegments) {
+	struct Case {
+		const char *what;
+		Vector3 p0, p1, q0, q1;
+		Vector3 on_p, on_q;
+	};
+	const Case cases[] = {
+		{ "parallel: the first nearest pair", Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(1, 1, 0), Vector3(3, 1, 0), Vector3(1, 0, 0), Vector3(1, 1, 0) },
+		{ "both points", Vector3(1, 2, 3), Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(4, 5, 6), Vector3(1, 2, 3), Vector3(4, 5, 6) },
+		{ "crossing", Vector3(-1, 0, 0), Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(0, 1, 0), Vector3(0, 0, 0), Vector3(0, 0, 0) },
+		{ "skew", Vector3(-1, 0, 0), Vector3(1, 0, 0), Vector3(0, -1, 2), Vector3(0, 1, 2), Vector3(0, 0, 0), Vector3(0, 0, 2) },
+		{ "ends nearest", Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(3, -1, 0), Vector3(3, 1, 0), Vector3(1, 0, 0), Vector3(3, 0, 0) },
+		{ "start of Q past the end of P", Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(2, 1, 0), Vector3(4, 3, 0), Vector3(1, 0, 0), Vector3(2, 1, 0) },
+		{ "end of Q before P", Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(1, 5, 1), Vector3(1, 1, 1), Vector3(1, 0, 0), Vector3(1, 1, 1) },
+	};
+	for (const Case &c : cases) {
+		Vector3 on_p, on_q;
+		Geometry3D::get_closest_points_between_segments(c.p0, c.p1, c.q0, c.q1, on_p, on_q);
+		EXPECT_TRUE(on_p.is_equal_approx(c.on_p)) << c.what << ": " << on_p.x << " " << on_p.y << " " << on_p.z;
+		EXPECT_TRUE(on_q.is_equal_approx(c.on_q)) << c.what << ": " << on_q.x << " " << on_q.y << " " << on_q.z;
+	}
+
+	EXPECT_EQ(Geometry3D::get_closest_point_to_segment(Vector3(5, 1, 0), Vector3(0, 0, 0), Vector3(2, 0, 0)), Vector3(2, 0, 0));
+	EXPECT_EQ(Geometry3D::get_closest_point_to_segment(Vector3(1, 1, 0), Vector3(0, 0, 0), Vector3(2, 0, 0)), Vector3(1, 0, 0));
+	EXPECT_EQ(Geometry3D::get_closest_point_to_segment(Vector3(1, 1, 0), Vector3(3, 3, 3), Vector3(3, 3, 3)), Vector3(3, 3, 3));
+}
+
 } // namespace test_geometry_3d
