@@ -11,6 +11,7 @@ packages=(
   locales-all # a comma-decimal locale for the number-text tests
   # engine libraries
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
+  libpolyclipping-dev # polygon booleans and offsets
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev
 )

@@ -22,6 +22,11 @@ struct [[nodiscard]] Vector2i {
 			int32_t x;
 			int32_t y;
 		};
+		// Sizes read better by these names.
+		struct {
+			int32_t width;
+			int32_t height;
+		};
 		int32_t coord[2] = { 0, 0 };
 	};
 
