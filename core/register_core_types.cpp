@@ -8,13 +8,30 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/io/marshalls.h"
+#include "core/io/missing_resource.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_importer.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/math/expression.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
 
+namespace {
+
+Ref<ResourceFormatImporter> resource_format_importer;
+
+} // namespace
+
 void register_core_types() {
+	ClassDB::register_class<Resource>();
+	ClassDB::register_class<MissingResource>();
+	ClassDB::register_class<ResourceFormatLoader>();
+	ClassDB::register_class<ResourceFormatSaver>();
+	ClassDB::register_abstract_class<ResourceImporter>();
+	ResourceLoader::initialize();
+
 	// Files and folders come only from their static opening functions.
 	ClassDB::register_abstract_class<FileAccess>();
 	ClassDB::register_abstract_class<DirAccess>();
@@ -27,10 +44,18 @@ void register_core_types() {
 
 	ClassDB::register_class<TriangleMesh>();
 	ClassDB::register_class<Expression>();
+
+	resource_format_importer.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_importer);
 }
 
 void unregister_core_types() {
 	Crypto::unregister_crypto_types();
+	if (resource_format_importer.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_format_importer);
+		resource_format_importer.unref();
+	}
+	ResourceLoader::finalize();
 }
 
 // Start-up calls this once the core singletons exist; scripts then reach each by its name.

@@ -6,6 +6,7 @@
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/string/print_string.h"
 #include "core/templates/rb_set.h"
 
@@ -57,6 +58,10 @@ Ref<Resource> ResourceLoader::_load(const String &p_path, const String &p_origin
 	}
 
 	print_verbose(vformat("Failed loading resource: %s", p_path));
+	// A loader that returned nothing must not leave the load looking successful.
+	if (found && r_error && *r_error == OK) {
+		*r_error = FAILED;
+	}
 	ERR_FAIL_COND_V_MSG(found, Ref<Resource>(), vformat("Failed loading resource: %s. Make sure resources have been imported by opening the project in the editor at least once.", p_path));
 	if (r_error) {
 		*r_error = ERR_FILE_UNRECOGNIZED;
@@ -68,36 +73,24 @@ Ref<Resource> ResourceLoader::load(const String &p_path, const String &p_type_hi
 	if (r_error) {
 		*r_error = OK;
 	}
-	const String local_path = _validate_local_path(p_path);
-	if (local_path.is_empty()) {
+	// A load asked from inside a pool task gets a pool task of its own, so that waits between loads
+	// go through the pool, which refuses the ones that could deadlock.
+	const LoadThreadMode thread_mode = WorkerThreadPool::get_caller_task_id() != WorkerThreadPool::INVALID_TASK_ID ? LOAD_THREAD_POOL_SINGLE : LOAD_THREAD_CALLER;
+	const Ref<LoadToken> token = _load_start(p_path, p_type_hint, thread_mode, p_cache_mode);
+	if (token.is_null()) {
 		if (r_error) {
 			*r_error = FAILED;
 		}
 		return Ref<Resource>();
 	}
-	Error err = OK;
-	Ref<Resource> res = _load(_path_remap(local_path), local_path, p_type_hint, p_cache_mode, &err, false, nullptr);
-	if (res.is_valid()) {
-		res->set_path(local_path);
-	}
-	if (r_error) {
-		*r_error = err;
-	}
-	return res;
-}
-
-String ResourceLoader::_path_remap(const String &p_path, bool *r_translation_remapped) {
-	if (r_translation_remapped) {
-		*r_translation_remapped = false;
-	}
-	return p_path;
-}
-
-void ResourceLoader::_note_dependency_of_current_task(const String &p_current_path, const String &p_dependency) {
+	return _load_complete(*token.ptr(), r_error);
 }
 
 bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
 	const String local_path = _validate_local_path(p_path);
+	if (ResourceCache::has(local_path)) {
+		return true;
+	}
 	const String path = _path_remap(local_path);
 	for (int i = 0; i < loader_count; i++) {
 		if (loader[i]->recognize_path(path, p_type_hint) && loader[i]->exists(path)) {
@@ -334,6 +327,10 @@ Ref<Resource> ResourceLoader::ensure_resource_ref_override_for_outer_load(const 
 		return *existing;
 	}
 
+	// The class name comes from the file being loaded: only a resource class is created.
+	if (ClassDB::class_exists(p_res_type) && !ClassDB::is_parent_class(p_res_type, "Resource")) {
+		ERR_FAIL_V(Ref<Resource>());
+	}
 	Object *obj = ClassDB::instantiate(p_res_type);
 	ERR_FAIL_NULL_V(obj, Ref<Resource>());
 	Ref<Resource> res(Object::cast_to<Resource>(obj));
@@ -353,4 +350,22 @@ Ref<Resource> ResourceLoader::get_resource_ref_override(const String &p_path) {
 	}
 	const Ref<Resource> *res = overrides->getptr(p_path);
 	return res ? *res : Ref<Resource>();
+}
+
+namespace {
+
+Ref<Resource> load_for_value_text(const String &p_path) {
+	return ResourceLoader::load(p_path);
+}
+
+} // namespace
+
+void ResourceLoader::initialize() {
+	VariantParser::resource_load_func = &load_for_value_text;
+}
+
+void ResourceLoader::finalize() {
+	if (VariantParser::resource_load_func == &load_for_value_text) {
+		VariantParser::resource_load_func = nullptr;
+	}
 }

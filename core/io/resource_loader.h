@@ -7,7 +7,10 @@
 //
 // ResourceLoader: the single service that loads resources by path. It keeps the ordered list of format
 // loaders and hands a load to the first one that recognizes the path and returns a resource; the
-// result is adopted into the resource cache under the local path that was asked for.
+// result is adopted into the resource cache under the local path that was asked for. Before reading,
+// the path is remapped (translation remaps, the project's remap table, ".remap" files;
+// resource_loader_remaps.cpp). Every load runs as a load task (resource_loader_tasks.cpp): concurrent
+// requests for one path share it, scripts run theirs on the worker pool and collect them later.
 
 #include "core/io/resource.h"
 #include "core/object/script_virtual.h"
@@ -16,6 +19,8 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/rb_map.h"
+#include "core/templates/self_list.h"
+#include "core/variant/variant_parser.h"
 
 class ResourceFormatLoader : public RefCounted {
 	OVCLASS(ResourceFormatLoader, RefCounted);
@@ -85,6 +90,7 @@ public:
 VARIANT_ENUM_CAST(ResourceFormatLoader::CacheMode);
 
 class ResourceLoader {
+	friend class Resource;
 
 public:
 	static constexpr int MAX_LOADERS = 64;
@@ -92,6 +98,39 @@ public:
 	// Called by the text-format loader when a dependency cannot be loaded: the resource, the
 	// dependency and its type.
 	typedef void (*DependencyErrorNotify)(const String &p_path, const String &p_dependency, const String &p_type);
+
+	enum ThreadLoadStatus : int32_t {
+		THREAD_LOAD_INVALID_RESOURCE,
+		THREAD_LOAD_IN_PROGRESS,
+		THREAD_LOAD_FAILED,
+		THREAD_LOAD_LOADED,
+	};
+
+	enum LoadThreadMode : int32_t {
+		LOAD_THREAD_CALLER,
+		LOAD_THREAD_POOL_SINGLE,
+		LOAD_THREAD_POOL_SUBTASKS,
+	};
+
+	struct LoadTask;
+
+	// The handle of one load task. The task stays in the table, with its result, while anyone holds
+	// its token; the last holder letting go detaches it.
+	class LoadToken : public RefCounted {
+		OVCLASS(LoadToken, RefCounted);
+
+	public:
+		String local_path;
+		// The path as a script wrote it in its threaded request; empty for other loads.
+		String request_path;
+		int32_t request_count = 0;
+		// The record of a task that runs outside the table (an ignore-cache load of a path whose
+		// task is already registered); owned by the token.
+		LoadTask *private_task = nullptr;
+
+		void clear();
+		~LoadToken() override;
+	};
 
 private:
 	static inline Ref<ResourceFormatLoader> loader[MAX_LOADERS];
@@ -109,10 +148,42 @@ private:
 		HashMap<int32_t, HashMap<String, Ref<Resource>>> outer_load_overrides;
 	};
 	static thread_local ThreadLoadState thread_load_state;
+	// The task whose body runs on this thread, null outside a task.
+	static thread_local LoadTask *current_load_task;
+
+	// ---- Remaps. ----
+	static inline HashMap<String, Vector<String>> translation_remaps;
+	static inline HashMap<String, String> path_remaps;
+	// Resources loaded through a translation remap, reloaded when the locale changes; guarded by
+	// the resource cache's lock.
+	static inline SelfList<Resource>::List remapped_list;
+
+	// ---- Load tasks, all guarded by the load lock. ----
+	static inline HashMap<String, LoadTask *> thread_load_tasks;
+	static inline HashMap<String, LoadToken *> user_load_tokens;
+	static inline bool cleaning_tasks = false;
+
+	// Holds the load lock, which a thread may take again while holding it.
+	struct LoadLockHolder;
 
 	static Ref<ResourceFormatLoader> _find_custom_resource_format_loader(const String &p_path);
 	// Counts p_dependency towards the progress of the load task of p_current_path.
 	static void _note_dependency_of_current_task(const String &p_current_path, const String &p_dependency);
+
+	static void _run_load_task_in_pool(void *p_task);
+	static void _release_run_reference(LoadToken *p_token);
+	static void _destroy_orphaned_tokens();
+	static Error _wait_for_pool_task(int64_t p_task_id);
+	// Under the load lock: forgets the task of p_token; answers the id of a pool task that is still
+	// to be waited for, or 0.
+	static int64_t _detach_token_locked(LoadToken *p_token);
+	static Ref<Resource> _load_complete_inner(LoadToken &p_token, Error *r_error, LoadLockHolder &p_lock);
+	static LoadTask *_find_task_of(const LoadToken &p_token);
+	static float _dependency_get_progress(const String &p_path, HashSet<String> &r_visiting);
+	// The adoption of a finished load into the cache; the result that the task should give.
+	static Ref<Resource> _adopt_result(const Ref<Resource> &p_resource, const String &p_local_path, ResourceFormatLoader::CacheMode p_cache_mode, bool p_translation_remapped);
+	struct ChangedConnection;
+	static void _hand_over_changed_connections(const Vector<ChangedConnection> &p_connections);
 
 public:
 	static Ref<Resource> _load(const String &p_path, const String &p_original_path, const String &p_type_hint, ResourceFormatLoader::CacheMode p_cache_mode, Error *r_error, bool p_use_sub_threads, float *r_progress);
@@ -124,11 +195,43 @@ public:
 	static bool _instantiate_script_class(const String &p_script_path, const StringName &p_base, const char *p_kind, Ref<RefCounted> &r_object);
 	// The script paths of the global script classes whose engine base class is p_native_base.
 	static Vector<String> _global_script_class_paths_with_native_base(const StringName &p_native_base);
+
+	// ---- Remaps. ----
 	// The path to read for a local path: translation remaps, the project's remap table, ".remap" files.
 	static String _path_remap(const String &p_path, bool *r_translation_remapped = nullptr);
+	static String path_remap(const String &p_path) { return _path_remap(p_path); }
+	// Reads a ".remap" side file: the value of its "path" key, when the file names one before any
+	// section other than "remap". p_requested_path names the file in reports.
+	static Error _parse_remap_file(VariantParser::Stream *p_stream, const String &p_requested_path, String &r_path);
+	static String import_remap(const String &p_path);
+	static void load_translation_remaps();
+	static void clear_translation_remaps();
+	static void reload_translation_remaps();
+	static void load_path_remaps();
+	static void clear_path_remaps();
 
+	// ---- Loading. ----
 	static Ref<Resource> load(const String &p_path, const String &p_type_hint = "", ResourceFormatLoader::CacheMode p_cache_mode = ResourceFormatLoader::CACHE_MODE_REUSE, Error *r_error = nullptr);
 	static bool exists(const String &p_path, const String &p_type_hint = "");
+
+	static Ref<LoadToken> _load_start(const String &p_path, const String &p_type_hint, LoadThreadMode p_thread_mode, ResourceFormatLoader::CacheMode p_cache_mode, bool p_for_user = false);
+	static void _run_load_task(LoadTask *p_task);
+	static Ref<Resource> _load_complete(LoadToken &p_token, Error *r_error);
+
+	static Error load_threaded_request(const String &p_path, const String &p_type_hint = "", bool p_use_sub_threads = false, ResourceFormatLoader::CacheMode p_cache_mode = ResourceFormatLoader::CACHE_MODE_REUSE);
+	static ThreadLoadStatus load_threaded_get_status(const String &p_path, float *r_progress = nullptr);
+	static Ref<Resource> load_threaded_get(const String &p_path, Error *r_error = nullptr);
+	static float _dependency_get_progress(const String &p_path);
+	static bool _ensure_load_progress();
+	// Lets the rendering server process its pending work once while the main thread waits for a
+	// load; installed by the rendering server's registration.
+	static inline void (*rendering_sync_func)() = nullptr;
+	static bool is_cleaning_tasks();
+	static void clear_thread_load_tasks();
+
+	static void resource_changed_connect(Resource *p_source, const Callable &p_callable, uint32_t p_flags);
+	static void resource_changed_disconnect(Resource *p_source, const Callable &p_callable);
+	static void resource_changed_emit(Resource *p_source);
 
 	static void get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions);
 	static void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front = false);
@@ -163,6 +266,9 @@ public:
 	static Ref<Resource> ensure_resource_ref_override_for_outer_load(const String &p_path, const String &p_res_type);
 	static Ref<Resource> get_resource_ref_override(const String &p_path);
 
-	static void initialize() {}
-	static void finalize() {}
+	// Lets the value text notation load the resources its Resource("path") references name.
+	static void initialize();
+	static void finalize();
 };
+
+VARIANT_ENUM_CAST(ResourceLoader::ThreadLoadStatus);

@@ -1,6 +1,7 @@
 #include "core/string/translation_server.h"
 
 #include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -9,6 +10,8 @@
 // which call back into the server for the locales and their comparison.
 
 void TranslationServer::_notify_translation_changed() {
+	// Resources read through a translation remap are read again for the new locale first.
+	ResourceLoader::reload_translation_remaps();
 	const OS *os = OS::get_singleton();
 	MainLoop *main_loop = os ? os->get_main_loop() : nullptr;
 	if (main_loop) {
@@ -168,6 +171,32 @@ void TranslationServer::setup() {
 	main_domain->set_pseudolocalization_prefix(_GLOBAL_DEF("internationalization/pseudolocalization/prefix", String("[")));
 	main_domain->set_pseudolocalization_suffix(_GLOBAL_DEF("internationalization/pseudolocalization/suffix", String("]")));
 	main_domain->set_pseudolocalization_skip_placeholders_enabled(_GLOBAL_DEF("internationalization/pseudolocalization/skip_placeholders", true));
+}
+
+bool TranslationServer::_load_translations(const String &p_setting) {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr || !settings->has_setting(p_setting)) {
+		return false;
+	}
+	const Vector<String> paths = settings->get_setting_with_override(p_setting);
+	for (const String &path : paths) {
+		// A path that does not load is reported by the loader.
+		const Ref<Translation> translation = ResourceLoader::load(path, "", ResourceFormatLoader::CACHE_MODE_REUSE);
+		if (translation.is_valid()) {
+			add_translation(translation);
+		}
+	}
+	return true;
+}
+
+void TranslationServer::load_translations() {
+	const String locale = get_locale();
+	_load_translations("internationalization/locale/translations");
+	const String language = locale.substr(0, 2);
+	_load_translations("internationalization/locale/translations_" + language);
+	if (language != locale) {
+		_load_translations("internationalization/locale/translations_" + locale);
+	}
 }
 
 void TranslationServer::reload_pseudolocalization() {

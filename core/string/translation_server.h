@@ -120,6 +120,11 @@ public:
 	// Reads the pseudolocalization options (all but the switch) again from the project settings.
 	void reload_pseudolocalization();
 
+	// Loads the translation lists of the project: the common list, then those of the current language
+	// and of the full locale. Answers whether the setting exists.
+	bool _load_translations(const String &p_setting);
+	void load_translations();
+
 	// Declares the internationalization settings and applies them: the locale (the test locale when one
 	// is set, else the system's), the fallback locale and the pseudolocalization options.
 	void setup();

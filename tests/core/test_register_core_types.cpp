@@ -53,3 +53,19 @@ TEST(RegisterCoreTypes, FileAndCryptoClassesAreRegistered) {
 	ResourceLoader::get_recognized_extensions_for_type("CryptoKey", &extensions);
 	EXPECT_TRUE(extensions.is_empty());
 }
+
+// The resource classes are registered and imported assets have their loader; unregistering removes it.
+TEST(RegisterCoreTypes, ResourceClassesAndTheImportLoaderAreRegistered) {
+	const int loaders_before = ResourceLoader::get_loader_count();
+	register_core_types();
+	EXPECT_TRUE(ClassDB::can_instantiate("Resource"));
+	EXPECT_TRUE(ClassDB::can_instantiate("MissingResource"));
+	EXPECT_FALSE(ClassDB::can_instantiate("ResourceImporter"));
+	int importers = 0;
+	for (int i = loaders_before; i < ResourceLoader::get_loader_count(); i++) {
+		importers += ResourceLoader::get_loader(i)->is_class("ResourceFormatImporter");
+	}
+	EXPECT_EQ(importers, 1);
+	unregister_core_types();
+	EXPECT_EQ(ResourceLoader::get_loader_count(), loaders_before);
+}

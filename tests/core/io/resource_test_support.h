@@ -7,6 +7,7 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/templates/hash_map.h"
+#include "tests/core/io/io_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,19 @@ public:
 	std::atomic<int> load_count = 0;
 	// Runs inside load, before the resource is made (to block, to load nested paths, ...).
 	std::function<void(const String &)> on_load;
+	// Written to the load's progress before on_load runs, when not negative.
+	float report_progress = -1.0f;
+	// A path in `values` that loads as nothing while leaving the error untouched.
+	String silent_failure;
 
 	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) override {
 		load_count++;
+		if (r_progress && report_progress >= 0.0f) {
+			*r_progress = report_progress;
+		}
+		if (p_path == silent_failure) {
+			return Ref<Resource>();
+		}
 		if (on_load) {
 			on_load(p_path);
 		}
@@ -50,6 +61,7 @@ public:
 		Ref<MemoryResource> res;
 		res.instantiate();
 		res->value = *value;
+		res->set_name(itos(*value));
 		if (r_error) {
 			*r_error = OK;
 		}
@@ -71,9 +83,12 @@ public:
 	}
 };
 
-// Leaves the loader and saver lists empty after each test, whatever the test registered.
+// Leaves the loader and saver lists empty after each test, whatever the test registered, with the
+// file drivers in place for the side-file lookups of every load.
 class ResourceListsTest : public testing::Test {
 protected:
+	void SetUp() override { io_test::register_unix_drivers(); }
+
 	Vector<Ref<ResourceFormatLoader>> added_loaders;
 	Vector<Ref<ResourceFormatSaver>> added_savers;
 
