@@ -6,7 +6,9 @@
 // draws new random ids and fills its table from the project's id cache file, which it only reads.
 
 #include "core/crypto/crypto_core.h"
+#include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/ref_counted.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 
