@@ -13,12 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <queue>
+#include <string>
 #include <utility>
 #include <vector>
 
 static constexpr int BENCH_ASTAR_SIZE = 1000;
 
-static BenchBestTimes bench_a_star_times({ { "AStarGrid2D", "priority_queue A*" } });
+static BenchBestTimes bench_a_star_times(std::vector<std::pair<std::string, std::string>> { { "AStarGrid2D", "priority_queue A*" } });
 
 // The solid cells, row by row; the corners stay free.
 static const std::vector<uint8_t> &bench_a_star_solid() {

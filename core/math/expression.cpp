@@ -983,6 +983,24 @@ bool Expression::_execute_arguments(const Array &p_inputs, Object *p_instance, c
 	return false;
 }
 
+// Whether a call would run code of an object's choosing: a callable or signal as its base or argument.
+// Their "call", "emit" and the like, and the arrays' "map", "filter" or "sort_custom", are const on the
+// value they are made on but call any method of any object, so const calls only refuses them.
+static bool _expression_call_runs_other_code(const Variant &p_base, const LocalVector<const Variant *> &p_args) {
+	auto runs_code = [](const Variant &p_value) {
+		return p_value.get_type() == Variant::CALLABLE || p_value.get_type() == Variant::SIGNAL;
+	};
+	if (runs_code(p_base)) {
+		return true;
+	}
+	for (const Variant *arg : p_args) {
+		if (runs_code(*arg)) {
+			return true;
+		}
+	}
+	return false;
+}
+
 // Writes the node's value to r_ret and returns false, or writes why it failed to r_error_str and returns
 // true. Children are evaluated depth first, left to right, and the first failure ends the walk.
 bool Expression::_execute(const Array &p_inputs, Object *p_instance, ENode *p_node, Variant &r_ret, bool p_const_calls_only, String &r_error_str) {
@@ -1120,6 +1138,10 @@ bool Expression::_execute(const Array &p_inputs, Object *p_instance, ENode *p_no
 			LocalVector<Variant> arr;
 			LocalVector<const Variant *> argp;
 			if (_execute_arguments(p_inputs, p_instance, call->arguments, arr, argp, p_const_calls_only, r_error_str)) {
+				return true;
+			}
+			if (p_const_calls_only && _expression_call_runs_other_code(base, argp)) {
+				r_error_str = vformat(RTR("On call to '%s':"), String(call->method));
 				return true;
 			}
 			Callable::CallError ce;

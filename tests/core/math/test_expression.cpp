@@ -417,7 +417,23 @@ TEST(Expression, BaseInstanceAndConstCalls) {
 	EXPECT_EQ(target->get_position(), Vector2(1, 2));
 
 	// With const calls only, methods that change their object are refused, on objects and on values.
-	const char *changing[] = { "set_position(Vector2(5, 5))", "bump()", "self.bump()", "[1].push_back(2)", "{}.clear()" };
+	// Callables and signals would call any method, so they are refused as bases and arguments alike.
+	const char *changing[] = {
+		"set_position(Vector2(5, 5))",
+		"bump()",
+		"self.bump()",
+		"call(\"bump\")",
+		"callv(\"bump\", [])",
+		"set(\"position\", Vector2(5, 5))",
+		"free()",
+		"Callable(self, \"bump\").call()",
+		"Callable(self, \"free\").callv([])",
+		"Callable(self, \"bump\").call_deferred()",
+		"Signal(self, \"script_changed\").emit()",
+		"[1].map(Callable(self, \"bump\"))",
+		"[1].push_back(2)",
+		"{}.clear()",
+	};
 	for (const char *text : changing) {
 		ASSERT_EQ(expression.parse(text), OK) << text;
 		expression.execute(Array(), target, false, true);
