@@ -178,6 +178,15 @@ uint64_t FileAccessUnix::get_position() const {
 uint64_t FileAccessUnix::get_length() const {
 	ERR_FAIL_NULL_V_MSG(f, 0, "File must be opened before use.");
 
+	// A file opened only for reading has no buffered writes, so its size on disk is its length;
+	// asking the system for it keeps the stream's read buffer, which seeking to the end would drop.
+	if (!(flags & WRITE)) {
+		struct stat st = {};
+		if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+			return st.st_size;
+		}
+	}
+
 	const off_t pos = ftello(f);
 	ERR_FAIL_COND_V(pos < 0, 0);
 	ERR_FAIL_COND_V(fseeko(f, 0, SEEK_END), 0);
