@@ -1,6 +1,6 @@
 // Reads the input as a file in memory through a program of typed reads the input itself chooses:
-// lines, tokens, CSV records, length-prefixed strings, halves and buffers never read beyond the
-// buffer, and counts from the data never allocate beyond it.
+// lines, tokens, CSV records, length-prefixed strings, encoded values, halves and buffers never read
+// beyond the buffer, and counts from the data never allocate beyond it.
 
 #include "core/core_globals.h"
 #include "core/object/class_db.h"
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	f->set_big_endian(program & 0x80);
 
 	for (int step = 0; step < 64 && !f->eof_reached(); step++) {
-		switch ((program + step) % 9) {
+		switch ((program + step) % 10) {
 			case 0:
 				f->get_line();
 				break;
@@ -66,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 				break;
 			case 8:
 				f->seek_end(-(int64_t)(f->get_16() % 8));
+				break;
+			case 9:
+				f->get_var();
 				break;
 		}
 	}

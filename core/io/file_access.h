@@ -105,6 +105,7 @@ private:
 	void store_csv_line_bind_compat_78289(const Vector<String> &p_values, const String &p_delim = ",");
 	void store_string_bind_compat_78289(const String &p_string);
 	void store_pascal_string_bind_compat_78289(const String &p_string);
+	void store_var_bind_compat_78289(const Variant &p_var, bool p_full_objects = false);
 
 	// The whole-file and attribute functions answer paths inside packs from the registry.
 	static bool _is_packed_path_or_directory(const String &p_path);
@@ -195,6 +196,11 @@ public:
 	virtual bool store_csv_line(const Vector<String> &p_values, const String &p_delim = ",");
 	virtual bool store_pascal_string(const String &p_string);
 	virtual String get_pascal_string();
+
+	// A value in the binary value encoding behind its 32-bit byte count. Objects are written whole
+	// only when asked, and read back only when allowed.
+	Variant get_var(bool p_allow_objects = false) const;
+	bool store_var(const Variant &p_var, bool p_full_objects = false);
 
 	// Writes every byte or answers false; bytes already written stay written.
 	virtual bool store_buffer(const uint8_t *p_src, uint64_t p_length) = 0;

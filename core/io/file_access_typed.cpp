@@ -5,6 +5,7 @@
 #include "core/io/file_access.h"
 
 #include "core/io/file_access_line_buffer.h"
+#include "core/io/marshalls.h"
 
 #include "core/variant/variant.h"
 
@@ -255,6 +256,39 @@ String FileAccess::get_pascal_string() {
 	return ret;
 }
 
+// Reads a count of bytes that a file claims, growing the buffer with what arrives rather than sizing
+// it from the claim, so a damaged count costs no more than the bytes really there. Works on handles
+// that cannot tell their length, such as pipes.
+static Vector<uint8_t> file_access_read_claimed(const FileAccess *p_file, uint32_t p_count) {
+	static constexpr uint32_t FIRST_STEP = 1 << 16;
+	Vector<uint8_t> buff;
+	uint32_t filled = 0;
+	while (filled < p_count) {
+		const uint32_t step = MIN(p_count - filled, MAX(FIRST_STEP, filled));
+		ERR_FAIL_COND_V(buff.resize((int64_t)filled + step) != OK, Vector<uint8_t>());
+		const int64_t got = p_file->get_buffer(buff.ptrw() + filled, step);
+		if (got > 0) {
+			filled += (uint32_t)got;
+		}
+		if (got < (int64_t)step) {
+			break;
+		}
+	}
+	buff.resize(filled);
+	return buff;
+}
+
+Variant FileAccess::get_var(bool p_allow_objects) const {
+	const uint32_t len = get_32();
+	const Vector<uint8_t> buff = file_access_read_claimed(this, len);
+	ERR_FAIL_COND_V((uint32_t)buff.size() != len, Variant());
+
+	Variant v;
+	const Error err = decode_variant(v, buff.ptr(), buff.size(), nullptr, p_allow_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, Variant(), "Error when trying to encode Variant.");
+	return v;
+}
+
 /*************************************************************************/
 /* Writes                                                                */
 /*************************************************************************/
@@ -339,4 +373,17 @@ bool FileAccess::store_buffer(const Vector<uint8_t> &p_buffer) {
 		return true;
 	}
 	return store_buffer(p_buffer.ptr(), len);
+}
+
+bool FileAccess::store_var(const Variant &p_var, bool p_full_objects) {
+	int len = 0;
+	Error err = encode_variant(p_var, nullptr, len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+	Vector<uint8_t> buff;
+	ERR_FAIL_COND_V(buff.resize(len) != OK, false);
+	err = encode_variant(p_var, buff.ptrw(), len, p_full_objects);
+	ERR_FAIL_COND_V_MSG(err != OK, false, "Error when trying to encode Variant.");
+
+	return store_32(len) && store_buffer(buff);
 }

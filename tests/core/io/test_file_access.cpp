@@ -93,6 +93,42 @@ TEST_F(FileAccessTest, IntegersFollowTheHandleByteOrder) {
 	EXPECT_EQ(read_bytes(native("p.bin")), (std::vector<uint8_t>{ 0, 0, 0, 2, 'a', 'b' }));
 }
 
+TEST_F(FileAccessTest, EncodedValuesFollowTheirByteCount) {
+	Ref<FileAccess> f = FileAccess::open(path("v.bin"), FileAccess::WRITE);
+	ASSERT_TRUE(f.is_valid());
+	Array array;
+	array.push_back(7);
+	array.push_back("seven");
+	EXPECT_TRUE(f->store_var(42));
+	EXPECT_TRUE(f->store_var(array));
+	f->set_big_endian(true);
+	EXPECT_TRUE(f->store_var(String("be")));
+	f->close();
+
+	// The count ahead of an int is the 8 bytes of its encoding: a 4-byte header and the 32-bit value.
+	const std::vector<uint8_t> bytes = read_bytes(native("v.bin"));
+	ASSERT_GE(bytes.size(), 12u);
+	EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{ 8, 0, 0, 0 }));
+
+	f = FileAccess::open(path("v.bin"), FileAccess::READ);
+	EXPECT_EQ(f->get_var(), Variant(42));
+	EXPECT_EQ(f->get_var(), Variant(array));
+	f->set_big_endian(true);
+	EXPECT_EQ(f->get_var(), Variant("be"));
+
+	ReportCapture capture;
+	// A count below the smallest encoding, and one beyond the bytes left, give nil after reports.
+	f = open_with({ 2, 0, 0, 0, 0, 0 });
+	EXPECT_TRUE(f->get_var().is_null());
+	EXPECT_EQ(capture.reports.back().message, "Error when trying to encode Variant.");
+	f = open_with({ 0xF0, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 42, 0, 0, 0 });
+	capture.clear();
+	EXPECT_TRUE(f->get_var().is_null());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"(uint32_t)buff.size() != len\" is true. Returning: Variant()");
+	EXPECT_TRUE(f->eof_reached());
+}
+
 TEST_F(FileAccessTest, HalvesAreStoredByTheFormatRuleAndReadExactly) {
 	struct Case {
 		float value;

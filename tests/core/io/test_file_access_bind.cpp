@@ -93,4 +93,19 @@ TEST_F(FileAccessBindTest, RetiredSignaturesAreReachedByTheirHash) {
 	EXPECT_EQ(f->get_8(), 7);
 }
 
+TEST_F(FileAccessBindTest, ValuesStoreAndReadThroughTheScriptMethods) {
+	Ref<FileAccess> f = FileAccess::open(path("var.bin"), FileAccess::WRITE_READ);
+	ASSERT_TRUE(f.is_valid());
+	MethodBind *store = ClassDB::get_method("FileAccess", "store_var");
+	MethodBind *get = ClassDB::get_method("FileAccess", "get_var");
+	ASSERT_NE(store, nullptr);
+	ASSERT_NE(get, nullptr);
+	const Variant value = Vector3(1, 2, 3);
+	const Variant *args[1] = { &value };
+	Callable::CallError ce;
+	EXPECT_EQ(store->call(f.ptr(), args, 1, ce), Variant(true));
+	f->seek(0);
+	EXPECT_EQ(get->call(f.ptr(), nullptr, 0, ce), value);
+}
+
 } // namespace test_file_access_bind
