@@ -4,64 +4,15 @@
 // same keys with the same values and the same project feature tags (written stripped and without
 // quotation marks).
 
-#include "core/config/project_settings.h"
-#include "core/variant/variant_parser.h"
-#include "fuzz/fuzz_io_support.h"
+#include "fuzz/project_settings_fuzz_support.h"
 
-#include <sys/stat.h>
-
-#include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-
-struct ProjectSettingsTestAccess {
-	static Error load_text(ProjectSettings *p_settings, const String &p_path) { return p_settings->_load_settings_text(p_path); }
-};
 
 static std::string settings_fuzz_base;
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-	fuzz_io_setup();
-	// Files in memory where the system has such a folder: each input writes and renames several.
-	const char *dir = getenv("TMPDIR");
-	const bool has_shm = access("/dev/shm", W_OK) == 0;
-	settings_fuzz_base = std::string(has_shm ? "/dev/shm" : (dir ? dir : "/tmp")) + "/orvid_fuzz_settings_" + std::to_string(getpid());
-	mkdir(settings_fuzz_base.c_str(), 0700);
-	mkdir((settings_fuzz_base + "/in").c_str(), 0700);
-	mkdir((settings_fuzz_base + "/out").c_str(), 0700);
-	// The one store of the process stays, with the engine's own settings declared. The stores each
-	// input reads into are refused as the singleton and so declare nothing: they hold only what the
-	// files give them, and making them costs next to nothing.
-	memnew(ProjectSettings);
+	settings_fuzz_base = settings_fuzz_setup();
 	return 0;
-}
-
-static void settings_fuzz_write(const std::string &p_path, const uint8_t *p_data, size_t p_size) {
-	FILE *f = fopen(p_path.c_str(), "wb");
-	if (!f) {
-		abort();
-	}
-	if (p_size > 0) {
-		fwrite(p_data, 1, p_size, f);
-	}
-	fclose(f);
-}
-
-// Every key with its value as text, which compares NaN and nested containers alike.
-static HashMap<String, String> settings_fuzz_contents(ProjectSettings *p_settings) {
-	List<PropertyInfo> list;
-	p_settings->get_property_list(&list);
-	HashMap<String, String> contents;
-	for (const PropertyInfo &info : list) {
-		if (!p_settings->has_setting(info.name)) {
-			continue;
-		}
-		String text;
-		VariantWriter::write_to_string(p_settings->get_setting(info.name), text);
-		contents[info.name] = text;
-	}
-	return contents;
 }
 
 // Every piece of the input between separators that could end a feature tag in a file: the tags the
@@ -128,16 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (ProjectSettingsTestAccess::load_text(second, String::utf8((out + (as_override ? "/override.cfg" : "/project.orvid")).c_str())) != OK) {
 		abort();
 	}
-	const HashMap<String, String> after = settings_fuzz_contents(second);
-	if (before.size() != after.size()) {
-		abort();
-	}
-	for (const KeyValue<String, String> &E : before) {
-		const String *value = after.getptr(E.key);
-		if (!value || *value != E.value) {
-			abort();
-		}
-	}
+	settings_fuzz_require_same(before, settings_fuzz_contents(second));
 	// A merged save keeps the project's tags.
 	for (const String &feature : features) {
 		if (!second->has_custom_feature(feature)) {

@@ -3,6 +3,7 @@
 #include "core/io/atomic_file_writer.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/marshalls.h"
 #include "core/os/os.h"
 #include "core/templates/sort_array.h"
 #include "core/variant/variant_parser.h"
@@ -72,11 +73,37 @@ Error ProjectSettings::_load_settings_binary(const String &p_path) {
 	if (err != OK) {
 		return err;
 	}
-	uint8_t hdr[4];
+	uint8_t hdr[4] = {};
 	f->get_buffer(hdr, 4);
 	ERR_FAIL_COND_V_MSG((hdr[0] != 'E' || hdr[1] != 'C' || hdr[2] != 'F' || hdr[3] != 'G'), ERR_FILE_CORRUPT, "Corrupted header in binary project.binary (not ECFG).");
-	// The entries hold values in the binary value encoding, which this build cannot read yet.
-	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, vformat("Binary project settings in '%s' need the binary value encoding, which this build lacks.", p_path));
+
+	// Counts and lengths come from the file: each is held to the bytes that are left before anything
+	// is read or allocated, so a damaged file ends the reading instead of running on for billions of
+	// empty entries.
+	const uint64_t length = f->get_length();
+	const uint32_t count = f->get_32();
+	ERR_FAIL_COND_V_MSG(uint64_t(count) * 8 > length - f->get_position(), ERR_FILE_CORRUPT, vformat("Corrupted entry count in binary project settings file '%s'.", p_path));
+
+	for (uint32_t i = 0; i < count; i++) {
+		const uint32_t key_length = f->get_32();
+		ERR_FAIL_COND_V_MSG(uint64_t(key_length) + 4 > length - f->get_position(), ERR_FILE_CORRUPT, vformat("Corrupted entry in binary project settings file '%s'.", p_path));
+		Vector<uint8_t> key_bytes;
+		key_bytes.resize(key_length);
+		f->get_buffer(key_bytes.ptrw(), key_length);
+		const String key = key_length > 0 ? String::utf8((const char *)key_bytes.ptr(), key_length) : String();
+
+		const uint32_t value_length = f->get_32();
+		ERR_FAIL_COND_V_MSG(value_length > length - f->get_position() || value_length > INT32_MAX, ERR_FILE_CORRUPT, vformat("Corrupted entry in binary project settings file '%s'.", p_path));
+		Vector<uint8_t> value_bytes;
+		value_bytes.resize(value_length);
+		f->get_buffer(value_bytes.ptrw(), value_length);
+
+		Variant value;
+		err = decode_variant(value, value_bytes.ptr(), value_bytes.size(), nullptr, true);
+		ERR_CONTINUE_MSG(err != OK, vformat("Error decoding property: '%s'.", key));
+		set(key, value);
+	}
+	return OK;
 }
 
 Error ProjectSettings::_load_settings_text_or_binary(const String &p_text_path, const String &p_bin_path) {
@@ -283,7 +310,51 @@ Error ProjectSettings::_save_settings_text(const String &p_file, const RBMap<Str
 	return writer.commit();
 }
 
+// One entry of the binary form: the key as a length and its UTF-8 bytes, then the value's encoding as
+// a length and its bytes.
+static Error _settings_store_binary_entry(const Ref<FileAccess> &p_file, const String &p_key, const Variant &p_value, bool p_full_objects) {
+	int len = 0;
+	Error err = encode_variant(p_value, nullptr, len, p_full_objects);
+	if (err != OK) {
+		return err;
+	}
+	Vector<uint8_t> buffer;
+	buffer.resize(len);
+	err = encode_variant(p_value, buffer.ptrw(), len, p_full_objects);
+	if (err != OK) {
+		return err;
+	}
+	p_file->store_pascal_string(p_key);
+	p_file->store_32(uint32_t(len));
+	p_file->store_buffer(buffer.ptr(), buffer.size());
+	return OK;
+}
+
 Error ProjectSettings::_save_settings_binary(const String &p_file, const RBMap<String, List<String>> &p_props, const HashMap<String, Variant> &p_custom, const String &p_custom_features) {
-	// The entries hold values in the binary value encoding, which this build cannot write yet.
-	ERR_FAIL_V_MSG(ERR_UNAVAILABLE, vformat("Couldn't save project.binary at '%s'.", p_file));
+	// As the text form: written beside the target and renamed over it only when whole.
+	AtomicFileWriter writer;
+	Error err = writer.open(p_file);
+	ERR_FAIL_COND_V_MSG(err != OK, err, vformat("Couldn't save project.binary at '%s'.", p_file));
+	const Ref<FileAccess> &file = writer.get_file();
+
+	uint32_t count = 0;
+	for (const KeyValue<String, List<String>> &E : p_props) {
+		count += E.value.size();
+	}
+	file->store_buffer((const uint8_t *)"ECFG", 4);
+	file->store_32(count + (p_custom_features.is_empty() ? 0 : 1));
+
+	if (!p_custom_features.is_empty()) {
+		err = _settings_store_binary_entry(file, "_custom_features", p_custom_features, false);
+		ERR_FAIL_COND_V(err != OK, err);
+	}
+	for (const KeyValue<String, List<String>> &E : p_props) {
+		for (const String &name : E.value) {
+			const String key = E.key.is_empty() ? name : E.key + "/" + name;
+			err = _settings_store_binary_entry(file, key, _get_value_to_save(key, p_custom), true);
+			// The previous file stays as it was: nothing is renamed over it.
+			ERR_FAIL_COND_V_MSG(err != OK, ERR_INVALID_DATA, "Error when trying to encode Variant.");
+		}
+	}
+	return writer.commit();
 }

@@ -14,6 +14,24 @@ std::string text_of(const std::vector<uint8_t> &p_bytes) {
 	return std::string(p_bytes.begin(), p_bytes.end());
 }
 
+// Whether a report carried the text, as its message or, for a bare report, as its error text.
+bool has_message(const ReportCapture &p_capture, const std::string &p_message) {
+	for (const ReportCapture::Report &report : p_capture.reports) {
+		if (report.message == p_message || report.error == p_message) {
+			return true;
+		}
+	}
+	return false;
+}
+
+Array sample_list() {
+	Array list;
+	list.push_back(1);
+	list.push_back("two");
+	list.push_back(Vector3(1, 2, 3));
+	return list;
+}
+
 class FilesTestOS : public io_test::FileTestOS {
 public:
 	String get_bundle_resource_dir() const override { return String(); }
@@ -151,6 +169,116 @@ TEST_F(SettingsFilesTest, RefusedAndFailedSavesLeaveFilesAlone) {
 		entries++;
 	}
 	EXPECT_EQ(entries, 1);
+}
+
+// Little-endian building blocks of a binary settings file, written by hand so the reader is not only
+// checked against our own writer.
+struct BinaryBytes {
+	std::vector<uint8_t> bytes;
+
+	BinaryBytes &u32(uint32_t p_value) {
+		for (int i = 0; i < 4; i++) {
+			bytes.push_back(uint8_t(p_value >> (8 * i)));
+		}
+		return *this;
+	}
+	BinaryBytes &text(const std::string &p_text) {
+		bytes.insert(bytes.end(), p_text.begin(), p_text.end());
+		return *this;
+	}
+	// A key and its value's bytes, each after its length.
+	BinaryBytes &entry(const std::string &p_key, const BinaryBytes &p_value) {
+		u32(uint32_t(p_key.size())).text(p_key);
+		u32(uint32_t(p_value.bytes.size()));
+		bytes.insert(bytes.end(), p_value.bytes.begin(), p_value.bytes.end());
+		return *this;
+	}
+};
+
+BinaryBytes encoded_int(int32_t p_value) {
+	return BinaryBytes().u32(2).u32(uint32_t(p_value));
+}
+
+BinaryBytes encoded_string(const std::string &p_text) {
+	BinaryBytes b;
+	b.u32(4).u32(uint32_t(p_text.size())).text(p_text);
+	while (b.bytes.size() % 4) {
+		b.bytes.push_back(0);
+	}
+	return b;
+}
+
+TEST_F(SettingsFilesTest, BinaryFilesReadEntryByEntry) {
+	BinaryBytes file;
+	file.text("ECFG").u32(4);
+	file.entry("_custom_features", encoded_string("pc,demo"));
+	file.entry("app/v", encoded_int(7));
+	file.entry("app/bad", BinaryBytes().u32(200));
+	file.entry("app/after", encoded_int(-3));
+	io_test::write_bytes(native("project.binary"), file.bytes);
+	io_test::write_bytes(native("project.orvid"), io_test::bytes_of(std::string("[app]\nv=1\ntext_only=1\n")));
+
+	ReportCapture capture;
+	ASSERT_EQ(reload(), OK);
+	EXPECT_EQ(int(settings->get_setting("app/v")), 7) << "the binary file wins";
+	EXPECT_FALSE(settings->has_setting("app/text_only")) << "and the text file is not read";
+	EXPECT_FALSE(settings->has_setting("app/bad"));
+	EXPECT_EQ(int(settings->get_setting("app/after")), -3) << "a bad entry is skipped, not the rest";
+	EXPECT_TRUE(settings->has_custom_feature("demo"));
+	EXPECT_TRUE(has_message(capture, "Error decoding property: 'app/bad'."));
+
+	// A damaged header or entry count: reported, and the text file is read instead.
+	const struct {
+		const char *name;
+		BinaryBytes bytes;
+		const char *report;
+	} damaged[] = {
+		{ "magic", BinaryBytes().text("ECFX").u32(0), "Corrupted header in binary project.binary (not ECFG)." },
+		{ "count beyond the file", BinaryBytes().text("ECFG").u32(0xFFFFFFFF), nullptr },
+		{ "key beyond the file", BinaryBytes().text("ECFG").u32(1).u32(1000).text("app/v"), nullptr },
+		{ "value beyond the file", BinaryBytes().text("ECFG").u32(1).u32(5).text("app/v").u32(0x7FFFFFF0), nullptr },
+	};
+	for (const auto &d : damaged) {
+		io_test::write_bytes(native("project.binary"), d.bytes.bytes);
+		ReportCapture damaged_capture;
+		ASSERT_EQ(reload(), OK) << d.name;
+		EXPECT_EQ(int(settings->get_setting("app/v")), 1) << d.name;
+		EXPECT_TRUE(has_message(damaged_capture, "Couldn't load file '" + native("project.binary") + "', error code 16.")) << d.name;
+		if (d.report) {
+			EXPECT_TRUE(has_message(damaged_capture, d.report)) << d.name;
+		}
+	}
+}
+
+TEST_F(SettingsFilesTest, BinaryFilesWriteWhatTheyRead) {
+	settings->set_setting("app/name", "Game");
+	settings->set_setting("app/list", sample_list());
+	settings->set_setting("top", 5);
+	Vector<String> features;
+	features.push_back(" pc");
+	ASSERT_EQ(settings->save_custom(path("project.binary"), HashMap<String, Variant>(), features, true), OK);
+
+	const std::vector<uint8_t> bytes = io_test::read_bytes(native("project.binary"));
+	ASSERT_GE(bytes.size(), 8u);
+	EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ECFG");
+	EXPECT_EQ(bytes[4], 4) << "three keys and the feature tags";
+	EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 28), "_custom_features") << "the tags come first";
+
+	ASSERT_EQ(reload(), OK);
+	EXPECT_EQ(String(settings->get_setting("app/name")), "Game");
+	EXPECT_EQ(Array(settings->get_setting("app/list")), sample_list());
+	EXPECT_EQ(int(settings->get_setting("top")), 5);
+	EXPECT_TRUE(settings->has_custom_feature("pc"));
+
+	// A value that cannot be encoded fails the save and leaves the previous file as it was.
+	Array looped;
+	looped.push_back(looped);
+	settings->set_setting("app/looped", looped);
+	ReportCapture capture;
+	EXPECT_EQ(settings->save_custom(path("project.binary")), ERR_INVALID_DATA);
+	EXPECT_TRUE(has_message(capture, "Error when trying to encode Variant."));
+	EXPECT_EQ(io_test::read_bytes(native("project.binary")), bytes);
+	looped.clear();
 }
 
 } // namespace test_project_settings_files
