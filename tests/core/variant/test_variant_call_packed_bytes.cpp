@@ -196,6 +196,9 @@ TEST(VariantCallPackedBytes, NumbersAtOffsets) {
 		{ zeros(9), "encode_u64", { 1, int64_t(0x0102030405060708) }, {}, bytes({ 0, 8, 7, 6, 5, 4, 3, 2, 1 }) },
 		{ zeros(8), "encode_s64", { 0, -2 }, {}, bytes({ 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }) },
 		{ zeros(4), "encode_float", { 0, 1.0 }, {}, bytes({ 0, 0, 0x80, 0x3F }) },
+		// 0.1 rounds to the nearest single, 0x3DCCCCCD, which reads back as 0.10000000149011612.
+		{ zeros(5), "encode_float", { 1, 0.1 }, {}, bytes({ 0, 0xCD, 0xCC, 0xCC, 0x3D }) },
+		{ bytes({ 0xCD, 0xCC, 0xCC, 0x3D }), "decode_float", { 0 }, 0.10000000149011612, {} },
 		{ zeros(8), "encode_double", { 0, 1.0 }, {}, bytes({ 0, 0, 0, 0, 0, 0, 0xF0, 0x3F }) },
 	};
 	for (const Case &c : cases) {
