@@ -89,6 +89,30 @@ TEST(DynamicBVH, InsertRemoveAndUpdateKeepTheTreeAnswering) {
 	EXPECT_EQ(capture.reports[1].error, "Condition \"!p_id.is_valid()\" is true.");
 }
 
+// Queries visit child 1 before child 0, so the order of the reports shows the tree's shape.
+TEST(DynamicBVH, NewLeavesGoBesideTheNearerChild) {
+	DynamicBVH tree;
+	const AABB everything(Vector3(-100, -100, -100), Vector3(200, 200, 200));
+	tree.insert(unit_box_at(Vector3(0, 0, 0)), tag(1));
+	tree.insert(unit_box_at(Vector3(10, 0, 0)), tag(2));
+	// The second leaf is child 1 of the new root.
+	Collector two;
+	tree.query_aabb(everything, two);
+	EXPECT_EQ(two.found, (std::vector<intptr_t>{ 2, 1 }));
+
+	// Halfway between both: the tie goes down child 1, so the third leaf pairs with the second.
+	tree.insert(unit_box_at(Vector3(5, 0, 0)), tag(3));
+	Collector three;
+	tree.query_aabb(everything, three);
+	EXPECT_EQ(three.found, (std::vector<intptr_t>{ 3, 2, 1 }));
+
+	// Nearer the first: it pairs with the first.
+	tree.insert(unit_box_at(Vector3(-1, 0, 0)), tag(4));
+	Collector four;
+	tree.query_aabb(everything, four);
+	EXPECT_EQ(four.found, (std::vector<intptr_t>{ 3, 2, 4, 1 }));
+}
+
 TEST(DynamicBVH, IndexOnlyChangesWhileEmpty) {
 	DynamicBVH tree;
 	tree.set_index(1);
