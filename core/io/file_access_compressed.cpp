@@ -85,6 +85,24 @@ Error FileAccessCompressed::open_after_magic(Ref<FileAccess> p_base) {
 	return OK;
 }
 
+void FileAccessCompressed::_start_writing() {
+	buffer.clear();
+	writing = true;
+	write_position = 0;
+	write_buffer_size = 256;
+	buffer.resize(256);
+	write_max = 0;
+	write_ptr = buffer.ptrw();
+}
+
+Error FileAccessCompressed::open_for_writing(Ref<FileAccess> p_base) {
+	ERR_FAIL_COND_V(p_base.is_null(), ERR_INVALID_PARAMETER);
+	_close();
+	f = p_base;
+	_start_writing();
+	return OK;
+}
+
 Error FileAccessCompressed::open_internal(const String &p_path, int p_mode_flags) {
 	ERR_FAIL_COND_V(p_mode_flags == READ_WRITE, ERR_UNAVAILABLE);
 	_close();
@@ -97,13 +115,7 @@ Error FileAccessCompressed::open_internal(const String &p_path, int p_mode_flags
 	}
 
 	if (p_mode_flags & WRITE) {
-		buffer.clear();
-		writing = true;
-		write_position = 0;
-		write_buffer_size = 256;
-		buffer.resize(256);
-		write_max = 0;
-		write_ptr = buffer.ptrw();
+		_start_writing();
 	} else {
 		writing = false;
 		char rmagic[5];

@@ -45,6 +45,7 @@ class FileAccessCompressed : public FileAccess {
 	Ref<FileAccess> f;
 
 	void _close();
+	void _start_writing();
 	// Reads block p_block's compressed bytes from where the file stands and decompresses them;
 	// false for a block that is damaged.
 	bool _load_block(uint32_t p_block) const;
@@ -69,6 +70,9 @@ public:
 
 	// Reads the header from a file whose magic the caller has read already.
 	Error open_after_magic(Ref<FileAccess> p_base);
+	// Starts a compressed file that is written onto p_base, open for writing at its start, when this
+	// one closes. Write errors stay with p_base, for whoever owns it to check.
+	Error open_for_writing(Ref<FileAccess> p_base);
 
 	virtual bool is_open() const override;
 	virtual String get_path() const override;
