@@ -10,6 +10,7 @@
 #include "core/io/marshalls.h"
 #include "core/io/missing_resource.h"
 #include "core/io/pck_packer.h"
+#include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -20,6 +21,8 @@
 
 namespace {
 
+Ref<ResourceFormatSaverBinary> resource_saver_binary;
+Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 
 } // namespace
@@ -31,6 +34,11 @@ void register_core_types() {
 	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::register_abstract_class<ResourceImporter>();
 	ResourceLoader::initialize();
+	// The binary format comes first among the core's formats, ahead of imported assets.
+	resource_saver_binary.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_binary);
+	resource_loader_binary.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_binary);
 
 	// Files and folders come only from their static opening functions.
 	ClassDB::register_abstract_class<FileAccess>();
@@ -54,6 +62,14 @@ void unregister_core_types() {
 	if (resource_format_importer.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_format_importer);
 		resource_format_importer.unref();
+	}
+	if (resource_loader_binary.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_loader_binary);
+		resource_loader_binary.unref();
+	}
+	if (resource_saver_binary.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(resource_saver_binary);
+		resource_saver_binary.unref();
 	}
 	ResourceLoader::finalize();
 }

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
 
@@ -62,10 +63,23 @@ TEST(RegisterCoreTypes, ResourceClassesAndTheImportLoaderAreRegistered) {
 	EXPECT_TRUE(ClassDB::can_instantiate("MissingResource"));
 	EXPECT_FALSE(ClassDB::can_instantiate("ResourceImporter"));
 	int importers = 0;
+	int binary_position = -1;
 	for (int i = loaders_before; i < ResourceLoader::get_loader_count(); i++) {
 		importers += ResourceLoader::get_loader(i)->is_class("ResourceFormatImporter");
+		if (ResourceLoader::get_loader(i)->is_class("ResourceFormatLoaderBinary")) {
+			binary_position = i;
+		}
+		if (ResourceLoader::get_loader(i)->is_class("ResourceFormatImporter")) {
+			EXPECT_GE(binary_position, 0) << "the binary loader comes before the importer";
+		}
 	}
 	EXPECT_EQ(importers, 1);
+	int binary_savers = 0;
+	for (int i = 0; i < ResourceSaver::get_saver_count(); i++) {
+		binary_savers += ResourceSaver::get_saver(i)->is_class("ResourceFormatSaverBinary");
+	}
+	EXPECT_EQ(binary_savers, 1);
 	unregister_core_types();
 	EXPECT_EQ(ResourceLoader::get_loader_count(), loaders_before);
+	EXPECT_EQ(ResourceSaver::get_saver_count(), 0);
 }

@@ -106,6 +106,24 @@ struct FileBytes {
 		std::copy(patch.bytes.begin(), patch.bytes.end(), bytes.begin() + p_at);
 	}
 
+	// A string table, no external resources, and an internal table of p_paths whose offsets are
+	// written as 0; answers where each offset is, for patch_u64 once the body is placed.
+	std::vector<size_t> tables(std::initializer_list<const char *> p_strings, std::initializer_list<const char *> p_paths) {
+		u32(uint32_t(p_strings.size()));
+		for (const char *name : p_strings) {
+			text(name);
+		}
+		u32(0);
+		u32(uint32_t(p_paths.size()));
+		std::vector<size_t> offsets;
+		for (const char *internal_path : p_paths) {
+			text(internal_path);
+			offsets.push_back(here());
+			u64(0);
+		}
+		return offsets;
+	}
+
 	// Everything up to and including the reserved words; the byte-order word is little-endian.
 	void header(const char *p_type, uint32_t p_flags, uint64_t p_uid = uint64_t(-1), uint32_t p_format = 6, uint32_t p_major = 4) {
 		raw("RSRC");
@@ -176,14 +194,8 @@ Bytes single_value_file(const std::function<void(FileBytes &)> &p_value, bool p_
 	FileBytes b;
 	b.big_endian = p_big_endian;
 	b.header("BinaryTestResource", p_flags);
-	b.u32(1);
-	b.text("value");
-	b.u32(0); // No external resources.
-	b.u32(1);
-	b.text("local://main");
-	const size_t offset_at = b.here();
-	b.u64(0);
-	b.patch_u64(offset_at, b.here() - p_origin);
+	const std::vector<size_t> offsets = b.tables({ "value" }, { "local://main" });
+	b.patch_u64(offsets[0], b.here() - p_origin);
 	body_with_value(b, p_value);
 	b.raw("RSRC");
 	return b.bytes;
@@ -196,27 +208,16 @@ Bytes single_value_file(const std::function<void(FileBytes &)> &p_value, bool p_
 TEST_F(ResourceFormatBinaryTest, LoadsAFileBuiltByHand) {
 	FileBytes b;
 	b.header("BinaryTestResource", FORMAT_FLAG_NAMED_SCENE_IDS | FORMAT_FLAG_UIDS);
-	b.u32(3);
-	b.text("number");
-	b.text("value");
-	b.text("child");
-	b.u32(0);
-	b.u32(2);
-	b.text("local://sub_1");
-	const size_t sub_offset = b.here();
-	b.u64(0);
-	b.text("local://main");
-	const size_t main_offset = b.here();
-	b.u64(0);
+	const std::vector<size_t> offsets = b.tables({ "number", "value", "child" }, { "local://sub_1", "local://main" });
 
-	b.patch_u64(sub_offset, b.here());
+	b.patch_u64(offsets[0], b.here());
 	b.text("BinaryTestResource");
 	b.u32(1);
 	b.u32(0);
 	b.u32(VARIANT_INT64);
 	b.u64(uint64_t(-5000000000ll));
 
-	b.patch_u64(main_offset, b.here());
+	b.patch_u64(offsets[1], b.here());
 	b.text("BinaryTestResource");
 	b.u32(3);
 	b.u32(2);
@@ -371,19 +372,10 @@ TEST_F(ResourceFormatBinaryTest, ReadsOlderReferenceForms) {
 	FileBytes b;
 	const String file = path("old.res");
 	b.header("BinaryTestResource", 0, 0x1234, 2);
-	b.u32(2);
-	b.text("child");
-	b.text("value");
-	b.u32(0);
-	b.u32(2);
-	const std::string sub_path = std::string(file.utf8().get_data()) + "::3";
-	b.text(sub_path.c_str());
-	const size_t sub_offset = b.here();
-	b.u64(0);
-	b.text(file.utf8().get_data());
-	const size_t main_offset = b.here();
-	b.u64(0);
-	b.patch_u64(sub_offset, b.here());
+	const std::string main_path = file.utf8().get_data();
+	const std::string sub_path = main_path + "::3";
+	const std::vector<size_t> offsets = b.tables({ "child", "value" }, { sub_path.c_str(), main_path.c_str() });
+	b.patch_u64(offsets[0], b.here());
 	b.text("BinaryTestResource");
 	b.u32(1);
 	b.u32(0);
@@ -391,7 +383,7 @@ TEST_F(ResourceFormatBinaryTest, ReadsOlderReferenceForms) {
 	b.u32(OBJECT_EXTERNAL_RESOURCE);
 	b.text("BinaryTestResource");
 	b.text("outside.res"); // Relative to the file's folder.
-	b.patch_u64(main_offset, b.here());
+	b.patch_u64(offsets[1], b.here());
 	b.text("BinaryTestResource");
 	b.u32(2);
 	b.u32(0);
@@ -487,13 +479,8 @@ TEST_F(ResourceFormatBinaryTest, RefusesDamagedFiles) {
 TEST_F(ResourceFormatBinaryTest, CreatesOnlyResourcesFromClassNames) {
 	FileBytes b;
 	b.header("BinaryTestNotAResource", 3);
-	b.u32(0);
-	b.u32(0);
-	b.u32(1);
-	b.text("local://x");
-	const size_t offset_at = b.here();
-	b.u64(0);
-	b.patch_u64(offset_at, b.here());
+	const std::vector<size_t> offsets = b.tables({}, { "local://x" });
+	b.patch_u64(offsets[0], b.here());
 	b.text("BinaryTestNotAResource");
 	b.u32(0);
 	b.raw("RSRC");
@@ -523,14 +510,8 @@ TEST_F(ResourceFormatBinaryTest, CreatesOnlyResourcesFromClassNames) {
 TEST_F(ResourceFormatBinaryTest, TypedPropertiesReceiveTypedCopies) {
 	FileBytes b;
 	b.header("BinaryTestResource", 3);
-	b.u32(1);
-	b.text("ints");
-	b.u32(0);
-	b.u32(1);
-	b.text("local://main");
-	const size_t offset_at = b.here();
-	b.u64(0);
-	b.patch_u64(offset_at, b.here());
+	const std::vector<size_t> offsets = b.tables({ "ints" }, { "local://main" });
+	b.patch_u64(offsets[0], b.here());
 	b.text("BinaryTestResource");
 	b.u32(1);
 	b.u32(0);
@@ -595,8 +576,13 @@ TEST_F(ResourceFormatBinaryTest, SavesTheDocumentedBytes) {
 	const std::string file(bytes.begin(), bytes.end());
 	EXPECT_NE(file.find(std::string(value.bytes.begin(), value.bytes.end())), std::string::npos);
 
-	// "number" is at its default of 7: its name is in the string table, its value is not written.
+	// "number" is at its default of 7: its name is in the string table, its value is not written. Any
+	// other value adds its name index, tag and number: 12 bytes.
 	EXPECT_NE(file.find(std::string("number")), std::string::npos);
+	res->set_number(8);
+	ASSERT_EQ(ResourceSaver::save(res, path("eight.res")), OK);
+	EXPECT_EQ(io_test::read_bytes(native("eight.res")).size(), bytes.size() + 12);
+	res->set_number(7);
 	Ref<BinaryTestResource> back = ResourceLoader::load(path("saved.res"), "", ResourceFormatLoader::CACHE_MODE_IGNORE);
 	ASSERT_TRUE(back.is_valid());
 	EXPECT_EQ(back->get_number(), 7);
@@ -786,4 +772,102 @@ TEST_F(ResourceFormatBinaryTest, ListsDependenciesInTheirTextForms) {
 	List<String> extensions;
 	loader->get_recognized_extensions_for_type("OVExtension", &extensions);
 	EXPECT_TRUE(extensions.is_empty());
+}
+
+// REUSE takes cached sub-resources without reading their bodies, REPLACE refills them in place, IGNORE
+// leaves the cache alone.
+TEST_F(ResourceFormatBinaryTest, CacheModesDecideWhatIsReadAgain) {
+	Ref<BinaryTestResource> sub;
+	sub.instantiate();
+	sub->set_number(1);
+	sub->set_scene_unique_id("sub");
+	Ref<BinaryTestResource> main;
+	main.instantiate();
+	main->set_child(sub);
+	ASSERT_EQ(ResourceSaver::save(main, path("cache.res")), OK);
+	const String sub_path = path("cache.res") + "::sub";
+
+	Ref<BinaryTestResource> cached;
+	cached.instantiate();
+	cached->set_number(99);
+	cached->set_path(sub_path);
+	ASSERT_TRUE(ResourceCache::has(sub_path));
+
+	Error err = FAILED;
+	Ref<BinaryTestResource> reused = loader->load(path("cache.res"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REUSE);
+	ASSERT_EQ(err, OK);
+	EXPECT_EQ(reused->get_child().ptr(), cached.ptr());
+	EXPECT_EQ(cached->get_number(), 99);
+	EXPECT_EQ(reused->get_path(), path("cache.res"));
+
+	Ref<BinaryTestResource> replaced = loader->load(path("cache.res"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_REPLACE);
+	ASSERT_EQ(err, OK);
+	EXPECT_EQ(replaced->get_child().ptr(), cached.ptr());
+	EXPECT_EQ(cached->get_number(), 1);
+
+	Ref<BinaryTestResource> ignored = loader->load(path("cache.res"), "", &err, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_EQ(err, OK);
+	EXPECT_NE(ignored->get_child().ptr(), cached.ptr());
+	EXPECT_EQ(ignored->get_child()->get_path(), sub_path);
+	EXPECT_EQ(ResourceCache::get_ref(sub_path).ptr(), cached.ptr());
+	EXPECT_EQ(ignored->get_path(), String());
+	cached->set_path("");
+	reused->set_path("");
+}
+
+// A sub-resource of a class this program lacks is kept aside in "_missing_resources" and written back.
+TEST_F(ResourceFormatBinaryTest, MissingResourcesSurviveARoundTrip) {
+	FileBytes b;
+	b.header("BinaryTestResource", 3);
+	const std::vector<size_t> offsets = b.tables({ "child", "flag" }, { "local://gone", "local://main" });
+	b.patch_u64(offsets[0], b.here());
+	b.text("ClassFromAnotherProgram");
+	b.u32(1);
+	b.u32(1);
+	b.u32(VARIANT_BOOL);
+	b.u32(1);
+	b.patch_u64(offsets[1], b.here());
+	b.text("BinaryTestResource");
+	b.u32(1);
+	b.u32(0);
+	b.u32(VARIANT_OBJECT);
+	b.u32(OBJECT_INTERNAL_RESOURCE);
+	b.u32(0);
+	b.raw("RSRC");
+
+	ResourceLoader::set_create_missing_resources_if_class_unavailable(true);
+	Error err = FAILED;
+	Ref<BinaryTestResource> res = load_file("missing.res", b.bytes, &err);
+	ASSERT_EQ(err, OK);
+	EXPECT_TRUE(res->get_child().is_null());
+	const Dictionary missing = res->get_meta("_missing_resources", Dictionary());
+	Ref<MissingResource> placeholder = missing.get("child", Variant());
+	ASSERT_TRUE(placeholder.is_valid());
+	EXPECT_EQ(placeholder->get_original_class(), "ClassFromAnotherProgram");
+	EXPECT_EQ(placeholder->get("flag"), Variant(true));
+
+	ASSERT_EQ(ResourceSaver::save(res, path("again.res")), OK);
+	HashSet<StringName> classes;
+	Ref<FileAccess> f = FileAccess::open(path("again.res"), FileAccess::READ);
+	ResourceLoaderBinary reader;
+	reader.get_classes_used(f, &classes);
+	EXPECT_TRUE(classes.has("ClassFromAnotherProgram"));
+}
+
+TEST_F(ResourceFormatBinaryTest, SkippedAndNonResPathsAreLeftAlone) {
+	Ref<BinaryTestResource> sub;
+	sub.instantiate();
+	sub->set_number(3);
+	Ref<BinaryTestResource> main;
+	main.instantiate();
+	main->set_child(sub);
+	// Outside "res://" no built-in resource takes over a path.
+	ASSERT_EQ(ResourceSaver::save(main, path("takeover.res"), ResourceSaver::FLAG_REPLACE_SUBRESOURCE_PATHS), OK);
+	EXPECT_EQ(sub->get_path(), String());
+
+	sub->set_meta("_skip_save_", true);
+	ASSERT_EQ(ResourceSaver::save(main, path("skip.res")), OK);
+	Ref<BinaryTestResource> back = ResourceLoader::load(path("skip.res"), "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_TRUE(back->get_child().is_null());
 }
