@@ -7,19 +7,36 @@
 /* The archive's own file callbacks                                      */
 /*************************************************************************/
 
-// Each stream is a heap-held reference to the archive's file, opened for reading only.
+// Each stream is a heap-held record of the archive's file, opened for reading only, and of the
+// position the library left it at. The library seeks before nearly every read, mostly to where it
+// already is, and asks the position often: answering from the record spares the file a system call
+// and its read buffer each time.
+namespace {
+struct ZipArchiveStream {
+	Ref<FileAccess> file;
+	uint64_t position = 0;
+};
+} // namespace
+
 static void *orvid_open(voidpf p_opaque, const char *p_fname, int p_mode) {
 	if (p_mode & ZLIB_FILEFUNC_MODE_WRITE) {
 		return nullptr;
 	}
 	Ref<FileAccess> f = FileAccess::open(String::utf8(p_fname), FileAccess::READ);
 	ERR_FAIL_COND_V(f.is_null(), nullptr);
-	return memnew(Ref<FileAccess>(f));
+	ZipArchiveStream *stream = memnew(ZipArchiveStream);
+	stream->file = f;
+	return stream;
 }
 
 static uLong orvid_read(voidpf p_opaque, voidpf p_stream, void *p_buf, uLong p_size) {
-	const int64_t read = (*(Ref<FileAccess> *)p_stream)->get_buffer((uint8_t *)p_buf, p_size);
-	return read > 0 ? (uLong)read : 0;
+	ZipArchiveStream *stream = (ZipArchiveStream *)p_stream;
+	const int64_t read = stream->file->get_buffer((uint8_t *)p_buf, p_size);
+	if (read <= 0) {
+		return 0;
+	}
+	stream->position += read;
+	return (uLong)read;
 }
 
 static uLong orvid_write(voidpf p_opaque, voidpf p_stream, const void *p_buf, uLong p_size) {
@@ -27,33 +44,36 @@ static uLong orvid_write(voidpf p_opaque, voidpf p_stream, const void *p_buf, uL
 }
 
 static long orvid_tell(voidpf p_opaque, voidpf p_stream) {
-	return (*(Ref<FileAccess> *)p_stream)->get_position();
+	return ((ZipArchiveStream *)p_stream)->position;
 }
 
 static long orvid_seek(voidpf p_opaque, voidpf p_stream, uLong p_offset, int p_origin) {
-	Ref<FileAccess> *f = (Ref<FileAccess> *)p_stream;
+	ZipArchiveStream *stream = (ZipArchiveStream *)p_stream;
 	uint64_t pos = p_offset;
 	switch (p_origin) {
 		case ZLIB_FILEFUNC_SEEK_CUR:
-			pos = (*f)->get_position() + p_offset;
+			pos = stream->position + p_offset;
 			break;
 		case ZLIB_FILEFUNC_SEEK_END:
-			pos = (*f)->get_length() + p_offset;
+			pos = stream->file->get_length() + p_offset;
 			break;
 		default:
 			break;
 	}
-	(*f)->seek(pos);
+	if (pos != stream->position) {
+		stream->file->seek(pos);
+		stream->position = pos;
+	}
 	return 0;
 }
 
 static int orvid_close(voidpf p_opaque, voidpf p_stream) {
-	memdelete((Ref<FileAccess> *)p_stream);
+	memdelete((ZipArchiveStream *)p_stream);
 	return 0;
 }
 
 static int orvid_testerror(voidpf p_opaque, voidpf p_stream) {
-	return (*(Ref<FileAccess> *)p_stream)->get_error() != OK ? 1 : 0;
+	return ((ZipArchiveStream *)p_stream)->file->get_error() != OK ? 1 : 0;
 }
 
 static unzFile zip_archive_open(const String &p_path) {
