@@ -3,7 +3,10 @@
 // result and leave the same bytes; a read inside the array gives the little-endian value of its
 // bytes (halves exactly), one outside gives 0 and changes nothing; a write inside changes only its
 // own bytes and reads back as the value's low bits (a half as the stored format's truncation), one
-// outside changes nothing; the size never changes.
+// outside changes nothing; the size never changes. Whole values go through decode_var,
+// decode_var_size, has_encoded_var and encode_var the same way: the readers agree with each other and
+// never change the array, and encode_var writes only inside the array, an int that reads back, or
+// refuses and changes nothing.
 //
 // Input layout: byte 0 the array length (up to 47), then its bytes, then operations of one method
 // byte, one offset kind byte (with the offset's bytes when raw) and eight value bytes.
@@ -115,6 +118,134 @@ bool half_holds(uint16_t p_half, double p_value) {
 	return (p_half & 0x7FFF) == 0x7BFF || std::fabs(half_value(uint16_t(p_half + 1))) > magnitude;
 }
 
+// The value methods, looked up once; a null entry would be a missing method.
+struct ValueEntries {
+	StringName has_name = "has_encoded_var", decode_name = "decode_var", size_name = "decode_var_size", encode_name = "encode_var";
+	Variant::ValidatedBuiltInMethod has_validated, decode_validated, size_validated, encode_validated;
+	Variant::PTRBuiltInMethod has_pointer, decode_pointer, size_pointer, encode_pointer;
+};
+
+ValueEntries *value_entries() {
+	static ValueEntries *table = [] {
+		ValueEntries *t = new ValueEntries;
+		const Variant::Type type = Variant::PACKED_BYTE_ARRAY;
+		t->has_validated = Variant::get_validated_builtin_method(type, t->has_name);
+		t->decode_validated = Variant::get_validated_builtin_method(type, t->decode_name);
+		t->size_validated = Variant::get_validated_builtin_method(type, t->size_name);
+		t->encode_validated = Variant::get_validated_builtin_method(type, t->encode_name);
+		t->has_pointer = Variant::get_ptr_builtin_method(type, t->has_name);
+		t->decode_pointer = Variant::get_ptr_builtin_method(type, t->decode_name);
+		t->size_pointer = Variant::get_ptr_builtin_method(type, t->size_name);
+		t->encode_pointer = Variant::get_ptr_builtin_method(type, t->encode_name);
+		if (!t->has_validated || !t->decode_validated || !t->size_validated || !t->encode_validated || !t->has_pointer || !t->decode_pointer || !t->size_pointer || !t->encode_pointer) {
+			abort();
+		}
+		return t;
+	}();
+	return table;
+}
+
+// One converting call that must be accepted.
+Variant call_converting(PackedByteArray &r_array, const StringName &p_name, const Variant **p_args, int p_count) {
+	Variant base = r_array;
+	Variant result;
+	Callable::CallError error;
+	base.callp(p_name, p_args, p_count, result, error);
+	if (error.error != Callable::CallError::CALL_OK) {
+		abort();
+	}
+	r_array = base;
+	return result;
+}
+
+// Reads the value at the offset in all three forms of the three readers, which must agree and leave
+// the array alone; gives the decoded size (0 when nothing decodes).
+int64_t read_value(const PackedByteArray &p_array, int64_t p_offset, Variant &r_value) {
+	const ValueEntries &e = *value_entries();
+	const bool allow_objects = false;
+	const Variant offset_arg = p_offset;
+	const Variant allow_arg = allow_objects;
+	const Variant *args[2] = { &offset_arg, &allow_arg };
+	const void *raw_args[2] = { &p_offset, &allow_objects };
+
+	PackedByteArray array = p_array;
+	const bool has = call_converting(array, e.has_name, args, 1);
+	r_value = call_converting(array, e.decode_name, args, 1);
+	const int64_t size = call_converting(array, e.size_name, args, 1);
+
+	Variant base = p_array;
+	Variant validated_has = false, validated_value, validated_size = 0;
+	e.has_validated(&base, args, 2, &validated_has);
+	e.decode_validated(&base, args, 2, &validated_value);
+	e.size_validated(&base, args, 2, &validated_size);
+	PackedByteArray pointer_base = p_array;
+	bool pointer_has = false;
+	Variant pointer_value;
+	int64_t pointer_size = 0;
+	e.has_pointer(&pointer_base, raw_args, &pointer_has, 2);
+	e.decode_pointer(&pointer_base, raw_args, &pointer_value, 2);
+	e.size_pointer(&pointer_base, raw_args, &pointer_size, 2);
+
+	if (has != (size > 0) || has != bool(validated_has) || has != pointer_has || size != int64_t(validated_size) || size != pointer_size) {
+		abort();
+	}
+	// An undecodable value reads as Nil; NaN floats cannot compare equal, so they are left out here.
+	if ((!has && r_value.get_type() != Variant::NIL) || r_value.get_type() != validated_value.get_type() || r_value.get_type() != pointer_value.get_type()) {
+		abort();
+	}
+	if (!packed_byte_same(array, p_array) || !packed_byte_same(PackedByteArray(base), p_array) || !packed_byte_same(pointer_base, p_array)) {
+		abort();
+	}
+	if (has && (size < 4 || p_offset + size > p_array.size())) {
+		abort();
+	}
+	return size;
+}
+
+// Writes an int at the offset in all three forms; they must agree, refuse without a change or
+// write only the value's own bytes, and the value must read back.
+void write_value(PackedByteArray &r_array, int64_t p_offset, int64_t p_value) {
+	const ValueEntries &e = *value_entries();
+	const bool allow_objects = false;
+	const Variant offset_arg = p_offset;
+	const Variant value_arg = p_value;
+	const Variant allow_arg = allow_objects;
+	const Variant *args[3] = { &offset_arg, &value_arg, &allow_arg };
+	const void *raw_args[3] = { &p_offset, &value_arg, &allow_objects };
+
+	const PackedByteArray before = r_array;
+	PackedByteArray converted = before;
+	const int64_t length = call_converting(converted, e.encode_name, args, 2);
+	Variant validated_base = before;
+	Variant validated = 0;
+	e.encode_validated(&validated_base, args, 3, &validated);
+	PackedByteArray pointer_base = before;
+	int64_t pointer = 0;
+	e.encode_pointer(&pointer_base, raw_args, &pointer, 3);
+	if (length != int64_t(validated) || length != pointer || !packed_byte_same(converted, PackedByteArray(validated_base)) || !packed_byte_same(converted, pointer_base)) {
+		abort();
+	}
+	if (length == -1) {
+		if (!packed_byte_same(converted, before)) {
+			abort();
+		}
+		return;
+	}
+	if (length < 4 || p_offset < 0 || p_offset + length > before.size() || converted.size() != before.size()) {
+		abort();
+	}
+	for (int64_t i = 0; i < before.size(); i++) {
+		if ((i < p_offset || i >= p_offset + length) && converted[i] != before[i]) {
+			abort();
+		}
+	}
+	Variant back;
+	if (read_value(converted, p_offset, back) != length || back.get_type() != Variant::INT || int64_t(back) != p_value) {
+		abort();
+	}
+	r_array = converted;
+}
+
 int64_t read_offset(FuzzByteReader &r_reader, int64_t p_size, int p_width) {
 	const uint8_t kind = r_reader.byte();
 	switch (kind % 4) {
@@ -143,8 +274,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
 	for (int step = 0; step < 16 && reader.pos < reader.size; step++) {
 		const uint8_t choice = reader.byte();
-		const NumberMethod &method = METHODS[(choice >> 1) % METHOD_COUNT];
-		const MethodEntries &entry = table[(choice >> 1) % METHOD_COUNT];
+		// One choice in twelve works on a whole value instead of a number.
+		if ((choice >> 1) % (METHOD_COUNT + 1) == METHOD_COUNT) {
+			const int64_t offset = read_offset(reader, array.size(), 8);
+			const int64_t value = reader.raw<int64_t>();
+			if (choice & 1) {
+				write_value(array, offset, value);
+			} else {
+				Variant decoded;
+				read_value(array, offset, decoded);
+			}
+			continue;
+		}
+		const NumberMethod &method = METHODS[(choice >> 1) % (METHOD_COUNT + 1)];
+		const MethodEntries &entry = table[(choice >> 1) % (METHOD_COUNT + 1)];
 		const bool encode = choice & 1;
 		int64_t offset = read_offset(reader, array.size(), method.width);
 		const uint64_t raw_value = reader.raw<uint64_t>();

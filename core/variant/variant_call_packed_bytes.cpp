@@ -1,11 +1,13 @@
 // The methods only PackedByteArray has. Numbers at byte offsets are little-endian and need no
 // alignment; a value that does not fit entirely inside the array is refused, and no method grows the
-// array to make room. Compression goes through the compression service, with the output it may
+// array to make room. Whole values use the binary value encoding, objects only where the caller
+// allows them. Compression goes through the compression service, with the output it may
 // allocate bounded by what the input can decode to (see packed_byte_decompress_capacity).
 
 #include "core/variant/variant_call_packed_bytes.h"
 
 #include "core/io/compression.h"
+#include "core/io/marshalls.h"
 #include "core/variant/variant_call_binder.h"
 
 #include <bit>
@@ -281,6 +283,64 @@ PACKED_BYTE_ENCODER(double, double, 8, PACKED_BYTE_STORE(uint64_t, std::bit_cast
 #undef PACKED_BYTE_STORE
 #undef PACKED_BYTE_ENCODER
 
+/* Whole values at byte offsets. */
+
+// Decodes the value that starts at the offset from the bytes up to the end of the array. An offset
+// at or past the end leaves no bytes, which the decoder refuses before reading any. The decoder
+// counts in an int, so at most INT32_MAX bytes are offered; a value never needs more.
+static Error packed_byte_decode_value(const PackedByteArray *p_instance, int64_t p_offset, bool p_allow_objects, Variant &r_value, int &r_length) {
+	const int64_t size = p_instance->size();
+	const int64_t start = MIN(p_offset, size);
+	const int available = int(MIN(size - start, int64_t(INT32_MAX)));
+	return decode_variant(r_value, p_instance->ptr() + start, available, &r_length, p_allow_objects, 0);
+}
+
+static bool func_PackedByteArray_has_encoded_var(const PackedByteArray *p_instance, int64_t p_offset, bool p_allow_objects) {
+	ERR_FAIL_COND_V(p_offset < 0, false);
+	Variant value;
+	int length = 0;
+	return packed_byte_decode_value(p_instance, p_offset, p_allow_objects, value, length) == OK;
+}
+
+static Variant func_PackedByteArray_decode_var(const PackedByteArray *p_instance, int64_t p_offset, bool p_allow_objects) {
+	ERR_FAIL_COND_V(p_offset < 0, Variant());
+	Variant value;
+	int length = 0;
+	if (packed_byte_decode_value(p_instance, p_offset, p_allow_objects, value, length) != OK) {
+		return Variant();
+	}
+	return value;
+}
+
+static int64_t func_PackedByteArray_decode_var_size(const PackedByteArray *p_instance, int64_t p_offset, bool p_allow_objects) {
+	ERR_FAIL_COND_V(p_offset < 0, 0);
+	Variant value;
+	int length = 0;
+	if (packed_byte_decode_value(p_instance, p_offset, p_allow_objects, value, length) != OK) {
+		return 0;
+	}
+	return length;
+}
+
+// Measures first and writes only when the whole encoding fits: the array never grows, so the caller
+// makes room. The storage is made unique before measuring, even when nothing is then written.
+static int64_t func_PackedByteArray_encode_var(PackedByteArray *p_instance, int64_t p_offset, const Variant &p_value, bool p_allow_objects) {
+	ERR_FAIL_COND_V(p_offset < 0, -1);
+	const int64_t size = p_instance->size();
+	uint8_t *bytes = p_instance->ptrw();
+	int length = 0;
+	if (encode_variant(p_value, nullptr, length, p_allow_objects, 0) != OK) {
+		return -1;
+	}
+	if (p_offset > size - length) {
+		return -1;
+	}
+	if (encode_variant(p_value, bytes + p_offset, length, p_allow_objects, 0) != OK) {
+		return -1;
+	}
+	return length;
+}
+
 /* Reinterpretation as other packed arrays. */
 
 // The bytes copied unchanged, so float bit patterns (NaN payloads included) survive.
@@ -327,6 +387,9 @@ void register_packed_byte_array_methods() {
 	bind_builtin_method<&func_PackedByteArray_decode_half>("decode_half");
 	bind_builtin_method<&func_PackedByteArray_decode_float>("decode_float");
 	bind_builtin_method<&func_PackedByteArray_decode_double>("decode_double");
+	bind_builtin_method<&func_PackedByteArray_has_encoded_var>("has_encoded_var", { false });
+	bind_builtin_method<&func_PackedByteArray_decode_var>("decode_var", { false });
+	bind_builtin_method<&func_PackedByteArray_decode_var_size>("decode_var_size", { false });
 
 	bind_builtin_method<&func_PackedByteArray_decode_s32_array>("to_int32_array");
 	bind_builtin_method<&func_PackedByteArray_decode_s64_array>("to_int64_array");
@@ -344,4 +407,5 @@ void register_packed_byte_array_methods() {
 	bind_builtin_method<&func_PackedByteArray_encode_half>("encode_half");
 	bind_builtin_method<&func_PackedByteArray_encode_float>("encode_float");
 	bind_builtin_method<&func_PackedByteArray_encode_double>("encode_double");
+	bind_builtin_method<&func_PackedByteArray_encode_var>("encode_var", { false });
 }

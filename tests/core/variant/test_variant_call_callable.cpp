@@ -502,6 +502,13 @@ TEST(VariantCallCallable, RecordCountsOfTheRegistrationSteps) {
 	for (Variant::Type packed : { V::PACKED_INT32_ARRAY, V::PACKED_INT64_ARRAY, V::PACKED_FLOAT32_ARRAY, V::PACKED_FLOAT64_ARRAY, V::PACKED_STRING_ARRAY, V::PACKED_VECTOR2_ARRAY, V::PACKED_VECTOR3_ARRAY, V::PACKED_COLOR_ARRAY, V::PACKED_VECTOR4_ARRAY }) {
 		EXPECT_EQ(count({ packed }), 22) << packed;
 	}
+	EXPECT_EQ(count({ V::PACKED_BYTE_ARRAY }), 60);
+	EXPECT_EQ(count({ V::ARRAY, V::PACKED_BYTE_ARRAY, V::PACKED_INT32_ARRAY, V::PACKED_INT64_ARRAY, V::PACKED_FLOAT32_ARRAY, V::PACKED_FLOAT64_ARRAY, V::PACKED_STRING_ARRAY, V::PACKED_VECTOR2_ARRAY, V::PACKED_VECTOR3_ARRAY, V::PACKED_COLOR_ARRAY, V::PACKED_VECTOR4_ARRAY }), 308);
+	int all = 0;
+	for (int type = 0; type < Variant::VARIANT_MAX; type++) {
+		all += count({ Variant::Type(type) });
+	}
+	EXPECT_EQ(all, 963);
 
 	int vararg = 0;
 	for (int type = 0; type < Variant::VARIANT_MAX; type++) {

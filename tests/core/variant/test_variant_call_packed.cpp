@@ -105,6 +105,9 @@ std::vector<MethodRow> byte_rows() {
 		{ "decode_half", { INT }, {}, FLOAT, true },
 		{ "decode_float", { INT }, {}, FLOAT, true },
 		{ "decode_double", { INT }, {}, FLOAT, true },
+		{ "has_encoded_var", { INT, BOOL }, { false }, BOOL, true },
+		{ "decode_var", { INT, BOOL }, { false }, Variant::NIL, true },
+		{ "decode_var_size", { INT, BOOL }, { false }, INT, true },
 		{ "to_int32_array", {}, {}, Variant::PACKED_INT32_ARRAY, true },
 		{ "to_int64_array", {}, {}, Variant::PACKED_INT64_ARRAY, true },
 		{ "to_float32_array", {}, {}, Variant::PACKED_FLOAT32_ARRAY, true },
@@ -120,6 +123,7 @@ std::vector<MethodRow> byte_rows() {
 		{ "encode_half", { INT, FLOAT }, {}, NO_RESULT, false },
 		{ "encode_float", { INT, FLOAT }, {}, NO_RESULT, false },
 		{ "encode_double", { INT, FLOAT }, {}, NO_RESULT, false },
+		{ "encode_var", { INT, Variant::NIL, BOOL }, { false }, INT, false },
 	};
 }
 

@@ -1,6 +1,8 @@
 #include "core/variant/variant_call.h"
 
 #include "core/io/compression.h"
+#include "core/object/class_db.h"
+#include "core/object/ref_counted.h"
 #include "tests/core/variant/container_call_test_support.h"
 #include "tests/report_capture.h"
 
@@ -348,6 +350,150 @@ TEST(VariantCallPackedBytes, Reinterpretations) {
 		container_call_test::call_converting(empty, r.method, {});
 		EXPECT_EQ(capture.count(), 1u) << r.method << " reported an empty array";
 	}
+}
+
+// Whole values written at an offset and read back in all three forms; the encoding needs room
+// that is already there, and nothing around it changes.
+TEST(VariantCallPackedBytes, ValuesAtOffsets) {
+	// A value laid out by hand: the int 7 (type 2, 32-bit payload) after one byte.
+	const Variant seven = bytes({ 0xAA, 0x02, 0, 0, 0, 0x07, 0, 0, 0, 0xBB });
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(seven, "decode_var", { 1 }).result, 7));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(seven, "decode_var_size", { 1 }).result, 8));
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(seven, "has_encoded_var", { 1 }).result, true));
+
+	Array mixed;
+	mixed.push_back(1);
+	mixed.push_back("a");
+	const Variant values[] = { 7, int64_t(1) << 40, 2.5, String::utf8("h\xC3\xA9llo"), mixed, Vector2(1, -2), Variant() };
+	const int offset = 3;
+	for (const Variant &value : values) {
+		PackedByteArray roomy;
+		roomy.resize(offset + 64);
+		roomy.fill(0xEE);
+		const container_call_test::Outcome written = container_call_test::call_in_three_forms(roomy, "encode_var", { offset, value });
+		const int64_t length = written.result;
+		ASSERT_GT(length, 0) << container_call_test::text_of(value);
+		EXPECT_EQ(length % 4, 0);
+		const PackedByteArray after = written.base;
+		ASSERT_EQ(after.size(), roomy.size());
+		for (int64_t i = 0; i < after.size(); i++) {
+			if (i < offset || i >= offset + length) {
+				EXPECT_EQ(after[i], 0xEE) << "byte " << i << " outside the value";
+			}
+		}
+		ReportCapture capture;
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(written.base, "decode_var", { offset }).result, value)) << container_call_test::text_of(value);
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(written.base, "decode_var_size", { offset }).result, length));
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(written.base, "has_encoded_var", { offset }).result, true));
+
+		// Exactly enough room takes the value; one byte less is refused silently and changes nothing.
+		PackedByteArray exact;
+		exact.resize_zeroed(offset + length);
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(exact, "encode_var", { offset, value }).result, length));
+		PackedByteArray short_by_one;
+		short_by_one.resize_zeroed(offset + length - 1);
+		const container_call_test::Outcome refused = container_call_test::call_in_three_forms(short_by_one, "encode_var", { offset, value });
+		EXPECT_TRUE(container_call_test::same_value(refused.result, -1));
+		EXPECT_TRUE(container_call_test::same_value(refused.base, short_by_one));
+		EXPECT_EQ(capture.count(), 0u);
+	}
+}
+
+// A negative offset is reported by the method; an offset too near the end, at it or past it is
+// only a failed decode, with nothing read outside the array. No offset makes encode_var grow it.
+TEST(VariantCallPackedBytes, ValueOffsetRefusals) {
+	struct Negative {
+		const char *method;
+		std::vector<Variant> args;
+		Variant result;
+		const char *returning;
+	};
+	const Variant seven = bytes({ 0x02, 0, 0, 0, 0x07, 0, 0, 0 });
+	const Negative negatives[] = {
+		{ "has_encoded_var", { -1 }, false, "false" },
+		{ "decode_var", { -1 }, Variant(), "Variant()" },
+		{ "decode_var_size", { -1 }, 0, "0" },
+		{ "encode_var", { -1, 5 }, -1, "-1" },
+		{ "encode_var", { std::numeric_limits<int64_t>::min(), 5 }, -1, "-1" },
+	};
+	for (const Negative &n : negatives) {
+		ReportCapture capture;
+		const container_call_test::Outcome outcome = container_call_test::call_in_three_forms(seven, n.method, n.args);
+		EXPECT_TRUE(container_call_test::same_value(outcome.result, n.result)) << n.method;
+		EXPECT_TRUE(container_call_test::same_value(outcome.base, seven)) << n.method;
+		ASSERT_EQ(capture.count(), 3u) << n.method;
+		EXPECT_EQ(capture.reports[0].error, std::string("Condition \"p_offset < 0\" is true. Returning: ") + n.returning);
+		EXPECT_EQ(capture.reports[0].function, std::string("func_PackedByteArray_") + n.method);
+	}
+
+	for (int64_t offset : { int64_t(5), int64_t(8), int64_t(108), std::numeric_limits<int64_t>::max() }) {
+		ReportCapture capture;
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(seven, "has_encoded_var", { offset }).result, false)) << offset;
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(seven, "decode_var", { offset }).result, Variant())) << offset;
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(seven, "decode_var_size", { offset }).result, 0)) << offset;
+		const container_call_test::Outcome encoded = container_call_test::call_in_three_forms(seven, "encode_var", { offset, 1 });
+		EXPECT_TRUE(container_call_test::same_value(encoded.result, -1)) << offset;
+		EXPECT_TRUE(container_call_test::same_value(encoded.base, seven)) << offset;
+		for (const ReportCapture::Report &report : capture.reports) {
+			EXPECT_EQ(report.function.rfind("func_PackedByteArray_", 0), std::string::npos) << "the method itself reported " << report.error;
+		}
+	}
+}
+
+// An object a reader may make from its class name, with one stored property.
+class PackedBytesTestThing : public RefCounted {
+	OVCLASS(PackedBytesTestThing, RefCounted);
+
+	int64_t count = 0;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_count", "count"), &PackedBytesTestThing::set_count);
+		ClassDB::bind_method(D_METHOD("get_count"), &PackedBytesTestThing::get_count);
+		ADD_PROPERTY(PropertyInfo(Variant::INT, "count"), "set_count", "get_count");
+	}
+
+public:
+	void set_count(int64_t p_count) { count = p_count; }
+	int64_t get_count() const { return count; }
+};
+
+// Whole objects are read and written only where the caller allows them.
+TEST(VariantCallPackedBytes, ObjectsOnlyWhenAllowed) {
+	static const bool registered = (ClassDB::register_class<PackedBytesTestThing>(), true);
+	(void)registered;
+	// A whole object with no class: the form a reader must be allowed to accept.
+	const Variant full_null = bytes({ 0x18, 0, 0, 0, 0, 0, 0, 0 });
+	{
+		ReportCapture capture;
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(full_null, "has_encoded_var", { 0 }).result, false));
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(full_null, "decode_var", { 0, false }).result, Variant()));
+		EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(full_null, "decode_var_size", { 0 }).result, 0));
+		EXPECT_GT(capture.count(), 0u) << "the decoder says why";
+	}
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(full_null, "has_encoded_var", { 0, true }).result, true));
+	EXPECT_EQ(container_call_test::call_in_three_forms(full_null, "decode_var", { 0, true }).result.get_type(), Variant::OBJECT);
+	EXPECT_TRUE(container_call_test::same_value(container_call_test::call_in_three_forms(full_null, "decode_var_size", { 0, true }).result, 8));
+
+	// Without permission an object is written as its id, with it in full; only the full form needs it
+	// to be read back, and then gives a new object of the same class.
+	Ref<PackedBytesTestThing> thing;
+	thing.instantiate();
+	thing->set_count(41);
+	Variant base = zeros(256);
+	EXPECT_EQ(int64_t(container_call_test::call_converting(base, "encode_var", { 0, thing })), 12);
+	EXPECT_TRUE(container_call_test::call_converting(base, "has_encoded_var", { 0 }));
+	const int64_t full_length = container_call_test::call_converting(base, "encode_var", { 0, thing, true });
+	EXPECT_GT(full_length, 12);
+	{
+		ReportCapture capture;
+		EXPECT_EQ(container_call_test::call_converting(base, "decode_var", { 0 }).get_type(), Variant::NIL);
+	}
+	const Ref<PackedBytesTestThing> copy = container_call_test::call_converting(base, "decode_var", { 0, true });
+	ASSERT_TRUE(copy.is_valid());
+	EXPECT_NE(copy.ptr(), thing.ptr());
+	EXPECT_EQ(copy->get_count(), 41);
+	EXPECT_EQ(int64_t(container_call_test::call_converting(base, "decode_var_size", { 0, true })), full_length);
 }
 
 } // namespace variant_call_packed_bytes_test
