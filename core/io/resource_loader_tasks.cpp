@@ -42,6 +42,10 @@ void load_sleep_briefly() {
 	}
 }
 
+Ref<Resource> report_task_missing() {
+	ERR_FAIL_V_MSG(Ref<Resource>(), "Bug in ResourceLoader logic, please report.");
+}
+
 void post_semaphore_at(int64_t p_address) {
 	reinterpret_cast<Semaphore *>(uintptr_t(p_address))->post();
 }
@@ -453,7 +457,11 @@ Ref<Resource> ResourceLoader::_load_complete_inner(LoadToken &p_token, Error *r_
 		if (r_error) {
 			*r_error = ERR_BUG;
 		}
-		ERR_FAIL_V_MSG(Ref<Resource>(), "Bug in ResourceLoader logic, please report.");
+		// Reported without the lock: a report runs handlers.
+		p_lock.unlock();
+		report_task_missing();
+		p_lock.relock();
+		return Ref<Resource>();
 	}
 	const bool is_private = p_token.private_task != nullptr;
 
@@ -538,7 +546,10 @@ ResourceLoader::ThreadLoadStatus ResourceLoader::load_threaded_get_status(const 
 		}
 		const LoadToken *token = *found;
 		LoadTask *task = _find_task_of(*token);
-		ERR_FAIL_NULL_V_MSG(task, THREAD_LOAD_INVALID_RESOURCE, "Bug in ResourceLoader logic, please report.");
+		if (task == nullptr) {
+			lock.unlock();
+			ERR_FAIL_V_MSG(THREAD_LOAD_INVALID_RESOURCE, "Bug in ResourceLoader logic, please report.");
+		}
 		status = task->status;
 		if (r_progress) {
 			if (token->private_task) {
