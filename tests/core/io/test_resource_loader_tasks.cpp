@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace resource_test;
 
@@ -250,6 +251,41 @@ TEST_F(ResourceLoadTaskTest, ChangedConnectionsFromAPoolThreadAreMadeWhenCollect
 	EXPECT_EQ(counter.calls, 1);
 	source->emit_changed();
 	EXPECT_EQ(counter.calls, 2);
+}
+
+// Threads and pool tasks asking for the same paths at once share one load per path and one object.
+TEST_F(ResourceLoadTaskTest, ManyThreadsShareOneLoadPerPath) {
+	Ref<MemoryLoader> loader = add_loader({ "mem" });
+	static constexpr int PATHS = 12;
+	for (int i = 0; i < PATHS; i++) {
+		loader->values[vformat("res://many_%d.mem", i)] = i;
+	}
+	loader->on_load = [](const String &) { std::this_thread::sleep_for(std::chrono::microseconds(300)); };
+	std::vector<Ref<Resource>> results[3];
+	std::thread threads[2];
+	for (int t = 0; t < 2; t++) {
+		threads[t] = std::thread([&results, t] {
+			for (int i = 0; i < PATHS; i++) {
+				results[t].push_back(ResourceLoader::load(vformat("res://many_%d.mem", (i * (t + 1)) % PATHS)));
+			}
+		});
+	}
+	for (int i = 0; i < PATHS; i++) {
+		ASSERT_EQ(ResourceLoader::load_threaded_request(vformat("res://many_%d.mem", PATHS - 1 - i)), OK);
+	}
+	for (int i = 0; i < PATHS; i++) {
+		results[2].push_back(ResourceLoader::load_threaded_get(vformat("res://many_%d.mem", PATHS - 1 - i)));
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(loader->load_count, PATHS);
+	for (int t = 0; t < 3; t++) {
+		for (const Ref<Resource> &res : results[t]) {
+			ASSERT_TRUE(res.is_valid());
+			EXPECT_EQ(ResourceCache::get_ref(res->get_path()).ptr(), res.ptr());
+		}
+	}
 }
 
 // The shut-down sweep waits for running loads, forgets every request, and loads that complete
