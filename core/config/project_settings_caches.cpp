@@ -51,9 +51,8 @@ TypedArray<Dictionary> ProjectSettings::get_global_class_list() {
 		// Also after a failure, so that a missing file is reported once until the next refresh.
 		global_class_list_loaded = true;
 	}
-	TypedArray<Dictionary> list;
-	list.assign(global_class_list);
-	return list;
+	// The cache itself when it is already typed, else a typed copy of its elements.
+	return TypedArray<Dictionary>(global_class_list);
 }
 
 void ProjectSettings::refresh_global_class_list() {

@@ -287,7 +287,8 @@ Error ProjectSettings::_save_settings_text(const String &p_file, const RBMap<Str
 	file->store_line("");
 	file->store_string("config_version=" + itos(CONFIG_VERSION) + "\n");
 	if (!p_custom_features.is_empty()) {
-		file->store_string("custom_features=\"" + p_custom_features + "\"\n");
+		// Escaped as any text value is, so that a backslash in a tag reads back as itself.
+		file->store_string("custom_features=\"" + p_custom_features.c_escape_multiline() + "\"\n");
 	}
 	file->store_string("\n");
 

@@ -122,6 +122,7 @@ TEST_F(SettingsFilesTest, ASavedProjectReadsBackAsItWas) {
 	settings->set_setting("autoload/Main", "*res://main.ovs");
 	Vector<String> features;
 	features.push_back("demo");
+	features.push_back("back\\slash");
 	ASSERT_EQ(settings->save_custom(path("project.orvid"), HashMap<String, Variant>(), features, true), OK);
 
 	ASSERT_EQ(reload(), OK);
@@ -129,6 +130,7 @@ TEST_F(SettingsFilesTest, ASavedProjectReadsBackAsItWas) {
 		EXPECT_EQ(int(settings->get_setting(String::utf8(keys[i]), -1)), i + 10) << keys[i];
 	}
 	EXPECT_TRUE(settings->has_custom_feature("demo")) << "the project's tags survive a save";
+	EXPECT_TRUE(settings->has_custom_feature("back\\slash"));
 	EXPECT_FALSE(settings->has_setting("custom_features"));
 	EXPECT_EQ(int(settings->get_setting_with_override("app/value")), 18) << "the override key works again";
 	ASSERT_TRUE(settings->has_autoload("Main"));
