@@ -7,6 +7,7 @@
 #include "core/error/error_macros.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/json.h"
 #include "core/io/marshalls.h"
 #include "core/io/missing_resource.h"
 #include "core/io/pck_packer.h"
@@ -24,6 +25,8 @@ namespace {
 Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatLoaderJSON> resource_loader_json;
+Ref<ResourceFormatSaverJSON> resource_saver_json;
 
 } // namespace
 
@@ -50,6 +53,12 @@ void register_core_types() {
 	ClassDB::register_class<AESContext>();
 	Crypto::register_crypto_types();
 
+	ClassDB::register_class<JSON>();
+	resource_loader_json.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_json);
+	resource_saver_json.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_saver_json);
+
 	ClassDB::register_class<TriangleMesh>();
 	ClassDB::register_class<Expression>();
 
@@ -58,6 +67,10 @@ void register_core_types() {
 }
 
 void unregister_core_types() {
+	ResourceSaver::remove_resource_format_saver(resource_saver_json);
+	resource_saver_json.unref();
+	ResourceLoader::remove_resource_format_loader(resource_loader_json);
+	resource_loader_json.unref();
 	Crypto::unregister_crypto_types();
 	if (resource_format_importer.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_format_importer);
