@@ -5,7 +5,8 @@
 // - citm: objects keyed by numeric ids holding objects, arrays of ids and nested arrays of objects.
 // Each is parsed by JSON::_parse_string (from the decoded String, and from UTF-8 bytes including their
 // decoding) and written back compactly by JSON::stringify, against RapidJSON's DOM parse and its Writer
-// in the same binary. MB/s are of the UTF-8 text; ratios are time over RapidJSON's time.
+// in the same binary. Parse times end when the document is made; releasing it is not timed on either
+// side. MB/s are of the UTF-8 text; ratios are time over RapidJSON's time.
 
 #include "core/io/json.h"
 
@@ -13,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #ifdef ORVID_BENCH_RAPIDJSON
@@ -175,14 +178,34 @@ BenchBestTimes bench_json_times({
         { "write citm", "rapidjson write citm" },
 });
 
+// Times only making the result: what a pass returns is released after its time is taken, since a
+// parsed document outlives its parse and both sides free theirs differently (RapidJSON in one pool).
+template <typename F>
+void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_t p_bytes, F p_pass) {
+	double best = 0;
+	for (auto _ : p_state) {
+		const auto start = std::chrono::steady_clock::now();
+		auto result = p_pass();
+		const double ns = double(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+		benchmark::DoNotOptimize(result);
+		p_state.PauseTiming();
+		result = decltype(result)();
+		p_state.ResumeTiming();
+		best = best == 0 || ns < best ? ns : best;
+	}
+	double &kept = bench_json_times.nanoseconds[p_name];
+	kept = kept == 0 || best < kept ? best : kept;
+	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * p_bytes);
+}
+
 void BM_JSONParse(benchmark::State &p_state) {
 	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));
-	bench_json_times.run(p_state, std::string("parse ") + c.name, int64_t(c.utf8.size()), [&c] {
+	bench_json_run(p_state, std::string("parse ") + c.name, int64_t(c.utf8.size()), [&c] {
 		Variant value;
 		String message;
 		int line = 0;
 		JSON::_parse_string(c.text, value, message, line);
-		return value.get_type();
+		return value;
 	});
 }
 BENCHMARK(BM_JSONParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -190,14 +213,14 @@ BENCHMARK(BM_JSONParse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 // The same from the file's bytes: decoding UTF-8 into a String is part of every real load.
 void BM_JSONParseUTF8(benchmark::State &p_state) {
 	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));
-	bench_json_times.run(p_state, std::string("parse utf8 ") + c.name, int64_t(c.utf8.size()), [&c] {
+	bench_json_run(p_state, std::string("parse utf8 ") + c.name, int64_t(c.utf8.size()), [&c] {
 		String text;
 		text.parse_utf8(c.utf8.data(), int64_t(c.utf8.size()));
 		Variant value;
 		String message;
 		int line = 0;
 		JSON::_parse_string(text, value, message, line);
-		return value.get_type();
+		return value;
 	});
 }
 BENCHMARK(BM_JSONParseUTF8)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
@@ -213,10 +236,10 @@ BENCHMARK(BM_JSONWrite)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 #ifdef ORVID_BENCH_RAPIDJSON
 void BM_JSONParseRapidJSON(benchmark::State &p_state) {
 	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));
-	bench_json_times.run(p_state, std::string("rapidjson parse ") + c.name, int64_t(c.utf8.size()), [&c] {
-		rapidjson::Document document;
-		document.Parse(c.utf8.data(), c.utf8.size());
-		return document.HasParseError() ? -1 : int(document.GetType());
+	bench_json_run(p_state, std::string("rapidjson parse ") + c.name, int64_t(c.utf8.size()), [&c] {
+		std::unique_ptr<rapidjson::Document> document = std::make_unique<rapidjson::Document>();
+		document->Parse(c.utf8.data(), c.utf8.size());
+		return document;
 	});
 }
 BENCHMARK(BM_JSONParseRapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
