@@ -15,6 +15,7 @@
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
+#include "core/io/translation_loader_po.h"
 #include "core/math/expression.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
@@ -27,6 +28,7 @@ Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
+Ref<TranslationLoaderPO> resource_format_po;
 
 } // namespace
 
@@ -37,6 +39,9 @@ void register_core_types() {
 	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::register_abstract_class<ResourceImporter>();
 	ResourceLoader::initialize();
+	// Translation catalogues come first among the core's formats.
+	resource_format_po.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_format_po);
 	// The binary format comes first among the core's formats, ahead of imported assets.
 	resource_saver_binary.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_saver_binary);
@@ -83,6 +88,10 @@ void unregister_core_types() {
 	if (resource_saver_binary.is_valid()) {
 		ResourceSaver::remove_resource_format_saver(resource_saver_binary);
 		resource_saver_binary.unref();
+	}
+	if (resource_format_po.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_format_po);
+		resource_format_po.unref();
 	}
 	ResourceLoader::finalize();
 }

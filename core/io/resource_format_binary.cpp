@@ -198,7 +198,7 @@ Error ResourceLoaderBinary::_parse_object_reference(Variant &r_v) {
 }
 
 Error ResourceLoaderBinary::_parse_container(uint32_t p_tag, Variant &r_v, int p_depth) {
-	const uint32_t len = f->get_32() & CONTAINER_COUNT_MASK;
+	const uint32_t len = f->get_32() & ResourceFormatBinaryTags::CONTAINER_COUNT_MASK;
 	// Every element, key or value is at least its 4-byte tag.
 	if (!_count_fits(uint64_t(len) * (p_tag == VARIANT_DICTIONARY ? 2 : 1), 4)) {
 		return error;

@@ -357,7 +357,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_f, const
 		case Variant::DICTIONARY: {
 			p_f->store_32(VARIANT_DICTIONARY);
 			const Dictionary d = p_property;
-			p_f->store_32(uint32_t(d.size()) & CONTAINER_COUNT_MASK);
+			p_f->store_32(uint32_t(d.size()) & ResourceFormatBinaryTags::CONTAINER_COUNT_MASK);
 			List<Variant> keys;
 			d.get_key_list(&keys);
 			for (const Variant &key : keys) {
@@ -368,7 +368,7 @@ void ResourceFormatSaverBinaryInstance::write_variant(Ref<FileAccess> p_f, const
 		case Variant::ARRAY: {
 			p_f->store_32(VARIANT_ARRAY);
 			const Array a = p_property;
-			p_f->store_32(uint32_t(a.size()) & CONTAINER_COUNT_MASK);
+			p_f->store_32(uint32_t(a.size()) & ResourceFormatBinaryTags::CONTAINER_COUNT_MASK);
 			for (int i = 0; i < a.size(); i++) {
 				write_variant(p_f, a[i], p_resource_map, p_external_resources, p_string_map, PropertyInfo(), p_depth + 1);
 			}
