@@ -12,7 +12,7 @@ uint8_t script_encryption_key[32] = {};
 /*************************************************************************/
 
 PackedPathKey PackedData::_get_key(const String &p_path) {
-	const String simplified = p_path.trim_prefix("res://").simplify_path();
+	const String simplified = p_path.simplify_path().trim_prefix("res://");
 	const CharString cs = simplified.utf8();
 	unsigned char md5[16];
 	CryptoCore::md5((const uint8_t *)cs.get_data(), cs.length(), md5);
@@ -46,7 +46,7 @@ PackedData::PackedDir *PackedData::_walk_to_dir(const String &p_simplified_path,
 }
 
 void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64_t p_ofs, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted) {
-	const String simplified_path = p_path.trim_prefix("res://").simplify_path();
+	const String simplified_path = p_path.simplify_path().trim_prefix("res://");
 	const PackedPathKey key = _get_key(simplified_path);
 	const bool exists = files.has(key);
 
@@ -75,7 +75,7 @@ void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64
 }
 
 void PackedData::remove_path(const String &p_path) {
-	const String simplified_path = p_path.trim_prefix("res://").simplify_path();
+	const String simplified_path = p_path.simplify_path().trim_prefix("res://");
 	const PackedPathKey key = _get_key(simplified_path);
 	if (!files.has(key)) {
 		return;

@@ -157,6 +157,8 @@ TEST_F(PackTest, MountsAHandWrittenPackAndFindsPathsByTheirNormalForm) {
 	EXPECT_EQ(read_all("res://dir/sub/b.txt"), "second");
 	EXPECT_EQ(read_all("res://dir/./x/../sub/b.txt"), "second");
 	EXPECT_EQ(read_all("dir/sub/b.txt"), "second");
+	// The whole path is simplified before "res://" goes, so extra slashes after it vanish too.
+	EXPECT_EQ(read_all("res:///dir//sub/b.txt"), "second");
 	// After normalisation the comparison is exact: letter case matters.
 	EXPECT_FALSE(packed->has_packed_path("res://DIR/sub/b.txt"));
 
