@@ -726,10 +726,6 @@ Error ResourceLoaderBinary::_load_internal_resource(int p_index) {
 		}
 		res->set_scene_unique_id(id);
 	}
-	if (!main) {
-		internal_index_cache[path] = res;
-	}
-
 	const uint32_t property_count = f->get_32();
 	// Each property is at least a name reference and a value tag.
 	if (!_count_fits(property_count, 8)) {
@@ -784,6 +780,11 @@ Error ResourceLoaderBinary::_load_internal_resource(int p_index) {
 	if (f->eof_reached()) {
 		error = ERR_FILE_CORRUPT;
 		ERR_FAIL_V_MSG(error, vformat("Premature end of file (EOF): '%s'.", local_path));
+	}
+	// Only now can later entries refer to it: a resource holding a reference to itself would keep itself
+	// alive forever, so such a reference reads as a reference to nothing.
+	if (!main) {
+		internal_index_cache[path] = res;
 	}
 	if (missing_resource) {
 		missing_resource->set_recording_properties(false);

@@ -871,3 +871,27 @@ TEST_F(ResourceFormatBinaryTest, SkippedAndNonResPathsAreLeftAlone) {
 	ASSERT_TRUE(back.is_valid());
 	EXPECT_TRUE(back->get_child().is_null());
 }
+
+// A resource that would hold itself could never be freed: the reference reads as nothing.
+TEST_F(ResourceFormatBinaryTest, ASelfReferenceReadsAsNothing) {
+	FileBytes b;
+	b.header("BinaryTestResource", 3);
+	const std::vector<size_t> offsets = b.tables({ "child" }, { "local://loop", "local://main" });
+	for (size_t offset : offsets) {
+		b.patch_u64(offset, b.here());
+		b.text("BinaryTestResource");
+		b.u32(1);
+		b.u32(0);
+		b.u32(VARIANT_OBJECT);
+		b.u32(OBJECT_INTERNAL_RESOURCE);
+		b.u32(0);
+	}
+	b.raw("RSRC");
+	Error err = FAILED;
+	Ref<BinaryTestResource> res = load_file("loop.res", b.bytes, &err);
+	ASSERT_EQ(err, OK);
+	Ref<BinaryTestResource> sub = res->get_child();
+	ASSERT_TRUE(sub.is_valid());
+	EXPECT_TRUE(sub->get_child().is_null());
+	EXPECT_EQ(sub->get_reference_count(), 2); // This handle and the main resource's property.
+}
