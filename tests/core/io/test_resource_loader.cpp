@@ -11,6 +11,15 @@ namespace {
 
 class ResourceLoaderTest : public ResourceListsTest {};
 
+// Counts its constructions: a class that is not a resource must not even be made when a file names it.
+class LoaderTestPlainObject : public Object {
+	OVCLASS(LoaderTestPlainObject, Object);
+
+public:
+	static inline int made = 0;
+	LoaderTestPlainObject() { made++; }
+};
+
 // A loader that recognizes a path but returns nothing lets the next one try; with no recognizing
 // loader the error is ERR_FILE_UNRECOGNIZED and the report names the expected type, with a failing
 // one it is the loader's own error and the report speaks of importing.
@@ -128,6 +137,20 @@ TEST_F(ResourceLoaderTest, OverridesForTheOuterLoadExistOnlyInsideALoad) {
 	};
 	ASSERT_TRUE(ResourceLoader::load("res://scene.outer", "", ResourceFormatLoader::CACHE_MODE_IGNORE).is_valid());
 	ASSERT_TRUE(made.is_valid());
+	// A class named by a file is created only when it is a resource class.
+	ClassDB::register_class<LoaderTestPlainObject>();
+	Ref<Resource> not_a_resource;
+	outer->on_load = [&](const String &) {
+		inner->on_load = [&](const String &) {
+			not_a_resource = ResourceLoader::ensure_resource_ref_override_for_outer_load("res://other.mem", "LoaderTestPlainObject");
+		};
+		ResourceLoader::load("res://script.inner", "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+	};
+	capture.clear();
+	ASSERT_TRUE(ResourceLoader::load("res://scene.outer", "", ResourceFormatLoader::CACHE_MODE_IGNORE).is_valid());
+	EXPECT_TRUE(not_a_resource.is_null());
+	EXPECT_TRUE(capture.has_error("Method/function failed. Returning: Ref<Resource>()"));
+	EXPECT_EQ(LoaderTestPlainObject::made, 0);
 	EXPECT_EQ(seen_by_outer, made);
 	EXPECT_TRUE(ResourceLoader::get_resource_ref_override("res://dep.mem").is_null());
 }
