@@ -40,7 +40,9 @@ Error ProjectSettings::_load_settings_text(const String &p_path) {
 		next_tag.fields.clear();
 		next_tag.name = String();
 
-		err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true);
+		// Objects are allowed: the project's own files hold its input actions' events as objects, and
+		// loading a project trusts its files as loading its scenes does.
+		err = VariantParser::parse_tag_assign_eof(&stream, lines, error_text, next_tag, assign, value, nullptr, true, true);
 		if (err == ERR_FILE_EOF) {
 			// Settings written by an older engine are brought up to date once the whole file is in.
 			_convert_to_last_version(config_version);

@@ -32,6 +32,24 @@ Array sample_list() {
 	return list;
 }
 
+// An input event stands in for the objects that project files hold.
+class SettingsTestEvent : public RefCounted {
+	OVCLASS(SettingsTestEvent, RefCounted);
+
+	int64_t keycode = 0;
+
+protected:
+	static void _bind_methods() {
+		ClassDB::bind_method(D_METHOD("set_keycode", "keycode"), &SettingsTestEvent::set_keycode);
+		ClassDB::bind_method(D_METHOD("get_keycode"), &SettingsTestEvent::get_keycode);
+		ADD_PROPERTY(PropertyInfo(Variant::INT, "keycode"), "set_keycode", "get_keycode");
+	}
+
+public:
+	void set_keycode(int64_t p_keycode) { keycode = p_keycode; }
+	int64_t get_keycode() const { return keycode; }
+};
+
 class FilesTestOS : public io_test::FileTestOS {
 public:
 	String get_bundle_resource_dir() const override { return String(); }
@@ -141,6 +159,25 @@ TEST_F(SettingsFilesTest, ASavedProjectReadsBackAsItWas) {
 	ASSERT_EQ(settings->save(), OK);
 	EXPECT_EQ(io_test::read_bytes(native("project.orvid")), first);
 	EXPECT_EQ(settings->get_last_saved_time(), FileAccess::get_modified_time(path("project.orvid")));
+}
+
+TEST_F(SettingsFilesTest, ObjectValuesReadAndWriteBack) {
+	static const bool registered = (ClassDB::register_class<SettingsTestEvent>(), true);
+	ASSERT_TRUE(registered);
+	io_test::write_bytes(native("project.orvid"), io_test::bytes_of(std::string("[input]\njump={\"deadzone\": 0.5, \"events\": [Object(SettingsTestEvent,\"keycode\":32)]}\n")));
+	ASSERT_EQ(reload(), OK);
+	const auto first_event = [this]() -> Ref<SettingsTestEvent> {
+		const Dictionary jump = settings->get_setting("input/jump");
+		const Array events = jump["events"];
+		return events.is_empty() ? Ref<SettingsTestEvent>() : Ref<SettingsTestEvent>(events[0]);
+	};
+	ASSERT_TRUE(first_event().is_valid()) << "an object in the project file is made";
+	EXPECT_EQ(first_event()->get_keycode(), 32);
+
+	ASSERT_EQ(settings->save(), OK);
+	ASSERT_EQ(reload(), OK);
+	ASSERT_TRUE(first_event().is_valid()) << "and written so that it is made again";
+	EXPECT_EQ(first_event()->get_keycode(), 32);
 }
 
 TEST_F(SettingsFilesTest, OverrideFilesAreWrittenInTheTextForm) {
