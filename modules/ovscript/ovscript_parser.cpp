@@ -35,7 +35,9 @@ void *OVScriptParser::allocate_node_memory(size_t p_size) {
 	static constexpr size_t ALIGNMENT = alignof(std::max_align_t);
 	const size_t size = (p_size + ALIGNMENT - 1) & ~(ALIGNMENT - 1);
 	if (node_block_cursor == nullptr || size > (size_t)(node_block_end - node_block_cursor)) {
-		const size_t block_size = std::max(NODE_BLOCK_SIZE, size);
+		// Blocks grow from small, so that a short script does not pay for a large block.
+		const size_t grown = std::min(NODE_BLOCK_SIZE, FIRST_NODE_BLOCK_SIZE << std::min(node_blocks.size(), 8u));
+		const size_t block_size = std::max(grown, size);
 		uint8_t *block = (uint8_t *)Memory::alloc_static(block_size);
 		CRASH_COND_MSG(block == nullptr, "Out of memory for syntax tree nodes.");
 		node_blocks.push_back(block);

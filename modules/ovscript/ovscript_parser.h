@@ -1214,6 +1214,7 @@ private:
 	// Under the size from which the C allocator maps blocks of their own, which it would hand back
 	// to the system on every free.
 	static constexpr size_t NODE_BLOCK_SIZE = 120 * 1024;
+	static constexpr size_t FIRST_NODE_BLOCK_SIZE = 4 * 1024;
 	LocalVector<uint8_t *> node_blocks;
 	uint8_t *node_block_cursor = nullptr;
 	uint8_t *node_block_end = nullptr;

@@ -5,6 +5,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/char_utils.h"
 
+#include <array>
 #include <cstring>
 
 static const char *ovscript_token_names[] = {
@@ -131,6 +132,19 @@ static_assert(sizeof(ovscript_token_names) / sizeof(ovscript_token_names[0]) == 
 const char *OVScriptTokenizer::Token::get_token_name(Type p_type) {
 	ERR_FAIL_INDEX_V_MSG(p_type, TK_MAX, "<error>", "Using token type out of the enum.");
 	return ovscript_token_names[p_type];
+}
+
+const String &OVScriptTokenizer::Token::get_keyword_text(Type p_type) {
+	static const std::array<String, TK_MAX> texts = [] {
+		std::array<String, TK_MAX> result;
+		for (int i = 0; i < TK_MAX; i++) {
+			result[i] = i == CONST_NAN ? String("NAN") : String(ovscript_token_names[i]);
+		}
+		return result;
+	}();
+	static const String none;
+	ERR_FAIL_INDEX_V_MSG(p_type, TK_MAX, none, "Using token type out of the enum.");
+	return texts[p_type];
 }
 
 String OVScriptTokenizer::Token::get_name() const {
@@ -313,7 +327,8 @@ OVScriptTokenizerText::CachedText *OVScriptTokenizerText::find_cached_text(const
 		hash = 1;
 	}
 	if (text_cache.is_empty()) {
-		text_cache.resize(256);
+		// Doubles as it fills; a short script stays small.
+		text_cache.resize(64);
 	}
 	const uint32_t mask = text_cache.size() - 1;
 	for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
@@ -374,12 +389,22 @@ String OVScriptTokenizerText::token_text() {
 }
 
 OVScriptTokenizer::Token OVScriptTokenizerText::make_token(Token::Type p_type) {
-	// Errors pushed while blanks are skipped are made with the start of the previous token still in
-	// place; their text is never read, so it is not built.
-	if (p_type == Token::ERROR || _start >= _current) {
-		return make_token(p_type, String());
+	// Only names, literals and conflict markers keep the text they were read from: the text of any
+	// other token is fixed by its type, and most tokens are of those. Errors pushed while blanks are
+	// skipped are made with the start of the previous token still in place; they carry none either.
+	switch (p_type) {
+		case Token::IDENTIFIER:
+		case Token::LITERAL:
+		case Token::ANNOTATION:
+		case Token::VCS_CONFLICT_MARKER:
+			if (_start < _current) {
+				return make_token(p_type, token_text());
+			}
+			break;
+		default:
+			break;
 	}
-	return make_token(p_type, token_text());
+	return make_token(p_type, String());
 }
 
 OVScriptTokenizer::Token OVScriptTokenizerText::make_token(Token::Type p_type, String &&p_source) {

@@ -156,9 +156,14 @@ public:
 		int rightmost_column = 0;
 		int cursor_position = -1;
 		CursorPlace cursor_place = CURSOR_NONE;
+		// The text as written of a name, literal, annotation or conflict marker; empty for the tokens
+		// whose text their type fixes.
 		String source;
 
 		static const char *get_token_name(Type p_type);
+		// The word as written of a keyword or named constant (its display name, but "NAN" for NaN),
+		// which is the literal of such tokens. Built once and shared.
+		static const String &get_keyword_text(Type p_type);
 		String get_name() const;
 		String get_debug_name() const;
 		// Whether a "+" or "-" after this token is a binary operator rather than a number's sign.
@@ -220,7 +225,8 @@ class OVScriptTokenizerText : public OVScriptTokenizer {
 	char32_t indent_char = '\0';
 	int position = 0;
 	int length = 0;
-	// Scratch space for the value of a string literal, kept between tokens to avoid reallocating.
+	// Scratch space for the value of a string literal or the digits of a float, kept between tokens
+	// to avoid reallocating.
 	LocalVector<char32_t> string_buffer;
 
 	// The texts of short tokens met before: a repeated name, keyword, number or operator shares one

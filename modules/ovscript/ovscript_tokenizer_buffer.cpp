@@ -48,7 +48,7 @@ OVScriptTokenizer::Token OVScriptTokenizerBuffer::_binary_to_token(const uint8_t
 
 	// Tokens without a table entry read the same from both tokenizers: their display text, or the
 	// word as written for the named constant NAN.
-	token.literal = token.type == Token::CONST_NAN ? String("NAN") : String(Token::get_token_name(token.type));
+	token.literal = Token::get_keyword_text(token.type);
 
 	// A bad index does not refuse the file: the token becomes an error in the stream.
 	const uint32_t index = token_type >> TOKEN_BITS;

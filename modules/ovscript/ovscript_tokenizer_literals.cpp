@@ -163,7 +163,7 @@ OVScriptTokenizer::Token OVScriptTokenizerText::potential_identifier() {
 
 	if (name_length == 1 && name[0] == '_') {
 		Token underscore = make_token(Token::UNDERSCORE);
-		underscore.literal = "_";
+		underscore.literal = Token::get_keyword_text(Token::UNDERSCORE);
 		return underscore;
 	}
 
@@ -174,7 +174,7 @@ OVScriptTokenizer::Token OVScriptTokenizerText::potential_identifier() {
 		const Token::Type keyword = ovscript_find_keyword(name, name_length);
 		if (keyword != Token::EMPTY) {
 			Token token = make_token(keyword);
-			token.literal = token.source;
+			token.literal = Token::get_keyword_text(keyword);
 			return token;
 		}
 		if (ovscript_name_is(name, name_length, "true")) {
@@ -368,8 +368,8 @@ OVScriptTokenizer::Token OVScriptTokenizerText::number() {
 
 	if (base == 10 && (has_decimal || has_exponent)) {
 		// The float reader stops at the first underscore, so the text is read without them.
-		LocalVector<char32_t> text;
-		text.reserve(_current - _start + 1);
+		LocalVector<char32_t> &text = string_buffer;
+		text.clear();
 		for (const char32_t *c = _start; c < _current; c++) {
 			if (*c != '_') {
 				text.push_back(*c);
