@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size < 2) {
+	if (p_size < 2 || p_size > OVSCRIPT_FUZZ_MAX_INPUT) {
 		return 0;
 	}
 	const String text = String::utf8((const char *)p_data + 2, (int64_t)p_size - 2);

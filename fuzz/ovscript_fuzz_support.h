@@ -15,6 +15,10 @@
 
 inline bool ovscript_fuzz_reports_expected = false;
 
+// The nesting limit of the parser (256 levels) is reached well within this; longer inputs only make
+// each run slower, and a sanitized parse costs about a microsecond per character.
+inline constexpr size_t OVSCRIPT_FUZZ_MAX_INPUT = 1024;
+
 inline void ovscript_fuzz_on_report(void *p_userdata, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
 	if (!ovscript_fuzz_reports_expected && p_file != nullptr && strncmp(p_file, "modules/ovscript/", strlen("modules/ovscript/")) == 0) {
 		abort();

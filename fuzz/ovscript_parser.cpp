@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	return 0;
 }
 
+static constexpr size_t FUZZ_SCRIPT_MAX_CHOICES = 256;
+
 // Writes OVScript from the input bytes: each choice takes one byte (0 once the input is used up,
 // which always picks the simplest form, so every script ends).
 class FuzzScriptWriter {
@@ -281,7 +283,7 @@ public:
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size == 0) {
+	if (p_size == 0 || p_size > OVSCRIPT_FUZZ_MAX_INPUT) {
 		return 0;
 	}
 	const int mode = p_data[0] % 3;
@@ -289,6 +291,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (mode == 0) {
 		source = String::utf8((const char *)p_data + 1, (int64_t)p_size - 1);
 	} else {
+		// The writer turns each byte into several tokens and meets its own depth limits within a few
+		// dozen bytes: more choices only make a longer script.
+		if (p_size > FUZZ_SCRIPT_MAX_CHOICES + 1) {
+			return 0;
+		}
 		FuzzScriptWriter writer(p_data + 1, p_size - 1, mode == 2);
 		writer.script();
 		source = String::utf8(writer.text.c_str(), (int64_t)writer.text.size());

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size == 0) {
+	if (p_size == 0 || p_size > OVSCRIPT_FUZZ_MAX_INPUT) {
 		return 0;
 	}
 	// The first byte chooses where multiline mode is switched, as the parser does around brackets.
