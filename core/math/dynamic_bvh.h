@@ -9,6 +9,7 @@
 // it reaches, a little work per call. IDs stay valid until remove, clear or destruction. Nodes come from
 // a paged pool. The tree takes no lock: its owner serialises its use.
 
+#include "core/error/error_macros.h"
 #include "core/math/aabb.h"
 #include "core/math/plane.h"
 #include "core/templates/local_vector.h"
@@ -73,7 +74,11 @@ class DynamicBVH {
 		_FORCE_INLINE_ bool is_leaf() const { return children[1] == nullptr; }
 		_FORCE_INLINE_ bool is_internal() const { return !is_leaf(); }
 		_FORCE_INLINE_ void *get_data() const { return static_cast<void *>(children[0]); }
-		_FORCE_INLINE_ int get_index_in_parent() const { return parent->children[1] == this ? 1 : 0; }
+		_FORCE_INLINE_ int get_index_in_parent() const {
+			// Only a broken link in the tree gets here without a parent; report it instead of reading through null.
+			ERR_FAIL_NULL_V(parent, 0);
+			return parent->children[1] == this ? 1 : 0;
+		}
 	};
 
 public:
