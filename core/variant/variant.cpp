@@ -226,66 +226,26 @@ Variant::Variant(bool p_bool) {
 	_data._bool = p_bool;
 }
 
-Variant::Variant(signed char p_char) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = p_char;
-}
+#define VARIANT_INT_CONSTRUCTOR(m_type) \
+	Variant::Variant(m_type p_value) {  \
+		type = INT;                     \
+		VARIANT_CLEAR_PAYLOAD();        \
+		_data._int = int64_t(p_value);  \
+	}
 
-Variant::Variant(unsigned char p_char) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = p_char;
-}
-
-Variant::Variant(short p_short) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = p_short;
-}
-
-Variant::Variant(unsigned short p_short) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = p_short;
-}
-
-Variant::Variant(int p_int) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = p_int;
-}
-
-Variant::Variant(unsigned int p_int) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = p_int;
-}
-
-Variant::Variant(long p_long) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = int64_t(p_long);
-}
-
-Variant::Variant(unsigned long p_long) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = int64_t(p_long);
-}
-
-Variant::Variant(long long p_int) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = int64_t(p_int);
-}
-
+VARIANT_INT_CONSTRUCTOR(signed char)
+VARIANT_INT_CONSTRUCTOR(unsigned char)
+VARIANT_INT_CONSTRUCTOR(short)
+VARIANT_INT_CONSTRUCTOR(unsigned short)
+VARIANT_INT_CONSTRUCTOR(int)
+VARIANT_INT_CONSTRUCTOR(unsigned int)
+VARIANT_INT_CONSTRUCTOR(long)
+VARIANT_INT_CONSTRUCTOR(unsigned long)
+VARIANT_INT_CONSTRUCTOR(long long)
 // The 64 bits are kept as they are, so values from 2^63 read back negative.
-Variant::Variant(unsigned long long p_int) {
-	type = INT;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._int = int64_t(p_int);
-}
+VARIANT_INT_CONSTRUCTOR(unsigned long long)
+
+#undef VARIANT_INT_CONSTRUCTOR
 
 Variant::Variant(ObjectID p_id) {
 	type = INT;
@@ -305,29 +265,17 @@ Variant::Variant(double p_double) {
 	_data._float = p_double;
 }
 
-Variant::Variant(const StringName &p_string) {
-	type = STRING_NAME;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) StringName(p_string);
-}
-
-Variant::Variant(const String &p_string) {
-	type = STRING;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) String(p_string);
-}
-
 Variant::Variant(const char *p_string) {
 	type = STRING;
 	VARIANT_CLEAR_PAYLOAD();
 	new (_data._mem) String(p_string ? String(p_string) : String());
 }
 
-#define VARIANT_INLINE_CONSTRUCTOR(m_type, m_tag)       \
-	Variant::Variant(const m_type &p_value) {           \
-		type = m_tag;                                   \
-		VARIANT_CLEAR_PAYLOAD();                        \
-		memcpy(_data._mem, &p_value, sizeof(m_type));   \
+#define VARIANT_INLINE_CONSTRUCTOR(m_type, m_tag)     \
+	Variant::Variant(const m_type &p_value) {         \
+		type = m_tag;                                 \
+		VARIANT_CLEAR_PAYLOAD();                      \
+		memcpy(_data._mem, &p_value, sizeof(m_type)); \
 	}
 
 static_assert(sizeof(Vector4) <= 16 && sizeof(Plane) <= 16 && sizeof(Color) <= 16 && sizeof(Rect2) <= 16, "Inline math types fit the payload.");
@@ -347,46 +295,39 @@ VARIANT_INLINE_CONSTRUCTOR(::RID, RID)
 
 #undef VARIANT_INLINE_CONSTRUCTOR
 
-Variant::Variant(const ::AABB &p_aabb) {
-	type = AABB;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._aabb = &Pools::_bucket_small.alloc()->_aabb;
-	memnew_placement(_data._aabb, ::AABB(p_aabb));
-}
+// Boxed values live in a pool block of their size class.
+#define VARIANT_BOXED_CONSTRUCTOR(m_type, m_tag, m_field, m_bucket)                           \
+	Variant::Variant(const m_type &p_value) {                                                 \
+		type = m_tag;                                                                         \
+		VARIANT_CLEAR_PAYLOAD();                                                              \
+		_data.m_field = memnew_placement(&Pools::m_bucket.alloc()->m_field, m_type(p_value)); \
+	}
 
-Variant::Variant(const Transform2D &p_transform) {
-	type = TRANSFORM2D;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._transform2d = &Pools::_bucket_small.alloc()->_transform2d;
-	memnew_placement(_data._transform2d, Transform2D(p_transform));
-}
+VARIANT_BOXED_CONSTRUCTOR(Transform2D, TRANSFORM2D, _transform2d, _bucket_small)
+VARIANT_BOXED_CONSTRUCTOR(::AABB, AABB, _aabb, _bucket_small)
+VARIANT_BOXED_CONSTRUCTOR(Basis, BASIS, _basis, _bucket_medium)
+VARIANT_BOXED_CONSTRUCTOR(Transform3D, TRANSFORM3D, _transform3d, _bucket_medium)
+VARIANT_BOXED_CONSTRUCTOR(Projection, PROJECTION, _projection, _bucket_large)
 
-Variant::Variant(const Basis &p_matrix) {
-	type = BASIS;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._basis = &Pools::_bucket_medium.alloc()->_basis;
-	memnew_placement(_data._basis, Basis(p_matrix));
-}
+#undef VARIANT_BOXED_CONSTRUCTOR
 
-Variant::Variant(const Transform3D &p_transform) {
-	type = TRANSFORM3D;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._transform3d = &Pools::_bucket_medium.alloc()->_transform3d;
-	memnew_placement(_data._transform3d, Transform3D(p_transform));
-}
+// Values with a constructor of their own are built in the payload.
+#define VARIANT_HELD_CONSTRUCTOR(m_type, m_tag) \
+	Variant::Variant(const m_type &p_value) {   \
+		type = m_tag;                           \
+		VARIANT_CLEAR_PAYLOAD();                \
+		new (_data._mem) m_type(p_value);       \
+	}
 
-Variant::Variant(const Projection &p_projection) {
-	type = PROJECTION;
-	VARIANT_CLEAR_PAYLOAD();
-	_data._projection = &Pools::_bucket_large.alloc()->_projection;
-	memnew_placement(_data._projection, Projection(p_projection));
-}
+VARIANT_HELD_CONSTRUCTOR(String, STRING)
+VARIANT_HELD_CONSTRUCTOR(StringName, STRING_NAME)
+VARIANT_HELD_CONSTRUCTOR(NodePath, NODE_PATH)
+VARIANT_HELD_CONSTRUCTOR(Callable, CALLABLE)
+VARIANT_HELD_CONSTRUCTOR(Signal, SIGNAL)
+VARIANT_HELD_CONSTRUCTOR(Dictionary, DICTIONARY)
+VARIANT_HELD_CONSTRUCTOR(Array, ARRAY)
 
-Variant::Variant(const NodePath &p_node_path) {
-	type = NODE_PATH;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) NodePath(p_node_path);
-}
+#undef VARIANT_HELD_CONSTRUCTOR
 
 Variant::Variant(const Object *p_object) {
 	type = OBJECT;
@@ -395,36 +336,12 @@ Variant::Variant(const Object *p_object) {
 	_get_obj().ref_pointer(const_cast<Object *>(p_object));
 }
 
-Variant::Variant(const Callable &p_callable) {
-	type = CALLABLE;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) Callable(p_callable);
-}
-
-Variant::Variant(const Signal &p_signal) {
-	type = SIGNAL;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) Signal(p_signal);
-}
-
-Variant::Variant(const Dictionary &p_dictionary) {
-	type = DICTIONARY;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) Dictionary(p_dictionary);
-}
-
-Variant::Variant(const Array &p_array) {
-	type = ARRAY;
-	VARIANT_CLEAR_PAYLOAD();
-	new (_data._mem) Array(p_array);
-}
-
 // A packed array wraps its vector in a new holder of count 1 that shares the vector's buffer.
-#define VARIANT_PACKED_CONSTRUCTOR(m_type, m_tag)                                                             \
-	Variant::Variant(const Vector<m_type> &p_array) {                                                         \
-		type = m_tag;                                                                                         \
-		VARIANT_CLEAR_PAYLOAD();                                                                              \
-		_data.packed_array = PackedArrayRef<m_type>::create(p_array);                                         \
+#define VARIANT_PACKED_CONSTRUCTOR(m_type, m_tag)                     \
+	Variant::Variant(const Vector<m_type> &p_array) {                 \
+		type = m_tag;                                                 \
+		VARIANT_CLEAR_PAYLOAD();                                      \
+		_data.packed_array = PackedArrayRef<m_type>::create(p_array); \
 	}
 
 VARIANT_PACKED_CONSTRUCTOR(uint8_t, PACKED_BYTE_ARRAY)
@@ -519,24 +436,19 @@ void Variant::reference(const Variant &p_variant) {
 
 		// Boxed values: a block of their own, holding a copy.
 		case TRANSFORM2D: {
-			_data._transform2d = &Pools::_bucket_small.alloc()->_transform2d;
-			memnew_placement(_data._transform2d, Transform2D(*p_variant._data._transform2d));
+			_data._transform2d = memnew_placement(&Pools::_bucket_small.alloc()->_transform2d, Transform2D(*p_variant._data._transform2d));
 		} break;
 		case AABB: {
-			_data._aabb = &Pools::_bucket_small.alloc()->_aabb;
-			memnew_placement(_data._aabb, ::AABB(*p_variant._data._aabb));
+			_data._aabb = memnew_placement(&Pools::_bucket_small.alloc()->_aabb, ::AABB(*p_variant._data._aabb));
 		} break;
 		case BASIS: {
-			_data._basis = &Pools::_bucket_medium.alloc()->_basis;
-			memnew_placement(_data._basis, Basis(*p_variant._data._basis));
+			_data._basis = memnew_placement(&Pools::_bucket_medium.alloc()->_basis, Basis(*p_variant._data._basis));
 		} break;
 		case TRANSFORM3D: {
-			_data._transform3d = &Pools::_bucket_medium.alloc()->_transform3d;
-			memnew_placement(_data._transform3d, Transform3D(*p_variant._data._transform3d));
+			_data._transform3d = memnew_placement(&Pools::_bucket_medium.alloc()->_transform3d, Transform3D(*p_variant._data._transform3d));
 		} break;
 		case PROJECTION: {
-			_data._projection = &Pools::_bucket_large.alloc()->_projection;
-			memnew_placement(_data._projection, Projection(*p_variant._data._projection));
+			_data._projection = memnew_placement(&Pools::_bucket_large.alloc()->_projection, Projection(*p_variant._data._projection));
 		} break;
 
 		case OBJECT: {
@@ -687,6 +599,16 @@ void Variant::operator=(const Variant &p_variant) {
 	}
 }
 
+// Gives a boxed value's block back to its pool; the pointer is cleared so a second release is harmless.
+template <typename T, typename B>
+static _FORCE_INLINE_ void _variant_release_box(T *&r_box, PagedAllocator<B, true> &p_bucket) {
+	if (r_box) {
+		r_box->~T();
+		p_bucket.free(reinterpret_cast<B *>(r_box));
+		r_box = nullptr;
+	}
+}
+
 void Variant::_clear_internal() {
 	switch (type) {
 		case STRING: {
@@ -699,41 +621,21 @@ void Variant::_clear_internal() {
 			reinterpret_cast<NodePath *>(_data._mem)->~NodePath();
 		} break;
 
-		// Boxed values give their block back; the pointer is cleared so a second release is harmless.
+		// Boxed values give their block back.
 		case TRANSFORM2D: {
-			if (_data._transform2d) {
-				_data._transform2d->~Transform2D();
-				Pools::_bucket_small.free(reinterpret_cast<Pools::BucketSmall *>(_data._transform2d));
-				_data._transform2d = nullptr;
-			}
+			_variant_release_box(_data._transform2d, Pools::_bucket_small);
 		} break;
 		case AABB: {
-			if (_data._aabb) {
-				_data._aabb->~AABB();
-				Pools::_bucket_small.free(reinterpret_cast<Pools::BucketSmall *>(_data._aabb));
-				_data._aabb = nullptr;
-			}
+			_variant_release_box(_data._aabb, Pools::_bucket_small);
 		} break;
 		case BASIS: {
-			if (_data._basis) {
-				_data._basis->~Basis();
-				Pools::_bucket_medium.free(reinterpret_cast<Pools::BucketMedium *>(_data._basis));
-				_data._basis = nullptr;
-			}
+			_variant_release_box(_data._basis, Pools::_bucket_medium);
 		} break;
 		case TRANSFORM3D: {
-			if (_data._transform3d) {
-				_data._transform3d->~Transform3D();
-				Pools::_bucket_medium.free(reinterpret_cast<Pools::BucketMedium *>(_data._transform3d));
-				_data._transform3d = nullptr;
-			}
+			_variant_release_box(_data._transform3d, Pools::_bucket_medium);
 		} break;
 		case PROJECTION: {
-			if (_data._projection) {
-				_data._projection->~Projection();
-				Pools::_bucket_large.free(reinterpret_cast<Pools::BucketLarge *>(_data._projection));
-				_data._projection = nullptr;
-			}
+			_variant_release_box(_data._projection, Pools::_bucket_large);
 		} break;
 
 		case OBJECT: {
