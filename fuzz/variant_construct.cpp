@@ -12,7 +12,7 @@
 #include "core/os/os.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_construct.h"
-#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 #include "tests/core/variant/variant_native_support.h"
 #include "tests/test_os.h"
 
@@ -42,23 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 
 /* Input. */
 
-struct FuzzConstructReader {
-	const uint8_t *data;
-	size_t size;
-	size_t pos = 0;
-
-	uint8_t byte() { return pos < size ? data[pos++] : 0; }
-	template <typename T>
-	T raw() {
-		uint8_t bytes[sizeof(T)] = {};
-		for (size_t i = 0; i < sizeof(T); i++) {
-			bytes[i] = byte();
-		}
-		T value;
-		memcpy(&value, bytes, sizeof(T));
-		return value;
-	}
-
+struct FuzzConstructReader : FuzzByteReader {
 	int64_t integer() {
 		static const int64_t extremes[] = { 0, 1, -1, INT64_MIN, INT64_MAX, INT32_MIN, INT32_MAX, int64_t(1) << 32, (int64_t(1) << 32) + 1, 255, 256, -129, (int64_t(1) << 60) + (int64_t(1) << 36) + 1 };
 		const uint8_t choice = byte();
@@ -308,7 +292,7 @@ static void fuzz_construct_by_index(FuzzConstructReader &r, Variant::Type p_type
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	FuzzConstructReader r = { p_data, p_size };
+	FuzzConstructReader r = { { p_data, p_size } };
 	const uint8_t mode = r.byte();
 	const Variant::Type type = Variant::Type(r.byte() % Variant::VARIANT_MAX);
 	const uint8_t selector = r.byte();

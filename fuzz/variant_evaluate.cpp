@@ -8,7 +8,7 @@
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
-#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 #include "tests/core/variant/variant_op_test_support.h"
 #include "tests/test_os.h"
 
@@ -36,23 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	return 0;
 }
 
-struct FuzzEvaluateReader {
-	const uint8_t *data;
-	size_t size;
-	size_t pos = 0;
-
-	uint8_t byte() { return pos < size ? data[pos++] : 0; }
-	template <typename T>
-	T raw() {
-		uint8_t bytes[sizeof(T)] = {};
-		for (size_t i = 0; i < sizeof(T); i++) {
-			bytes[i] = byte();
-		}
-		T value;
-		memcpy(&value, bytes, sizeof(T));
-		return value;
-	}
-
+struct FuzzEvaluateReader : FuzzByteReader {
 	// Edges first: most bytes pick one of them, the rest read raw bits.
 	int64_t integer() {
 		static const int64_t edges[] = { 0, 1, -1, 2, 63, 64, -64, 4294967296, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max() };
@@ -201,7 +185,7 @@ static void fuzz_evaluate_require(bool p_condition) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	FuzzEvaluateReader r = { p_data, p_size };
+	FuzzEvaluateReader r = { { p_data, p_size } };
 	// One past the last operator tests the bad-number path.
 	const Variant::Operator op = Variant::Operator(r.byte() % (Variant::OP_MAX + 1));
 	const Variant::Type left_type = Variant::Type(r.byte() % Variant::VARIANT_MAX);

@@ -6,7 +6,7 @@
 #include "core/variant/array.h"
 #include "core/variant/dictionary.h"
 #include "core/variant/variant.h"
-#include "fuzz/fuzz_quiet.h"
+#include "fuzz/fuzz_support.h"
 
 #include <cmath>
 #include <cstdint>
@@ -30,23 +30,8 @@ static constexpr int FUZZ_VARIANT_MAX_VALUES = 12;
 // before it finds anything new.
 static constexpr int FUZZ_VARIANT_MAX_REFERENCES = 10;
 
-struct FuzzVariantReader {
-	const uint8_t *data;
-	size_t size;
-	size_t pos = 0;
-
+struct FuzzVariantReader : FuzzByteReader {
 	bool at_end() const { return pos >= size; }
-	uint8_t byte() { return pos < size ? data[pos++] : 0; }
-	template <typename T>
-	T raw() {
-		uint8_t bytes[sizeof(T)] = {};
-		for (size_t i = 0; i < sizeof(T); i++) {
-			bytes[i] = byte();
-		}
-		T value;
-		memcpy(&value, bytes, sizeof(T));
-		return value;
-	}
 	String text() {
 		const int length = byte() % 6;
 		String s;
@@ -211,7 +196,7 @@ static void fuzz_variant_check_self(const Variant &p_value) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	FuzzVariantReader r = { p_data, p_size };
+	FuzzVariantReader r = { { p_data, p_size } };
 	FuzzVariantState s;
 	s.array_count = 1 + r.byte() % FUZZ_VARIANT_MAX_CONTAINERS;
 	s.dictionary_count = r.byte() % (FUZZ_VARIANT_MAX_CONTAINERS + 1);
