@@ -39,7 +39,8 @@ inline ResourceLoaderBinary fuzz_resource_binary_reader() {
 	return reader;
 }
 
-inline void fuzz_resource_binary_run(const std::vector<uint8_t> &p_bytes) {
+// p_queries adds the header-only queries, each of which reads the file again.
+inline void fuzz_resource_binary_run(const std::vector<uint8_t> &p_bytes, bool p_queries = true) {
 	// Unknown classes become placeholders on every other run, so both paths are explored.
 	static bool placeholders = false;
 	placeholders = !placeholders;
@@ -51,6 +52,9 @@ inline void fuzz_resource_binary_run(const std::vector<uint8_t> &p_bytes) {
 		if (reader.get_resource().is_null() != (err != OK)) {
 			abort();
 		}
+	}
+	if (!p_queries) {
+		return;
 	}
 	fuzz_resource_binary_reader().recognize(fuzz_resource_binary_file(p_bytes));
 	fuzz_resource_binary_reader().recognize_script_class(fuzz_resource_binary_file(p_bytes));

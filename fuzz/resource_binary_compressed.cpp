@@ -8,6 +8,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 	fuzz_resource_binary_setup();
+	// The quickest level: what is compressed matters here, not how small it gets.
+	Compression::zstd_level = 1;
 	return 0;
 }
 
@@ -45,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	file.insert(file.end(), blocks.begin(), blocks.end());
 	file.insert(file.end(), { 'R', 'S', 'C', 'C' });
-	fuzz_resource_binary_run(file);
+	// The queries read the stream as the plain target reads it; here the time goes to the load.
+	fuzz_resource_binary_run(file, false);
 	return 0;
 }
