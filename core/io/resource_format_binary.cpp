@@ -5,6 +5,7 @@
 
 #include "core/config/project_settings.h"
 #include "core/io/file_access_compressed.h"
+#include "core/io/file_access_memory.h"
 #include "core/io/missing_resource.h"
 #include "core/io/resource_format_binary_tags.h"
 #include "core/object/class_db.h"
@@ -14,6 +15,9 @@
 using namespace ResourceFormatBinaryTags;
 
 namespace {
+
+// Files up to this size are loaded from a copy in memory.
+constexpr uint64_t LOAD_IN_MEMORY_MAX_SIZE = 64 * 1024 * 1024;
 
 String localize(const String &p_path) {
 	const ProjectSettings *settings = ProjectSettings::get_singleton();
@@ -215,12 +219,13 @@ Error ResourceLoaderBinary::_parse_container(uint32_t p_tag, Variant &r_v, int p
 		r_v = d;
 		return OK;
 	}
+	// Elements are appended one by one: nested arrays that each claim the rest of the file must not
+	// reserve it again at every level before their first element fails.
 	Array a;
-	a.resize(len);
 	for (uint32_t i = 0; i < len; i++) {
 		Variant element;
 		ERR_FAIL_COND_V_MSG(parse_variant(element, p_depth + 1) != OK, ERR_FILE_CORRUPT, "Error when trying to parse Variant.");
-		a[i] = element;
+		a.push_back(element);
 	}
 	r_v = a;
 	return OK;
@@ -908,6 +913,21 @@ Ref<Resource> ResourceFormatLoaderBinary::load(const String &p_path, const Strin
 	Error err = OK;
 	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
 	ERR_FAIL_COND_V_MSG(err != OK || f.is_null(), Ref<Resource>(), vformat("Cannot open file '%s'.", p_path));
+	// A file of usual size is read whole and parsed from memory: the many small reads of the format
+	// would otherwise each ask the system where the file stands.
+	Vector<uint8_t> contents;
+	const uint64_t length = f->get_length();
+	if (length <= LOAD_IN_MEMORY_MAX_SIZE) {
+		contents.resize(length);
+		if (length > 0 && f->get_buffer(contents.ptrw(), length) == int64_t(length)) {
+			Ref<FileAccessMemory> memory;
+			memory.instantiate();
+			memory->open_custom(contents.ptr(), length);
+			f = memory;
+		} else {
+			f->seek(0);
+		}
+	}
 
 	ResourceLoaderBinary loader;
 	loader.set_cache_modes(p_cache_mode);
