@@ -6,6 +6,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
+#include "core/variant/variant_internal.h"
 
 #include <iterator>
 
@@ -203,7 +204,12 @@ OVScriptParser::IdentifierNode *OVScriptParser::parse_identifier() {
 
 	IdentifierNode *identifier = make_node<IdentifierNode>();
 	complete_extents(identifier);
-	identifier->name = previous.literal;
+	// The token is spent: its name is taken rather than shared.
+	if (previous.literal.get_type() == Variant::STRING_NAME) {
+		identifier->name = std::move(*VariantInternal::get_string_name(&previous.literal));
+	} else {
+		identifier->name = previous.literal;
+	}
 	if (identifier->name.is_empty()) {
 		print_line("Empty identifier found.");
 	}
@@ -255,7 +261,8 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_literal(ExpressionNode *p_
 	}
 
 	LiteralNode *literal = make_node<LiteralNode>();
-	literal->value = previous.literal;
+	// The token is spent: its value is taken rather than shared.
+	literal->value = std::move(previous.literal);
 	// Nothing is completed inside a literal.
 	make_completion_context(COMPLETION_NONE, literal, -1, true);
 	complete_extents(literal);

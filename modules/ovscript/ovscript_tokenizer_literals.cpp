@@ -188,6 +188,7 @@ OVScriptTokenizer::Token OVScriptTokenizerText::potential_identifier() {
 		}
 	}
 
+	// A name is made once per distinct text and shared by every token that writes it.
 	CachedText *entry = find_cached_text(name, name_length);
 	if (entry == nullptr) {
 		Token identifier = make_token(Token::IDENTIFIER);
