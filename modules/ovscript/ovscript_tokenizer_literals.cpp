@@ -643,8 +643,19 @@ OVScriptTokenizer::Token OVScriptTokenizerText::string() {
 		}
 	}
 
+	// Short texts come from the cache, so a string written many times is stored once. A code point
+	// that escapes wrote out of range is replaced as the String is built, so such texts are built.
 	String result;
-	result.copy_from_unchecked(string_buffer.ptr(), string_buffer.size());
+	bool valid = true;
+	for (const char32_t c : string_buffer) {
+		valid = valid && (c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF));
+	}
+	const CachedText *cached = valid ? find_cached_text(string_buffer.ptr(), (int)string_buffer.size()) : nullptr;
+	if (cached != nullptr) {
+		result = cached->text;
+	} else {
+		result.copy_from_unchecked(string_buffer.ptr(), string_buffer.size());
+	}
 
 	switch (type) {
 		case STRING_NAME:
