@@ -233,6 +233,12 @@ Ref<ResourceLoader::LoadToken> ResourceLoader::_load_start(const String &p_path,
 	const bool ignoring_cache = p_cache_mode == ResourceFormatLoader::CACHE_MODE_IGNORE || p_cache_mode == ResourceFormatLoader::CACHE_MODE_IGNORE_DEEP;
 	WorkerThreadPool *pool = WorkerThreadPool::get_singleton();
 	ERR_FAIL_COND_V_MSG(p_thread_mode != LOAD_THREAD_CALLER && pool == nullptr, Ref<LoadToken>(), "A threaded load needs the worker thread pool.");
+	// A pool without threads would run the task inside the submission, under the load lock and
+	// before its id is known, so that a load waiting for itself could not be told apart: the task
+	// runs on the calling thread instead, as the pool would.
+	if (p_thread_mode != LOAD_THREAD_CALLER && pool->get_thread_count() == 0) {
+		p_thread_mode = LOAD_THREAD_CALLER;
+	}
 
 	auto set_up_for_user = [&p_path](LoadToken *p_token) {
 		p_token->request_path = p_path;

@@ -288,6 +288,29 @@ TEST_F(ResourceLoadTaskTest, ManyThreadsShareOneLoadPerPath) {
 	}
 }
 
+// With a pool of no threads a request runs on the calling thread, and a load that waits for itself
+// still gets ERR_BUSY instead of sleeping forever.
+TEST_F(ResourceLoadTaskTest, APoolWithoutThreadsStillTellsCyclicLoads) {
+	pool->finish();
+	memdelete(pool);
+	pool = memnew(WorkerThreadPool);
+	pool->init(0, 0.3f);
+	Ref<MemoryLoader> loader = add_loader({ "mem" });
+	loader->values["res://cycle.mem"] = 8;
+	Error inner_err = OK;
+	loader->on_load = [&](const String &) {
+		if (loader->load_count == 1) {
+			ResourceLoader::load_threaded_request("res://cycle.mem");
+			ResourceLoader::load_threaded_get("res://cycle.mem", &inner_err);
+		}
+	};
+	ASSERT_EQ(ResourceLoader::load_threaded_request("res://cycle.mem"), OK);
+	EXPECT_EQ(inner_err, ERR_BUSY);
+	Error err = FAILED;
+	EXPECT_TRUE(ResourceLoader::load_threaded_get("res://cycle.mem", &err).is_valid());
+	EXPECT_EQ(err, OK);
+}
+
 // The shut-down sweep waits for running loads, forgets every request, and loads that complete
 // meanwhile answer nothing.
 TEST_F(ResourceLoadTaskTest, ShutDownSweepForgetsRequests) {
