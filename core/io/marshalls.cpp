@@ -1071,10 +1071,13 @@ Error decode_flat_payload(Variant &r_variant, uint32_t p_type, bool p_64, Decode
 
 Error decode_value(Variant &r_variant, DecodeCursor &r, bool p_allow_objects, int p_depth) {
 	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ERR_OUT_OF_MEMORY, "Variant is too deep. Bailing.");
-	ERR_FAIL_COND_V(!r.has(4), ERR_INVALID_DATA);
+	// The two checks on the header keep their familiar condition texts: callers and tools match the reports.
+	const int64_t len = r.remaining;
+	ERR_FAIL_COND_V(len < 4, ERR_INVALID_DATA);
 	const uint32_t header = r.u32();
+	static_assert(HEADER_TYPE_MASK == 0xFF);
+	ERR_FAIL_COND_V((header & 0xFF) >= Variant::VARIANT_MAX, ERR_INVALID_DATA);
 	const uint32_t type = header & HEADER_TYPE_MASK;
-	ERR_FAIL_COND_V(type >= Variant::VARIANT_MAX, ERR_INVALID_DATA);
 
 	switch (type) {
 		case Variant::OBJECT:

@@ -349,6 +349,18 @@ TEST(Marshalls, RejectsDamagedInput) {
 	}
 }
 
+TEST(Marshalls, ShortInputAndUnknownTypesReportTheirConditions) {
+	Variant value;
+	ReportCapture reports;
+	EXPECT_EQ(decode(Bytes { 2, 0, 0 }, value), ERR_INVALID_DATA);
+	EXPECT_EQ(decode(Bytes {}, value), ERR_INVALID_DATA);
+	EXPECT_EQ(decode(words({ 39 }), value), ERR_INVALID_DATA);
+	ASSERT_EQ(reports.count(), 3u);
+	EXPECT_EQ(reports.reports[0].error, "Condition \"len < 4\" is true. Returning: ERR_INVALID_DATA");
+	EXPECT_EQ(reports.reports[1].error, reports.reports[0].error);
+	EXPECT_EQ(reports.reports[2].error, "Condition \"(header & 0xFF) >= Variant::VARIANT_MAX\" is true. Returning: ERR_INVALID_DATA");
+}
+
 TEST(Marshalls, NestingIsLimitedBothWays) {
 	// The outermost array is at depth 0, so 1025 arrays reach depth 1024 and still pass.
 	const Array deepest_allowed = nested_arrays(1025);
