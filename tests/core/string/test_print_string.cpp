@@ -3,6 +3,7 @@
 #include "core/variant/array.h"
 #include "core/variant/variant.h"
 
+#include "tests/core/string/ustring_test_support.h"
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
 
@@ -13,26 +14,7 @@
 
 namespace {
 
-struct PrintRecord {
-	std::string text;
-	bool error;
-	bool rich;
-};
-
-struct PrintCapture {
-	std::vector<PrintRecord> records;
-	PrintHandlerList handler;
-
-	static void _record(void *p_self, const String &p_string, bool p_error, bool p_rich) {
-		((PrintCapture *)p_self)->records.push_back({ p_string.utf8().get_data(), p_error, p_rich });
-	}
-	PrintCapture() {
-		handler.printfunc = &_record;
-		handler.userdata = this;
-		add_print_handler(&handler);
-	}
-	~PrintCapture() { remove_print_handler(&handler); }
-};
+using ustring_test_support::PrintCapture;
 
 std::string terminal(const char *p_rich) {
 	return print_rich_to_terminal(String::utf8(p_rich)).utf8().get_data();

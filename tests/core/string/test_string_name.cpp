@@ -6,6 +6,7 @@
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
 #include "core/templates/vector.h"
+#include "tests/core/string/ustring_test_support.h"
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
 
@@ -20,26 +21,8 @@
 
 namespace test_string_name {
 
-std::string utf8_of(const String &p_str) {
-	return std::string(p_str.utf8().get_data());
-}
-
-// Records every printed line while it lives.
-struct PrintCapture {
-	std::vector<std::string> lines;
-	PrintHandlerList handler;
-
-	static void _record(void *p_self, const String &p_text, bool p_error, bool p_rich) {
-		((PrintCapture *)p_self)->lines.push_back(utf8_of(p_text));
-	}
-
-	PrintCapture() {
-		handler.printfunc = &_record;
-		handler.userdata = this;
-		add_print_handler(&handler);
-	}
-	~PrintCapture() { remove_print_handler(&handler); }
-};
+using ustring_test_support::PrintCapture;
+using ustring_test_support::utf8_of;
 
 // Two texts of one length whose String hashes (djb2) are equal: raising the first character by one
 // adds 33 to the hash, lowering the second by 33 takes it away again.
@@ -416,7 +399,8 @@ void run_cleanup_with_orphans(bool p_verbose) {
 	int orphan_lines = 0;
 	bool saw_leaked = false;
 	std::string summary;
-	for (const std::string &line : prints.lines) {
+	for (const ustring_test_support::PrintRecord &record : prints.records) {
+		const std::string &line = record.text;
 		if (line.rfind("Orphan StringName: ", 0) == 0) {
 			orphan_lines++;
 			saw_leaked |= line == "Orphan StringName: orphan_probe_leaked (static: 0, total: 1)";
@@ -428,7 +412,7 @@ void run_cleanup_with_orphans(bool p_verbose) {
 	if (p_verbose) {
 		ok &= saw_leaked && summary == "StringName: " + std::to_string(orphan_lines) + " unclaimed string names at exit.";
 	} else {
-		ok &= prints.lines.empty();
+		ok &= prints.records.empty();
 	}
 	(void)leaked;
 	exit_with(ok);

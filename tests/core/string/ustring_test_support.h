@@ -31,6 +31,29 @@ std::vector<std::string> diagnostics_of(F p_action) {
 	return lines;
 }
 
+// One line as the print handlers receive it.
+struct PrintRecord {
+	std::string text;
+	bool error;
+	bool rich;
+};
+
+// Records every printed line while it lives.
+struct PrintCapture {
+	std::vector<PrintRecord> records;
+	PrintHandlerList handler;
+
+	static void _record(void *p_self, const String &p_string, bool p_error, bool p_rich) {
+		((PrintCapture *)p_self)->records.push_back({ p_string.utf8().get_data(), p_error, p_rich });
+	}
+	PrintCapture() {
+		handler.printfunc = &_record;
+		handler.userdata = this;
+		add_print_handler(&handler);
+	}
+	~PrintCapture() { remove_print_handler(&handler); }
+};
+
 inline std::u32string code_points(const String &p_str) {
 	return std::u32string(p_str.get_data(), (size_t)p_str.length());
 }
