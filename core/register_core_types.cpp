@@ -6,9 +6,11 @@
 #include "core/crypto/hashing_context.h"
 #include "core/error/error_macros.h"
 #include "core/io/dir_access.h"
+#include "core/io/config_file.h"
 #include "core/io/file_access.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/missing_resource.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_format_binary.h"
@@ -16,6 +18,7 @@
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/translation_loader_po.h"
+#include "core/io/xml_parser.h"
 #include "core/math/expression.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
@@ -58,6 +61,10 @@ void register_core_types() {
 	ClassDB::register_class<AESContext>();
 	Crypto::register_crypto_types();
 
+	ClassDB::register_class<ConfigFile>();
+	ClassDB::register_class<PackedDataContainer>();
+	ClassDB::register_abstract_class<PackedDataContainerRef>();
+	ClassDB::register_class<XMLParser>();
 	ClassDB::register_class<JSON>();
 	resource_loader_json.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_json);

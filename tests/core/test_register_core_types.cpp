@@ -32,7 +32,7 @@ TEST(RegisterCoreTypes, FileAndCryptoClassesAreRegistered) {
 	EXPECT_TRUE(ClassDB::class_exists("FileAccess"));
 	EXPECT_FALSE(ClassDB::can_instantiate("FileAccess"));
 	EXPECT_FALSE(ClassDB::can_instantiate("DirAccess"));
-	for (const char *name : { "PCKPacker", "HashingContext", "AESContext", "TriangleMesh", "Expression", "JSON" }) {
+	for (const char *name : { "PCKPacker", "HashingContext", "AESContext", "TriangleMesh", "Expression", "JSON", "ConfigFile", "PackedDataContainer", "XMLParser" }) {
 		EXPECT_TRUE(ClassDB::can_instantiate(name)) << name;
 	}
 	EXPECT_EQ(ClassDB::get_integer_constant("FileAccess", "WRITE_READ"), 7);
