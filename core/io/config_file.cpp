@@ -1,5 +1,6 @@
 #include "core/io/config_file.h"
 
+#include "core/io/atomic_file_writer.h"
 #include "core/io/file_access_encrypted.h"
 #include "core/object/class_db.h"
 #include "core/string/string_builder.h"
@@ -90,6 +91,90 @@ void ConfigFile::erase_section_key(const String &p_section, const String &p_key)
 	}
 }
 
+// The text of the file, piece by piece in writing order: an empty line between sections, each named
+// section under its header line and an empty line, then one "key=value" line per pair.
+template <typename Store>
+static void config_file_write(const HashMap<String, HashMap<String, Variant>> &p_values, Store p_store) {
+	bool first = true;
+	for (const KeyValue<String, HashMap<String, Variant>> &E : p_values) {
+		if (!first) {
+			p_store("\n");
+		}
+		first = false;
+		if (!E.key.is_empty()) {
+			p_store("[" + E.key.replace("]", "\\]") + "]\n\n");
+		}
+		for (const KeyValue<String, Variant> &F : E.value) {
+			String vstr;
+			VariantWriter::write_to_string(F.value, vstr);
+			p_store(F.key.property_name_encode() + "=" + vstr + "\n");
+		}
+	}
+}
+
+String ConfigFile::encode_to_text() const {
+	StringBuilder sb;
+	config_file_write(values, [&sb](const String &p_text) { sb.append(p_text); });
+	return sb.as_string();
+}
+
+bool ConfigFile::_internal_save(Ref<FileAccess> file) const {
+	bool written = true;
+	config_file_write(values, [&file, &written](const String &p_text) { written = file->store_string(p_text) && written; });
+	return written;
+}
+
+template <typename Wrap>
+Error ConfigFile::_save_replacing(const String &p_path, Wrap p_wrap) const {
+	AtomicFileWriter writer;
+	Error err = writer.open(p_path);
+	if (err != OK) {
+		return err;
+	}
+	Ref<FileAccess> file = writer.get_file();
+	err = p_wrap(file);
+	if (err != OK) {
+		writer.abort();
+		return err;
+	}
+	const bool written = _internal_save(file);
+	// An encrypting layer writes everything to the temporary file when it closes.
+	if (file != writer.get_file()) {
+		file->close();
+	}
+	if (!written) {
+		writer.abort();
+		ERR_FAIL_V_MSG(ERR_FILE_CANT_WRITE, vformat("Failed to write the config file '%s'; the file is unchanged.", p_path));
+	}
+	return writer.commit();
+}
+
+Error ConfigFile::save(const String &p_path) {
+	return _save_replacing(p_path, [](Ref<FileAccess> &) { return OK; });
+}
+
+Error ConfigFile::save_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
+	// A key the encryption refuses must not cost the file already at the path.
+	ERR_FAIL_COND_V(p_key.size() != 32, ERR_INVALID_PARAMETER);
+	return _save_replacing(p_path, [&p_key](Ref<FileAccess> &r_file) {
+		Ref<FileAccessEncrypted> fae;
+		fae.instantiate();
+		const Error err = fae->open_and_parse(r_file, p_key, FileAccessEncrypted::MODE_WRITE, true);
+		r_file = fae;
+		return err;
+	});
+}
+
+Error ConfigFile::save_encrypted_pass(const String &p_path, const String &p_pass) {
+	return _save_replacing(p_path, [&p_pass](Ref<FileAccess> &r_file) {
+		Ref<FileAccessEncrypted> fae;
+		fae.instantiate();
+		const Error err = fae->open_and_parse_password(r_file, p_pass, FileAccessEncrypted::MODE_WRITE);
+		r_file = fae;
+		return err;
+	});
+}
+
 Error ConfigFile::load(const String &p_path) {
 	Error err;
 	Ref<FileAccess> f = FileAccess::open(p_path, FileAccess::READ, &err);
@@ -114,13 +199,15 @@ static Error _config_file_open_encrypted(const String &p_path, OpenEncrypted p_o
 
 Error ConfigFile::load_encrypted(const String &p_path, const Vector<uint8_t> &p_key) {
 	Ref<FileAccessEncrypted> fae;
-	const Error err = _config_file_open_encrypted(p_path, [&](Ref<FileAccessEncrypted> &p_fae, Ref<FileAccess> &p_f) { return p_fae->open_and_parse(p_f, p_key, FileAccessEncrypted::MODE_READ, true); }, fae);
+	const Error err = _config_file_open_encrypted(
+	        p_path, [&](Ref<FileAccessEncrypted> &p_fae, Ref<FileAccess> &p_f) { return p_fae->open_and_parse(p_f, p_key, FileAccessEncrypted::MODE_READ, true); }, fae);
 	return err ? err : _internal_load(p_path, fae);
 }
 
 Error ConfigFile::load_encrypted_pass(const String &p_path, const String &p_pass) {
 	Ref<FileAccessEncrypted> fae;
-	const Error err = _config_file_open_encrypted(p_path, [&](Ref<FileAccessEncrypted> &p_fae, Ref<FileAccess> &p_f) { return p_fae->open_and_parse_password(p_f, p_pass, FileAccessEncrypted::MODE_READ); }, fae);
+	const Error err = _config_file_open_encrypted(
+	        p_path, [&](Ref<FileAccessEncrypted> &p_fae, Ref<FileAccess> &p_f) { return p_fae->open_and_parse_password(p_f, p_pass, FileAccessEncrypted::MODE_READ); }, fae);
 	return err ? err : _internal_load(p_path, fae);
 }
 
@@ -180,7 +267,11 @@ void ConfigFile::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("erase_section_key", "section", "key"), &ConfigFile::erase_section_key);
 	ClassDB::bind_method(D_METHOD("load", "path"), &ConfigFile::load);
 	ClassDB::bind_method(D_METHOD("parse", "data"), &ConfigFile::parse);
+	ClassDB::bind_method(D_METHOD("save", "path"), &ConfigFile::save);
+	ClassDB::bind_method(D_METHOD("encode_to_text"), &ConfigFile::encode_to_text);
 	ClassDB::bind_method(D_METHOD("load_encrypted", "path", "key"), &ConfigFile::load_encrypted);
 	ClassDB::bind_method(D_METHOD("load_encrypted_pass", "path", "password"), &ConfigFile::load_encrypted_pass);
+	ClassDB::bind_method(D_METHOD("save_encrypted", "path", "key"), &ConfigFile::save_encrypted);
+	ClassDB::bind_method(D_METHOD("save_encrypted_pass", "path", "password"), &ConfigFile::save_encrypted_pass);
 	ClassDB::bind_method(D_METHOD("clear"), &ConfigFile::clear);
 }

@@ -20,6 +20,12 @@ class ConfigFile : public RefCounted {
 	PackedStringArray _get_sections() const;
 	PackedStringArray _get_section_keys(const String &p_section) const;
 	Error _internal_load(const String &p_path, Ref<FileAccess> f);
+	// Writes the text into an open file; false when a write failed.
+	bool _internal_save(Ref<FileAccess> file) const;
+	// Saves through a temporary file renamed over p_path once everything was written; p_wrap may put an
+	// encrypting layer over the temporary file.
+	template <typename Wrap>
+	Error _save_replacing(const String &p_path, Wrap p_wrap) const;
 	Error _parse(const String &p_path, VariantParser::Stream *p_stream);
 
 protected:
@@ -43,8 +49,14 @@ public:
 	Error load(const String &p_path);
 	Error parse(const String &p_data);
 
+	// A save replaces the file only once all of it was written, so a failed save keeps the old file.
+	Error save(const String &p_path);
+	String encode_to_text() const;
+
 	Error load_encrypted(const String &p_path, const Vector<uint8_t> &p_key);
 	Error load_encrypted_pass(const String &p_path, const String &p_pass);
+	Error save_encrypted(const String &p_path, const Vector<uint8_t> &p_key);
+	Error save_encrypted_pass(const String &p_path, const String &p_pass);
 
 	void clear();
 };

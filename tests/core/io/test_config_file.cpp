@@ -121,3 +121,63 @@ TEST_F(ConfigFileFiles, LoadsPlainAndEncryptedFiles) {
 }
 
 } // namespace test_config_file
+
+namespace test_config_file_save {
+
+class ConfigFileSave : public io_test::FileTest {};
+
+TEST_F(ConfigFileSave, TextLayoutAndRoundTrip) {
+	Ref<ConfigFile> config;
+	config.instantiate();
+	config->set_value("a", "k", 1);
+	config->set_value("", "top", "x");
+	config->set_value("b]c", "key with space", Vector2(1, 2));
+	config->set_value("b]c", "multi", Dictionary());
+	config->set_value("b]c", "", 3);
+	EXPECT_EQ(std::string(config->encode_to_text().utf8().get_data()),
+	        "top=\"x\"\n\n[a]\n\nk=1\n\n[b\\]c]\n\n\"key with space\"=Vector2(1, 2)\nmulti={}\n=3\n");
+
+	ASSERT_EQ(config->save(path("c.cfg")), OK);
+	EXPECT_EQ(io_test::read_bytes(native("c.cfg")), io_test::bytes_of(std::string(config->encode_to_text().utf8().get_data())));
+	Ref<ConfigFile> back;
+	back.instantiate();
+	ASSERT_EQ(back->load(path("c.cfg")), OK);
+	EXPECT_EQ(back->get_value("b]c", "key with space"), Variant(Vector2(1, 2)));
+	EXPECT_FALSE(back->has_section_key("b]c", "")) << "an empty key does not survive";
+
+	// A save that cannot be made leaves the previous file whole.
+	ReportCapture capture;
+	EXPECT_NE(config->save(path("missing_folder/c.cfg")), OK);
+	EXPECT_EQ(config->save_encrypted(path("c.cfg"), Vector<uint8_t>({ 1, 2, 3 })), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(back->load(path("c.cfg")), OK);
+}
+
+TEST_F(ConfigFileSave, EncryptedSavesDifferAndLoadAlike) {
+	Ref<ConfigFile> config;
+	config.instantiate();
+	config->set_value("s", "k", "secret");
+	Vector<uint8_t> key;
+	key.resize(32);
+	for (int i = 0; i < 32; i++) {
+		key.write[i] = uint8_t(i);
+	}
+	ASSERT_EQ(config->save_encrypted(path("one.bin"), key), OK);
+	ASSERT_EQ(config->save_encrypted(path("two.bin"), key), OK);
+	EXPECT_NE(io_test::read_bytes(native("one.bin")), io_test::read_bytes(native("two.bin"))) << "a fresh vector each save";
+	for (const char *name : { "one.bin", "two.bin" }) {
+		Ref<ConfigFile> back;
+		back.instantiate();
+		ASSERT_EQ(back->load_encrypted(path(name), key), OK);
+		EXPECT_EQ(String(back->get_value("s", "k")), String("secret"));
+	}
+	ASSERT_EQ(config->save_encrypted_pass(path("pass.bin"), "hunter2"), OK);
+	Ref<ConfigFile> wrong;
+	wrong.instantiate();
+	ReportCapture capture;
+	EXPECT_EQ(wrong->load_encrypted_pass(path("pass.bin"), "nope"), ERR_FILE_CORRUPT);
+	EXPECT_FALSE(wrong->has_section("s"));
+	EXPECT_EQ(wrong->load_encrypted_pass(path("pass.bin"), "hunter2"), OK);
+	EXPECT_TRUE(wrong->has_section("s"));
+}
+
+} // namespace test_config_file_save
