@@ -2,13 +2,14 @@
 
 #include "core/error/error_macros.h"
 #include "core/io/compression.h"
+#include "core/io/marshalls.h"
 
 #include <algorithm>
 
 #define ZSTD_STATIC_LINKING_ONLY // For ZSTD_decompressBound.
 #include <zstd.h>
 
-OVScriptTokenizerBuffer::ConstantDecoder OVScriptTokenizerBuffer::constant_decoder = nullptr;
+OVScriptTokenizerBuffer::ConstantDecoder OVScriptTokenizerBuffer::constant_decoder = &decode_variant;
 
 static uint32_t ovscript_decode_uint32(const uint8_t *p_bytes) {
 	return (uint32_t)p_bytes[0] | ((uint32_t)p_bytes[1] << 8) | ((uint32_t)p_bytes[2] << 16) | ((uint32_t)p_bytes[3] << 24);

@@ -58,8 +58,8 @@ private:
 	Token make_layout_token(Token::Type p_type) const;
 
 public:
-	// The value decoder plugs in here at start-up. Until it does, a file that holds constants is
-	// refused with ERR_UNAVAILABLE.
+	// Constants are read with the engine's value decoder unless another is plugged in here; with
+	// none, a file that holds constants is refused with ERR_UNAVAILABLE.
 	static void set_constant_decoder(ConstantDecoder p_decoder) { constant_decoder = p_decoder; }
 
 	Error set_code_buffer(const Vector<uint8_t> &p_buffer);

@@ -93,6 +93,15 @@ TEST(OVScriptParser, BrokenScriptsReportEveryErrorWithItsPlace) {
 							"5:9 Expected \":\" after \"for\" condition.",
 					} },
 			{ "a conflict marker", "<<<<<<< HEAD\nvar a\n", { "1:1 Unexpected \"VCS conflict marker\" in class body." } },
+			// An integer literal too large for 64 bits is a fault of the script, not a clamped value.
+			{ "an integer literal that overflows", "var x = 9223372036854775808\n", { "1:9 Cannot represent 9223372036854775808 as a 64-bit signed integer, since the value is too large." } },
+			// Tokens passed over while recovering, or as line breaks inside brackets, keep their errors.
+			{ "errors in skipped tokens", "func f():\n\tvar a = 1 2 \xC2\xA0 3\nvar b = [\n\xC2\xA0 1]\n",
+					{
+							"2:13 Expected end of statement after variable declaration, found \"Literal\" instead.",
+							"2:15 Invalid white space character U+00A0.",
+							"3:9 Invalid white space character U+00A0.",
+					} },
 			// A statement whose expression runs into the end of the file does not step past it.
 			{ "a statement cut by the end of file", "func m() ((",
 					{

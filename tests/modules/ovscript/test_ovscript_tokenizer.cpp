@@ -385,6 +385,7 @@ TEST(OVScriptTokenizer, NumberFaultsAndTheirOrder) {
 		{ "1__0", "lit:10 | err:Multiple underscores cannot be adjacent in a numeric literal." },
 		// Errors pushed while one token is read come after it, the most recent first.
 		{ "1__0__0", "lit:100 | err:Multiple underscores cannot be adjacent in a numeric literal. | err:Multiple underscores cannot be adjacent in a numeric literal." },
+		{ "0x_1__0", "lit:16 | err:Multiple underscores cannot be adjacent in a numeric literal. | err:Unexpected underscore after \"0x\"." },
 		{ "1.2.3", "lit:1.2 | err:Cannot use a decimal point twice in a number. | lit:0.3" },
 		{ "0x1.5", "lit:1 | err:Cannot use a decimal point in a hexadecimal number. | lit:0.5" },
 		{ "0b1.1", "lit:1 | err:Cannot use a decimal point in a binary number. | lit:0.1" },

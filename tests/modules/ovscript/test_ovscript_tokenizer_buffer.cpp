@@ -1,5 +1,6 @@
 #include "modules/ovscript/ovscript_tokenizer_buffer.h"
 
+#include "core/io/marshalls.h"
 #include "modules/ovscript/ovscript_parser.h"
 #include "tests/modules/ovscript/ovscript_test_support.h"
 #include "tests/report_capture.h"
@@ -294,7 +295,23 @@ TEST(OVScriptTokenizerBuffer, ConstantsComeFromTheValueDecoder) {
 	content.columns = { { 0, 1 } };
 
 	{
+		// By default the engine's own value decoder reads them: the integer above and a string
+		// (type, length, bytes padded to four), both in its encoding.
+		Content engine = content;
+		put_u32(engine.constants, (uint32_t)Variant::STRING);
+		put_u32(engine.constants, 2);
+		engine.constants.insert(engine.constants.end(), { 'h', 'i', 0, 0 });
+		engine.constant_count = 2;
+		put_indexed_token(engine.tokens, Token::LITERAL, 1, 1);
+		engine.token_count = 2;
+		OVScriptTokenizerBuffer tokenizer;
+		ASSERT_EQ(tokenizer.set_code_buffer(file_of(engine.bytes())), OK);
+		EXPECT_EQ(stream_of(tokenizer), "Newline | Literal:42 | Literal:hi | Newline | End of file");
+	}
+
+	{
 		// Without a decoder a file with constants cannot be read.
+		OVScriptTokenizerBuffer::set_constant_decoder(nullptr);
 		ReportCapture capture;
 		OVScriptTokenizerBuffer tokenizer;
 		EXPECT_EQ(tokenizer.set_code_buffer(file_of(content.bytes())), ERR_UNAVAILABLE);
@@ -321,7 +338,7 @@ TEST(OVScriptTokenizerBuffer, ConstantsComeFromTheValueDecoder) {
 		OVScriptTokenizerBuffer reading;
 		EXPECT_EQ(reading.set_code_buffer(file_of(overlong.bytes())), ERR_INVALID_DATA);
 	}
-	OVScriptTokenizerBuffer::set_constant_decoder(nullptr);
+	OVScriptTokenizerBuffer::set_constant_decoder(&decode_variant);
 }
 
 TEST(OVScriptTokenizerBuffer, CompressedContent) {
