@@ -93,6 +93,7 @@ void OVScriptParser::clear() {
 	lambda_just_ended = false;
 	pending_annotations.clear();
 	extents_tracking_stack.clear();
+	list_items.clear();
 	consumed_tokens = 0;
 	last_consumed_end_line = 0;
 	last_consumed_end_column = 0;

@@ -860,6 +860,10 @@ public:
 		Vector<Node *> statements;
 		Local empty;
 		Vector<Local> locals;
+		// Most blocks hold a few locals, which a scan finds sooner than a hash, and a map per block
+		// would cost several allocations: the map is filled only once a block holds more than
+		// INDEXED_LOCALS locals. Look locals up with get_local.
+		static constexpr int INDEXED_LOCALS = 8;
 		HashMap<StringName, int> locals_indices;
 
 		FunctionNode *parent_function = nullptr;
@@ -874,10 +878,7 @@ public:
 		// Lookups go through this block and then its enclosing blocks.
 		bool has_local(const StringName &p_name) const;
 		const Local &get_local(const StringName &p_name) const;
-		void add_local(const Local &p_local) {
-			locals_indices[p_local.name] = locals.size();
-			locals.push_back(p_local);
-		}
+		void add_local(const Local &p_local);
 
 		SuiteNode() {
 			type = SUITE;
@@ -1101,6 +1102,37 @@ private:
 		uint64_t consumed_at_start = 0;
 	};
 	LocalVector<OpenExtents> extents_tracking_stack;
+	// The items of the lists being parsed (statements, arguments, elements), innermost list last,
+	// so that each node's vector is allocated once, at its final size, when its list ends.
+	LocalVector<Node *> list_items;
+	// Collects one list on list_items for as long as it lives.
+	class ListCollector {
+		OVScriptParser *parser;
+		uint32_t base;
+
+	public:
+		explicit ListCollector(OVScriptParser *p_parser) :
+				parser(p_parser), base(p_parser->list_items.size()) {}
+		~ListCollector() { parser->list_items.resize(base); }
+		void push_back(Node *p_item) { parser->list_items.push_back(p_item); }
+		// Appends the items collected to r_vector and forgets them.
+		template <typename T>
+		void move_to(Vector<T *> &r_vector) {
+			const uint32_t count = parser->list_items.size() - base;
+			if (count == 0) {
+				return;
+			}
+			const int64_t start = r_vector.size();
+			if (r_vector.resize(start + count) != OK) {
+				return;
+			}
+			T **items = r_vector.ptrw() + start;
+			for (uint32_t i = 0; i < count; i++) {
+				items[i] = static_cast<T *>(parser->list_items[base + i]);
+			}
+			parser->list_items.resize(base);
+		}
+	};
 	// Tokens consumed that extents take (every one but DEDENT), and where the last one ended.
 	uint64_t consumed_tokens = 0;
 	int last_consumed_end_line = 0;

@@ -553,6 +553,7 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_await(ExpressionNode *p_pr
 OVScriptParser::ExpressionNode *OVScriptParser::parse_array(ExpressionNode *p_previous_operand, bool p_can_assign) {
 	ArrayNode *array = make_node<ArrayNode>();
 
+	ListCollector elements(this);
 	if (!check(Token::BRACKET_CLOSE)) {
 		do {
 			if (check(Token::BRACKET_CLOSE)) {
@@ -564,10 +565,11 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_array(ExpressionNode *p_pr
 			if (element == nullptr) {
 				push_error(R"(Expected expression as array element.)");
 			} else {
-				array->elements.push_back(element);
+				elements.push_back(element);
 			}
 		} while (match(Token::COMMA) && !is_at_end());
 	}
+	elements.move_to(array->elements);
 	pop_multiline();
 	expect(Token::BRACKET_CLOSE, R"(Expected closing "]" after array elements.)");
 	complete_extents(array);
@@ -867,6 +869,7 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_call(ExpressionNode *p_pre
 		completion_type = COMPLETION_RESOURCE_PATH;
 	}
 	push_completion_call(call);
+	ListCollector arguments(this);
 	int argument_index = 0;
 	do {
 		make_completion_context(completion_type, call, argument_index, true);
@@ -878,7 +881,7 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_call(ExpressionNode *p_pre
 		if (argument == nullptr) {
 			push_error(R"(Expected expression as the function argument.)");
 		} else {
-			call->arguments.push_back(argument);
+			arguments.push_back(argument);
 
 			if (argument->type == Node::LITERAL) {
 				override_completion_context(argument, completion_type, call, argument_index);
@@ -887,6 +890,7 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_call(ExpressionNode *p_pre
 		completion_type = COMPLETION_CALL_ARGUMENTS;
 		argument_index++;
 	} while (match(Token::COMMA));
+	arguments.move_to(call->arguments);
 	pop_completion_call();
 
 	pop_multiline();

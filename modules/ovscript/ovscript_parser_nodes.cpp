@@ -193,11 +193,35 @@ bool OVScriptParser::SuiteNode::has_local(const StringName &p_name) const {
 	return get_local(p_name).type != Local::UNDEFINED;
 }
 
+void OVScriptParser::SuiteNode::add_local(const Local &p_local) {
+	const int index = locals.size();
+	locals.push_back(p_local);
+	if (index == INDEXED_LOCALS) {
+		// In order, so that a name declared twice maps to its later local, as a scan finds it.
+		for (int i = 0; i <= index; i++) {
+			locals_indices[locals[i].name] = i;
+		}
+	} else if (index > INDEXED_LOCALS) {
+		locals_indices[p_local.name] = index;
+	}
+}
+
 const OVScriptParser::SuiteNode::Local &OVScriptParser::SuiteNode::get_local(const StringName &p_name) const {
 	for (const SuiteNode *suite = this; suite != nullptr; suite = suite->parent_block) {
-		const int *index = suite->locals_indices.getptr(p_name);
-		if (index != nullptr) {
-			return suite->locals[*index];
+		const int count = suite->locals.size();
+		if (count > INDEXED_LOCALS) {
+			const int *index = suite->locals_indices.getptr(p_name);
+			if (index != nullptr) {
+				return suite->locals[*index];
+			}
+			continue;
+		}
+		// The latest of two locals of one name, as the map keeps it.
+		const Local *locals = suite->locals.ptr();
+		for (int i = count - 1; i >= 0; i--) {
+			if (locals[i].name == p_name) {
+				return locals[i];
+			}
 		}
 	}
 	return empty;

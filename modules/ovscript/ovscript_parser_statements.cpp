@@ -33,6 +33,7 @@ OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const char *p_context, Su
 	}
 	begin_extents(suite, current);
 
+	ListCollector statements(this);
 	if (!nesting.is_within_limit()) {
 		skip_nested_block(multiline);
 	} else {
@@ -50,10 +51,11 @@ OVScriptParser::SuiteNode *OVScriptParser::parse_suite(const char *p_context, Su
 				}
 				continue;
 			}
-			suite->statements.push_back(statement);
+			statements.push_back(statement);
 			declare_local(statement);
 		} while ((multiline || previous.type == Token::SEMICOLON) && !check(Token::DEDENT) && !lambda_just_ended && !is_at_end());
 	}
+	statements.move_to(suite->statements);
 
 	complete_extents(suite);
 

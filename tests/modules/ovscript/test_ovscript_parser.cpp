@@ -442,6 +442,12 @@ TEST(OVScriptParser, LocalsAreDeclaredOncePerVisibleScope) {
 			{ "siblings may share names", "func f():\n\tif a:\n\t\tvar x\n\telse:\n\t\tvar x\n", {} },
 			{ "functions do not see each other", "func f():\n\tvar x\nfunc g():\n\tvar x\n", {} },
 			{ "bind over a local", "func f():\n\tvar a\n\tmatch x:\n\t\tvar a:\n\t\t\tpass\n", { "4:13 There's already a variable named \"a\" in this scope.", "4:13 No pattern found for \"match\" branch." } },
+			// Blocks of many locals look their names up by index rather than by a scan.
+			{ "variable over one of many parameters", "func f(p0, p1, p2, p3, p4, p5, p6, p7, p8, p9):\n\tvar p1 = 1\n\tvar p9 = 1\n",
+					{ "2:9 There is already a parameter named \"p1\" declared in this scope.", "3:9 There is already a parameter named \"p9\" declared in this scope." } },
+			{ "inner variable over one of many outer locals",
+					"func f():\n\tvar a\n\tvar b\n\tvar c\n\tvar d\n\tvar e\n\tvar g\n\tvar h\n\tvar i\n\tvar j\n\tvar k\n\tif a:\n\t\tvar b\n\t\tvar k\n\t\tvar l\n",
+					{ "13:13 There is already a variable named \"b\" declared in this scope.", "14:13 There is already a variable named \"k\" declared in this scope." } },
 	});
 }
 
