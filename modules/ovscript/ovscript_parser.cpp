@@ -177,7 +177,7 @@ void OVScriptParser::parse_tokens() {
 	current = tokenizer->scan();
 	while (current.type == Token::NEWLINE || current.type == Token::ERROR) {
 		if (current.type == Token::ERROR) {
-			push_error(current.literal);
+			push_token_error(current.literal);
 		}
 		current = tokenizer->scan();
 	}
@@ -195,9 +195,19 @@ void OVScriptParser::parse_tokens() {
 void OVScriptParser::push_error(const String &p_message, const Node *p_origin) {
 	error_recovery = true;
 	if (nesting_overflowed) {
-		// What follows a nesting overflow is a consequence of it, not a fault of its own.
+		// What the grammar finds after a nesting overflow is a consequence of it, not a fault of its own.
 		return;
 	}
+	record_error(p_message, p_origin);
+}
+
+void OVScriptParser::push_token_error(const String &p_message) {
+	// A fault of the text itself is reported even past a nesting overflow: the overflow did not cause it.
+	error_recovery = true;
+	record_error(p_message, nullptr);
+}
+
+void OVScriptParser::record_error(const String &p_message, const Node *p_origin) {
 	ErrorRecord err;
 	err.message = p_message;
 	if (p_origin == nullptr) {
@@ -242,7 +252,7 @@ const OVScriptTokenizer::Token &OVScriptParser::advance() {
 	current = tokenizer->scan();
 	// Error tokens never reach the grammar: each becomes one error record.
 	while (current.type == Token::ERROR) {
-		push_error(current.literal);
+		push_token_error(current.literal);
 		current = tokenizer->scan();
 	}
 
@@ -263,7 +273,7 @@ void OVScriptParser::skip_layout_tokens() {
 	while (current.type == Token::NEWLINE || current.type == Token::INDENT || current.type == Token::DEDENT || current.type == Token::ERROR) {
 		// An error met while line breaks are skipped is still reported.
 		if (current.type == Token::ERROR) {
-			push_error(current.literal);
+			push_token_error(current.literal);
 		}
 		count_layout_token(current.type);
 		current = tokenizer->scan();
@@ -285,14 +295,13 @@ void OVScriptParser::skip_overflowed_member(int p_body_depth) {
 }
 
 bool OVScriptParser::check(Token::Type p_token_type) const {
-	if (p_token_type == Token::IDENTIFIER) {
-		return current.is_identifier();
-	}
 	return current.type == p_token_type;
 }
 
 bool OVScriptParser::match(Token::Type p_token_type) {
-	if (!check(p_token_type)) {
+	// Where a name is expected, the soft keywords ("match", "when", "PI", ...) stand as names too.
+	const bool found = p_token_type == Token::IDENTIFIER ? current.is_identifier() : check(p_token_type);
+	if (!found) {
 		return false;
 	}
 	advance();

@@ -1268,6 +1268,8 @@ private:
 
 	// Token stream.
 	void push_error(const String &p_message, const Node *p_origin = nullptr);
+	void push_token_error(const String &p_message);
+	void record_error(const String &p_message, const Node *p_origin);
 	const Token &advance();
 	// Replaces a line-break or indentation token at the current position by scanning on, reporting
 	// the errors met on the way.

@@ -185,6 +185,16 @@ TEST(OVScriptParser, DeepNestingIsOneErrorNotAStackOverflow) {
 		EXPECT_NE(errors.back().find("Expected expression for variable initial value after \"=\"."), std::string::npos) << errors.back();
 	}
 
+	// A fault of the text inside the overflowed part is still reported; the grammar's are not.
+	{
+		Parser parser;
+		parser.parse(String::utf8(("var x = " + repeat("(", 300) + "\xC2\xA0" + "1" + repeat(")", 300) + "\n").c_str()), "res://deep.ov", false);
+		const Errors errors = errors_of(parser);
+		ASSERT_EQ(errors.size(), 2u);
+		EXPECT_NE(errors[0].find(too_deep), std::string::npos) << errors[0];
+		EXPECT_NE(errors[1].find("Invalid white space character U+00A0."), std::string::npos) << errors[1];
+	}
+
 	// Just under the limit, nesting is fine; an "elif" chain of any length is not nesting.
 	CheckedParse shallow(("var x = " + repeat("(", 200) + "1" + repeat(")", 200) + "\n").c_str());
 	EXPECT_TRUE(shallow.errors().empty());
