@@ -29,6 +29,7 @@ namespace {
 Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
+Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
 Ref<TranslationLoaderPO> resource_format_po;
@@ -48,6 +49,8 @@ void register_core_types() {
 	// The binary format comes first among the core's formats, ahead of imported assets.
 	resource_saver_binary.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_saver_binary);
+	resource_format_importer_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
 	resource_loader_binary.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_loader_binary);
 
@@ -91,6 +94,10 @@ void unregister_core_types() {
 	if (resource_loader_binary.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_loader_binary);
 		resource_loader_binary.unref();
+	}
+	if (resource_format_importer_saver.is_valid()) {
+		ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
+		resource_format_importer_saver.unref();
 	}
 	if (resource_saver_binary.is_valid()) {
 		ResourceSaver::remove_resource_format_saver(resource_saver_binary);

@@ -1,5 +1,6 @@
 #include "core/io/resource_importer.h"
 
+#include "core/io/config_file.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/os/os.h"
@@ -249,4 +250,17 @@ Ref<ResourceImporter> ResourceFormatImporter::get_importer_by_extension(const St
 		}
 	}
 	return best;
+}
+
+// The side file is rewritten in the config file's own layout; its comments are not kept.
+Error ResourceFormatImporterSaver::set_uid(const String &p_path, int64_t p_uid) {
+	Ref<ConfigFile> side_file;
+	side_file.instantiate();
+	const String side_path = p_path + ".import";
+	const Error err = side_file->load(side_path);
+	if (err != OK) {
+		return err;
+	}
+	side_file->set_value("remap", "uid", ResourceUID::id_to_text(p_uid));
+	return side_file->save(side_path);
 }

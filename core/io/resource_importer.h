@@ -6,6 +6,7 @@
 // ResourceFormatImporter is the format loader of every path that has such a side file: it reads the
 // side file and hands the load on to the copy under the source path, and answers the loader's
 // queries for such paths. ResourceImporter is the base of importers; the run-time registers none.
+// ResourceFormatImporterSaver rewrites the id in a side file.
 
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
@@ -85,4 +86,12 @@ public:
 
 	ResourceFormatImporter();
 	~ResourceFormatImporter() override;
+};
+
+// Only rewrites the id in an import side file; it accepts no resource, so saves never come to it.
+class ResourceFormatImporterSaver : public ResourceFormatSaver {
+	OVCLASS(ResourceFormatImporterSaver, ResourceFormatSaver);
+
+public:
+	Error set_uid(const String &p_path, int64_t p_uid) override;
 };

@@ -75,10 +75,17 @@ TEST(RegisterCoreTypes, ResourceClassesAndTheImportLoaderAreRegistered) {
 	}
 	EXPECT_EQ(importers, 1);
 	int binary_savers = 0;
+	int importer_savers = 0;
 	for (int i = 0; i < ResourceSaver::get_saver_count(); i++) {
 		binary_savers += ResourceSaver::get_saver(i)->is_class("ResourceFormatSaverBinary");
+		if (ResourceSaver::get_saver(i)->is_class("ResourceFormatImporterSaver")) {
+			importer_savers++;
+			ASSERT_GT(i, 0);
+			EXPECT_TRUE(ResourceSaver::get_saver(i - 1)->is_class("ResourceFormatSaverBinary")) << "the importer saver follows the binary saver";
+		}
 	}
 	EXPECT_EQ(binary_savers, 1);
+	EXPECT_EQ(importer_savers, 1);
 	unregister_core_types();
 	EXPECT_EQ(ResourceLoader::get_loader_count(), loaders_before);
 	EXPECT_EQ(ResourceSaver::get_saver_count(), 0);

@@ -1,12 +1,14 @@
 #include "core/io/resource_importer.h"
 
 #include "core/config/project_settings.h"
+#include "core/io/config_file.h"
 #include "core/os/thread.h"
 #include "tests/core/io/resource_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace resource_test;
@@ -129,6 +131,55 @@ TEST_F(ResourceImporterTest, SourcePathsLoadTheImportedCopy) {
 	EXPECT_TRUE(ResourceLoader::load("res://other.png", "", ResourceFormatLoader::CACHE_MODE_REUSE, &err).is_null());
 	EXPECT_EQ(err, ERR_FILE_UNRECOGNIZED);
 	EXPECT_FALSE(importer->is_import_valid("res://other.png"));
+}
+
+// Rewriting the id of a side file replaces only "uid" in "remap" and keeps every other key.
+TEST_F(ResourceImporterTest, ImporterSaverRewritesOnlyTheUid) {
+	std::ofstream(native("icon.png.import")) << "[remap]\n; generated\nimporter=\"texture\"\ntype=\"MemoryResource\"\nuid=\"uid://ba\"\npath=\"res://icon.ctex\"\n\n[deps]\nsource_file=\"res://icon.png\"\nuid=\"kept\"\n";
+	Ref<ResourceFormatImporterSaver> saver;
+	saver.instantiate();
+	const int64_t uid = 9223372036854775807LL;
+	ASSERT_EQ(saver->set_uid("res://icon.png", uid), OK);
+
+	EXPECT_EQ(importer->get_resource_uid("res://icon.png"), uid);
+	EXPECT_EQ(importer->get_internal_resource_path("res://icon.png"), "res://icon.ctex");
+	Ref<ConfigFile> side_file;
+	side_file.instantiate();
+	ASSERT_EQ(side_file->load("res://icon.png.import"), OK);
+	EXPECT_EQ(side_file->get_value("remap", "uid"), Variant(ResourceUID::id_to_text(uid)));
+	EXPECT_EQ(side_file->get_value("remap", "importer"), Variant("texture"));
+	EXPECT_EQ(side_file->get_value("remap", "type"), Variant("MemoryResource"));
+	EXPECT_EQ(side_file->get_value("remap", "path"), Variant("res://icon.ctex"));
+	EXPECT_EQ(side_file->get_value("deps", "source_file"), Variant("res://icon.png"));
+	EXPECT_EQ(side_file->get_value("deps", "uid"), Variant("kept"));
+	List<String> keys;
+	side_file->get_section_keys("remap", &keys);
+	EXPECT_EQ(keys.size(), 4);
+
+	// Without a side file the open error comes back and no side file is made.
+	EXPECT_EQ(saver->set_uid("res://other.png", uid), ERR_FILE_NOT_FOUND);
+	EXPECT_FALSE(std::filesystem::exists(native("other.png.import")));
+	// A side file that does not parse is left as it was.
+	std::ofstream(native("bad.png.import")) << "[remap\nuid=\"uid://ba\"\n";
+	EXPECT_NE(saver->set_uid("res://bad.png", uid), OK);
+	std::ifstream bad(native("bad.png.import"));
+	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(bad), {}), "[remap\nuid=\"uid://ba\"\n");
+}
+
+// The importer saver takes no save, even of a resource at a path with a side file.
+TEST_F(ResourceImporterTest, ResourceSaverNeverChoosesTheImporterSaver) {
+	std::ofstream(native("icon.png.import")) << "[remap]\ntype=\"MemoryResource\"\npath=\"res://icon.ctex\"\n";
+	Ref<ResourceFormatImporterSaver> saver;
+	saver.instantiate();
+	ResourceSaver::add_resource_format_saver(saver);
+	Ref<MemoryResource> res;
+	res.instantiate();
+	for (const char *path : { "res://icon.png", "res://icon.png.import", "res://icon.ctex" }) {
+		EXPECT_EQ(ResourceSaver::save(res, path), ERR_FILE_UNRECOGNIZED) << path;
+	}
+	ResourceSaver::remove_resource_format_saver(saver);
+	EXPECT_TRUE(std::filesystem::exists(native("icon.png.import")));
+	EXPECT_FALSE(std::filesystem::exists(native("icon.ctex")));
 }
 
 } // namespace
