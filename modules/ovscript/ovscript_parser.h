@@ -1115,10 +1115,13 @@ private:
 				parser(p_parser), base(p_parser->list_items.size()) {}
 		~ListCollector() { parser->list_items.resize(base); }
 		void push_back(Node *p_item) { parser->list_items.push_back(p_item); }
+		uint32_t size() const { return parser->list_items.size() - base; }
+		template <typename T>
+		T *get(uint32_t p_index) const { return static_cast<T *>(parser->list_items[base + p_index]); }
 		// Appends the items collected to r_vector and forgets them.
 		template <typename T>
 		void move_to(Vector<T *> &r_vector) {
-			const uint32_t count = parser->list_items.size() - base;
+			const uint32_t count = size();
 			if (count == 0) {
 				return;
 			}
@@ -1128,7 +1131,7 @@ private:
 			}
 			T **items = r_vector.ptrw() + start;
 			for (uint32_t i = 0; i < count; i++) {
-				items[i] = static_cast<T *>(parser->list_items[base + i]);
+				items[i] = get<T>(i);
 			}
 			parser->list_items.resize(base);
 		}

@@ -580,6 +580,8 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_array(ExpressionNode *p_pr
 OVScriptParser::ExpressionNode *OVScriptParser::parse_dictionary(ExpressionNode *p_previous_operand, bool p_can_assign) {
 	DictionaryNode *dictionary = make_node<DictionaryNode>();
 
+	// Keys and values, one after the other.
+	ListCollector pairs(this);
 	bool decided_style = false;
 	if (!check(Token::BRACE_CLOSE)) {
 		do {
@@ -653,9 +655,17 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_dictionary(ExpressionNode 
 			}
 
 			if (key != nullptr && value != nullptr) {
-				dictionary->elements.push_back({ key, value });
+				pairs.push_back(key);
+				pairs.push_back(value);
 			}
 		} while (match(Token::COMMA) && !is_at_end());
+	}
+	const uint32_t pair_count = pairs.size() / 2;
+	if (pair_count > 0 && dictionary->elements.resize(pair_count) == OK) {
+		DictionaryNode::Pair *elements = dictionary->elements.ptrw();
+		for (uint32_t i = 0; i < pair_count; i++) {
+			elements[i] = { pairs.get<ExpressionNode>(2 * i), pairs.get<ExpressionNode>(2 * i + 1) };
+		}
 	}
 	pop_multiline();
 	expect(Token::BRACE_CLOSE, R"(Expected closing "}" after dictionary elements.)");
