@@ -14,6 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -180,8 +184,15 @@ BenchBestTimes bench_json_times({
 
 // Times only making the result: what a pass returns is released after its time is taken, since a
 // parsed document outlives its parse and both sides free theirs differently (RapidJSON in one pool).
+// glibc hands the top of its heap back to the system when a release frees enough of it there, and the
+// next pass then pays for faulting those pages in again: a cost of the untimed release that falls on
+// whichever side's blocks happen to end the heap. Both sides keep their pages while their parses run.
 template <typename F>
 void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_t p_bytes, F p_pass) {
+#ifdef __GLIBC__
+	static const int DEFAULT_TRIM_THRESHOLD = 128 * 1024;
+	mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+#endif
 	double best = 0;
 	for (auto _ : p_state) {
 		const auto start = std::chrono::steady_clock::now();
@@ -193,6 +204,9 @@ void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_
 		p_state.ResumeTiming();
 		best = best == 0 || ns < best ? ns : best;
 	}
+#ifdef __GLIBC__
+	mallopt(M_TRIM_THRESHOLD, DEFAULT_TRIM_THRESHOLD);
+#endif
 	double &kept = bench_json_times.nanoseconds[p_name];
 	kept = kept == 0 || best < kept ? best : kept;
 	p_state.SetBytesProcessed(int64_t(p_state.iterations()) * p_bytes);

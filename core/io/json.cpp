@@ -6,6 +6,7 @@
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/templates/local_vector.h"
+#include "core/variant/variant_internal.h"
 
 const char *JSON::tk_name[TOKEN_MAX] = {
 	"'{'",
@@ -190,57 +191,169 @@ Error json_read_string(const char32_t *p_str, int &index, int &line, String &r_t
 	return OK;
 }
 
-} // namespace
+// The exact powers of ten a double holds; scaling by them rounds like the general reader.
+const double json_exact_powers_of_ten[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
-Error JSON::_get_token(const char32_t *p_str, int &index, int p_len, Token &r_token, int &line, String &r_err_str) {
-	if (p_len <= 0) {
-		r_err_str = "Unknown error getting token";
+// Reads the number that starts at p_str (a "-" or a digit). Plain decimals of up to 18 significant
+// digits whose scale is an exact power of ten are computed here exactly as the engine's float reader
+// computes them; anything else (an exponent, more digits) goes to that reader.
+double json_read_number(const char32_t *p_str, const char32_t **r_end) {
+	const char32_t *p = p_str;
+	const bool negative = *p == '-';
+	if (negative) {
+		p++;
+	}
+	const char32_t *digits = p;
+	int point = -1;
+	int size = 0;
+	for (;; size++) {
+		const char32_t c = p[size];
+		if (c < '0' || c > '9') {
+			if (c != '.' || point >= 0) {
+				break;
+			}
+			point = size;
+		}
+	}
+	const char32_t after = p[size];
+	int mantissa = point < 0 ? size : size - 1;
+	if (mantissa == 0 || after == 'e' || after == 'E' || size > 40) {
+		return String::to_float(p_str, r_end);
+	}
+	if (point < 0) {
+		point = size;
+	}
+	// Leading zeros only move the point.
+	int leading_zeros = 0;
+	int k = 0;
+	while (leading_zeros < mantissa && (digits[k] == '0' || digits[k] == '.')) {
+		if (digits[k] == '0') {
+			leading_zeros++;
+		}
+		k++;
+	}
+	const int significant = mantissa - leading_zeros;
+	const int exponent = point - leading_zeros - significant;
+	if (significant > 18 || exponent < -22 || exponent > 22) {
+		return String::to_float(p_str, r_end);
+	}
+	int32_t high = 0;
+	int32_t low = 0;
+	for (int used = significant; used > 0; used--) {
+		char32_t c = digits[k++];
+		if (c == '.') {
+			c = digits[k++];
+		}
+		if (used > 9) {
+			high = 10 * high + int32_t(c - '0');
+		} else {
+			low = 10 * low + int32_t(c - '0');
+		}
+	}
+	double fraction = (1.0e9 * high) + low;
+	if (fraction != 0.0) {
+		if (exponent < 0) {
+			fraction /= json_exact_powers_of_ten[-exponent];
+		} else {
+			fraction *= json_exact_powers_of_ten[exponent];
+		}
+	}
+	*r_end = digits + size;
+	return negative ? -fraction : fraction;
+}
+
+// The elements of the arrays being read, innermost last. Kept per thread between texts so that reading
+// does not allocate and free it each time; a large one is let go after its text.
+thread_local LocalVector<Variant> json_pending;
+const uint32_t JSON_PENDING_KEPT = 4096;
+
+// One pass over a text. Elements of the arrays being read wait on one shared stack, so that each array
+// is made once at its final size.
+struct JSONReader {
+	const char32_t *str = nullptr;
+	int len = 0;
+	int index = 0;
+	int &line;
+	String &err_str;
+	LocalVector<Variant> &pending = json_pending;
+	const uint32_t pending_base = json_pending.size();
+
+	JSON::TokenType token = JSON::TOKEN_EOF;
+	// The text of a string or the float of a number.
+	Variant token_value;
+	// The span of an identifier.
+	int word_start = 0;
+	int word_length = 0;
+
+	JSONReader(const String &p_json, int &r_line, String &r_err_str) :
+			str(p_json.get_data()), line(r_line), err_str(r_err_str) {
+		// Texts past 2^31 code points are out of reach of the int positions; they read as far as those go.
+		len = int(MIN(p_json.length(), int64_t(INT32_MAX)));
+	}
+	~JSONReader() {
+		// A failed read leaves its elements behind.
+		pending.resize(pending_base);
+		if (pending_base == 0 && pending.get_capacity() > JSON_PENDING_KEPT) {
+			pending = LocalVector<Variant>();
+		}
+	}
+
+	Error next_token();
+	Error parse_value(Variant &r_value, int p_depth);
+	Error parse_array(Array &r_array, int p_depth);
+	Error parse_object(Dictionary &r_object, int p_depth);
+};
+
+Error JSONReader::next_token() {
+	if (len <= 0) {
+		err_str = "Unknown error getting token";
 		return ERR_PARSE_ERROR;
 	}
 	while (true) {
-		const char32_t c = p_str[index];
+		const char32_t c = str[index];
 		switch (c) {
 			case 0:
-				r_token.type = TOKEN_EOF;
-				r_token.value = Variant();
+				token = JSON::TOKEN_EOF;
 				return OK;
 			case '\n':
 				line++;
 				index++;
 				continue;
 			case '{':
-				r_token.type = TOKEN_BRACE_OPEN;
+				token = JSON::TOKEN_BRACE_OPEN;
 				index++;
 				return OK;
 			case '}':
-				r_token.type = TOKEN_BRACE_CLOSE;
+				token = JSON::TOKEN_BRACE_CLOSE;
 				index++;
 				return OK;
 			case '[':
-				r_token.type = TOKEN_BRACKET_OPEN;
+				token = JSON::TOKEN_BRACKET_OPEN;
 				index++;
 				return OK;
 			case ']':
-				r_token.type = TOKEN_BRACKET_CLOSE;
+				token = JSON::TOKEN_BRACKET_CLOSE;
 				index++;
 				return OK;
 			case ':':
-				r_token.type = TOKEN_COLON;
+				token = JSON::TOKEN_COLON;
 				index++;
 				return OK;
 			case ',':
-				r_token.type = TOKEN_COMMA;
+				token = JSON::TOKEN_COMMA;
 				index++;
 				return OK;
 			case '"': {
 				index++;
-				String text;
-				const Error err = json_read_string(p_str, index, line, text, r_err_str);
+				// Read straight into the token's own string, so the text is never copied or counted again.
+				if (token_value.get_type() != Variant::STRING) {
+					token_value = String();
+				}
+				const Error err = json_read_string(str, index, line, *VariantInternal::get_string(&token_value), err_str);
 				if (err != OK) {
 					return err;
 				}
-				r_token.type = TOKEN_STRING;
-				r_token.value = std::move(text);
+				token = JSON::TOKEN_STRING;
 				return OK;
 			}
 			default:
@@ -253,185 +366,203 @@ Error JSON::_get_token(const char32_t *p_str, int &index, int p_len, Token &r_to
 		if (c == '-' || (c >= '0' && c <= '9')) {
 			// A sign with no digit after it consumes nothing; the next token then starts at the same
 			// "-" and the text always ends in a syntax error, never in a loop.
-			const char32_t *end = p_str + index;
-			const double number = String::to_float(p_str + index, &end);
-			index += int(end - (p_str + index));
-			r_token.type = TOKEN_NUMBER;
-			r_token.value = number;
+			const char32_t *end = str + index;
+			const double number = json_read_number(str + index, &end);
+			index += int(end - (str + index));
+			token = JSON::TOKEN_NUMBER;
+			token_value = number;
 			return OK;
 		}
 		if (json_is_ascii_letter(c)) {
 			int end = index;
-			while (json_is_ascii_letter(p_str[end])) {
+			while (json_is_ascii_letter(str[end])) {
 				end++;
 			}
-			String word;
-			word.copy_from_unchecked(p_str + index, end - index);
+			word_start = index;
+			word_length = end - index;
 			index = end;
-			r_token.type = TOKEN_IDENTIFIER;
-			r_token.value = std::move(word);
+			token = JSON::TOKEN_IDENTIFIER;
 			return OK;
 		}
-		r_err_str = "Unexpected character";
+		err_str = "Unexpected character";
 		return ERR_PARSE_ERROR;
 	}
 }
 
-Error JSON::_parse_value(Variant &value, Token &token, const char32_t *p_str, int &index, int p_len, int &line, int p_depth, String &r_err_str) {
+_FORCE_INLINE_ bool json_word_is(const char32_t *p_word, int p_length, const char *p_text) {
+	int i = 0;
+	for (; i < p_length; i++) {
+		if (p_text[i] == 0 || p_word[i] != char32_t(p_text[i])) {
+			return false;
+		}
+	}
+	return p_text[i] == 0;
+}
+
+Error JSONReader::parse_value(Variant &r_value, int p_depth) {
 	if (p_depth > Variant::MAX_RECURSION_DEPTH) {
-		r_err_str = "JSON structure is too deep";
+		err_str = "JSON structure is too deep";
 		return ERR_OUT_OF_MEMORY;
 	}
-	switch (token.type) {
-		case TOKEN_BRACE_OPEN: {
+	switch (token) {
+		case JSON::TOKEN_BRACE_OPEN: {
 			Dictionary d;
-			const Error err = _parse_object(d, p_str, index, p_len, line, p_depth + 1, r_err_str);
+			const Error err = parse_object(d, p_depth + 1);
 			if (err != OK) {
 				return err;
 			}
-			value = std::move(d);
+			r_value = std::move(d);
 			return OK;
 		}
-		case TOKEN_BRACKET_OPEN: {
+		case JSON::TOKEN_BRACKET_OPEN: {
 			Array a;
-			const Error err = _parse_array(a, p_str, index, p_len, line, p_depth + 1, r_err_str);
+			const Error err = parse_array(a, p_depth + 1);
 			if (err != OK) {
 				return err;
 			}
-			value = std::move(a);
+			r_value = std::move(a);
 			return OK;
 		}
-		case TOKEN_IDENTIFIER: {
-			const String &id = *VariantInternal::get_string(&token.value);
-			if (id == "true") {
-				value = true;
-			} else if (id == "false") {
-				value = false;
-			} else if (id == "null") {
-				value = Variant();
+		case JSON::TOKEN_IDENTIFIER: {
+			const char32_t *word = str + word_start;
+			if (json_word_is(word, word_length, "true")) {
+				r_value = true;
+			} else if (json_word_is(word, word_length, "false")) {
+				r_value = false;
+			} else if (json_word_is(word, word_length, "null")) {
+				r_value = Variant();
 			} else {
-				r_err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
+				String id;
+				id.copy_from_unchecked(word, word_length);
+				err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
 				return ERR_PARSE_ERROR;
 			}
 			return OK;
 		}
-		case TOKEN_STRING:
-		case TOKEN_NUMBER:
-			value = std::move(token.value);
+		case JSON::TOKEN_STRING:
+		case JSON::TOKEN_NUMBER:
+			r_value = std::move(token_value);
 			return OK;
 		default:
-			r_err_str = vformat("Expected value, got '%s'", String(tk_name[token.type]));
+			err_str = vformat("Expected value, got '%s'", String(JSON::tk_name[token]));
 			return ERR_PARSE_ERROR;
 	}
 }
 
-Error JSON::_parse_array(Array &array, const char32_t *p_str, int &index, int p_len, int &line, int p_depth, String &r_err_str) {
-	Token token;
+Error JSONReader::parse_array(Array &r_array, int p_depth) {
+	const uint32_t first = pending.size();
 	bool need_comma = false;
-	while (index < p_len) {
-		Error err = _get_token(p_str, index, p_len, token, line, r_err_str);
+	while (index < len) {
+		Error err = next_token();
 		if (err != OK) {
 			return err;
 		}
-		if (token.type == TOKEN_BRACKET_CLOSE) {
+		if (token == JSON::TOKEN_BRACKET_CLOSE) {
+			const uint32_t count = pending.size() - first;
+			if (count > 0) {
+				if (r_array.resize(int(count)) != OK) {
+					err_str = "Out of memory";
+					return ERR_OUT_OF_MEMORY;
+				}
+				Variant *elements = &*r_array.begin();
+				for (uint32_t i = 0; i < count; i++) {
+					elements[i] = std::move(pending[first + i]);
+				}
+				pending.resize(first);
+			}
 			return OK;
 		}
 		if (need_comma) {
-			if (token.type != TOKEN_COMMA) {
-				r_err_str = "Expected ','";
+			if (token != JSON::TOKEN_COMMA) {
+				err_str = "Expected ','";
 				return ERR_PARSE_ERROR;
 			}
 			need_comma = false;
 			continue;
 		}
+		// The value is read aside: an inner array pushes onto the same stack and may move it.
 		Variant v;
-		err = _parse_value(v, token, p_str, index, p_len, line, p_depth, r_err_str);
+		err = parse_value(v, p_depth);
 		if (err != OK) {
 			return err;
 		}
-		array.push_back(v);
+		pending.resize(pending.size() + 1);
+		pending[pending.size() - 1] = std::move(v);
 		need_comma = true;
 	}
-	r_err_str = "Expected ']'";
+	err_str = "Expected ']'";
 	return ERR_PARSE_ERROR;
 }
 
-Error JSON::_parse_object(Dictionary &object, const char32_t *p_str, int &index, int p_len, int &line, int p_depth, String &r_err_str) {
-	bool at_key = true;
+Error JSONReader::parse_object(Dictionary &r_object, int p_depth) {
 	Variant key;
-	Token token;
 	bool need_comma = false;
-	while (index < p_len) {
-		if (at_key) {
-			Error err = _get_token(p_str, index, p_len, token, line, r_err_str);
-			if (err != OK) {
-				return err;
-			}
-			if (token.type == TOKEN_BRACE_CLOSE) {
-				return OK;
-			}
-			if (need_comma) {
-				if (token.type != TOKEN_COMMA) {
-					r_err_str = "Expected '}' or ','";
-					return ERR_PARSE_ERROR;
-				}
-				need_comma = false;
-				continue;
-			}
-			if (token.type != TOKEN_STRING) {
-				r_err_str = "Expected key";
-				return ERR_PARSE_ERROR;
-			}
-			key = std::move(token.value);
-			err = _get_token(p_str, index, p_len, token, line, r_err_str);
-			if (err != OK) {
-				return err;
-			}
-			if (token.type != TOKEN_COLON) {
-				r_err_str = "Expected ':'";
-				return ERR_PARSE_ERROR;
-			}
-			at_key = false;
-		} else {
-			Error err = _get_token(p_str, index, p_len, token, line, r_err_str);
-			if (err != OK) {
-				return err;
-			}
-			Variant v;
-			err = _parse_value(v, token, p_str, index, p_len, line, p_depth, r_err_str);
-			if (err != OK) {
-				return err;
-			}
-			// A repeated key takes the new value in the place of the first.
-			object[key] = std::move(v);
-			need_comma = true;
-			at_key = true;
+	while (index < len) {
+		Error err = next_token();
+		if (err != OK) {
+			return err;
 		}
+		if (token == JSON::TOKEN_BRACE_CLOSE) {
+			return OK;
+		}
+		if (need_comma) {
+			if (token != JSON::TOKEN_COMMA) {
+				err_str = "Expected '}' or ','";
+				return ERR_PARSE_ERROR;
+			}
+			need_comma = false;
+			continue;
+		}
+		if (token != JSON::TOKEN_STRING) {
+			err_str = "Expected key";
+			return ERR_PARSE_ERROR;
+		}
+		key = std::move(token_value);
+		err = next_token();
+		if (err != OK) {
+			return err;
+		}
+		if (token != JSON::TOKEN_COLON) {
+			err_str = "Expected ':'";
+			return ERR_PARSE_ERROR;
+		}
+		if (index >= len) {
+			break;
+		}
+		err = next_token();
+		if (err != OK) {
+			return err;
+		}
+		Variant v;
+		err = parse_value(v, p_depth);
+		if (err != OK) {
+			return err;
+		}
+		// A repeated key takes the new value in the place of the first.
+		r_object[key] = std::move(v);
+		need_comma = true;
 	}
-	r_err_str = "Expected '}'";
+	err_str = "Expected '}'";
 	return ERR_PARSE_ERROR;
 }
+
+} // namespace
 
 Error JSON::_parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int &r_err_line) {
-	const char32_t *str = p_json.get_data();
-	int index = 0;
-	// Texts past 2^31 code points are out of reach of the int positions; they read as far as those go.
-	const int len = int(MIN(p_json.length(), int64_t(INT32_MAX)));
 	r_err_line = 0;
-
-	Token token;
-	Error err = _get_token(str, index, len, token, r_err_line, r_err_str);
+	JSONReader reader(p_json, r_err_line, r_err_str);
+	Error err = reader.next_token();
 	if (err != OK) {
 		return err;
 	}
-	err = _parse_value(r_ret, token, str, index, len, r_err_line, 0, r_err_str);
+	err = reader.parse_value(r_ret, 0);
 	if (err != OK) {
 		return err;
 	}
-	if (index < len) {
+	if (reader.index < reader.len) {
 		// Only white space may follow the value; a zero code point ends the text early.
-		err = _get_token(str, index, len, token, r_err_line, r_err_str);
-		if (err != OK || token.type != TOKEN_EOF) {
+		err = reader.next_token();
+		if (err != OK || reader.token != TOKEN_EOF) {
 			r_err_str = "Expected 'EOF'";
 			r_ret = Variant();
 			return ERR_PARSE_ERROR;

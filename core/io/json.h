@@ -3,7 +3,7 @@
 // JSON: the resource that carries a JSON document, and the JSON text formats of values.
 //
 // The reader (json.cpp) is a recursive-descent parser over the code points of a String with a tokenizer
-// of its own. It is more lenient than the standard in fixed ways that stored files rely on: a comma may
+// of its own; it builds each string once from its span and each array once at its final size. It is more lenient than the standard in fixed ways that stored files rely on: a comma may
 // end an object or array, strings may hold raw control characters, every code point below 33 is white
 // space and numbers may have leading zeros or end in their point. Numbers are always read as floats.
 // It stops at the first error with a message and the count of line feeds read before it (0-based).
@@ -45,12 +45,6 @@ public:
 		TOKEN_MAX
 	};
 
-	struct Token {
-		TokenType type = TOKEN_EOF;
-		// The text of a string or identifier, the float of a number, Nil otherwise.
-		Variant value;
-	};
-
 	static const char *tk_name[TOKEN_MAX];
 
 private:
@@ -58,11 +52,6 @@ private:
 	Variant data;
 	String error_message;
 	int error_line = 0;
-
-	static Error _get_token(const char32_t *p_str, int &index, int p_len, Token &r_token, int &line, String &r_err_str);
-	static Error _parse_value(Variant &value, Token &token, const char32_t *p_str, int &index, int p_len, int &line, int p_depth, String &r_err_str);
-	static Error _parse_array(Array &array, const char32_t *p_str, int &index, int p_len, int &line, int p_depth, String &r_err_str);
-	static Error _parse_object(Dictionary &object, const char32_t *p_str, int &index, int p_len, int &line, int p_depth, String &r_err_str);
 
 	static Variant _from_native(const Variant &p_variant, bool p_full_objects, int p_depth);
 	static Variant _to_native(const Variant &p_json, bool p_allow_objects, int p_depth);

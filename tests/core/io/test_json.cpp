@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace test_json {
@@ -97,6 +98,8 @@ TEST(JSONParse, ErrorsGiveTheirMessageAndZeroBasedLine) {
 		{ "{\"a\" 2}", ERR_PARSE_ERROR, "Expected ':'", 0 },
 		{ "{\"a\":1 \"b\":2}", ERR_PARSE_ERROR, "Expected '}' or ','", 0 },
 		{ "{\"a\":1", ERR_PARSE_ERROR, "Expected '}'", 0 },
+		{ "{\"a\"", ERR_PARSE_ERROR, "Expected ':'", 0 },
+		{ "{\"a\":", ERR_PARSE_ERROR, "Expected '}'", 0 },
 		{ "[1", ERR_PARSE_ERROR, "Expected ']'", 0 },
 		{ "True", ERR_PARSE_ERROR, "Expected 'true', 'false', or 'null', got 'True'", 0 },
 		{ "nan", ERR_PARSE_ERROR, "Expected 'true', 'false', or 'null', got 'nan'", 0 },
@@ -130,6 +133,33 @@ TEST(JSONParse, ErrorsGiveTheirMessageAndZeroBasedLine) {
 	EXPECT_EQ(int(out), 5);
 	EXPECT_EQ(JSON::_parse_string("[1] x", out, message, line), ERR_PARSE_ERROR);
 	EXPECT_EQ(out.get_type(), Variant::NIL);
+}
+
+// Every number is the engine's float reading of its text, to the bit, whether short or long.
+TEST(JSONParse, NumbersReadAsTheFloatReaderReadsThem) {
+	const char *numbers[] = {
+		"0", "-0", "0.0", "-0.000", "007", "1.", "-.5", "00.00120", "123456789012345", "-123.456789012345",
+		"0.1", "0.3", "2.675", "1234567890.123456789", "123456789012345678", "1234567890123456789",
+		"0.000000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
+		"10000000000000000000000", "100000000000000000000000", "9007199254740993", "1e5", "1.5E-3",
+		"4.35465e+22", "-72.123456789012345678", "505874924095815681", "1372701600000",
+	};
+	for (const char *number : numbers) {
+		const String text = String(number);
+		const ParseResult r = parse(text);
+		ASSERT_EQ(r.err, OK) << number;
+		const double expected = text.to_float();
+		const double got = r.value;
+		EXPECT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0) << number;
+	}
+}
+
+// Arrays are gathered on one stack shared by the nesting levels; a failed text leaves nothing behind.
+TEST(JSONParse, NestedArraysKeepTheirElements) {
+	EXPECT_EQ(parse("[[1,[2,3]],[4,").err, ERR_PARSE_ERROR);
+	const ParseResult r = parse("[[],[1,[2,{\"a\":[3,4]}],5],6]");
+	ASSERT_EQ(r.err, OK) << r.message;
+	EXPECT_EQ(s(JSON::stringify(r.value, "", false)), "[[],[1.0,[2.0,{\"a\":[3.0,4.0]}],5.0],6.0]");
 }
 
 TEST(JSONParse, NestingIsLimited) {
