@@ -482,6 +482,7 @@ OVScriptParser::FunctionNode *OVScriptParser::parse_function(bool p_is_static) {
 
 void OVScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNode *p_body, const char *p_type) {
 	if (!check(Token::PARENTHESIS_CLOSE) && !is_at_end()) {
+		ListCollector parameters(this);
 		bool default_used = false;
 		do {
 			if (check(Token::PARENTHESIS_CLOSE)) {
@@ -502,11 +503,12 @@ void OVScriptParser::parse_function_signature(FunctionNode *p_function, SuiteNod
 			if (p_function->parameters_indices.has(name)) {
 				push_error(vformat(R"(Parameter with name "%s" was already declared for this %s.)", name, p_type));
 			} else {
-				p_function->parameters_indices[name] = p_function->parameters.size();
-				p_function->parameters.push_back(parameter);
+				p_function->parameters_indices[name] = p_function->parameters.size() + parameters.size();
+				parameters.push_back(parameter);
 				p_body->add_local(SuiteNode::Local(parameter, enclosing_function));
 			}
 		} while (match(Token::COMMA));
+		parameters.move_to(p_function->parameters);
 	}
 
 	pop_multiline();
