@@ -184,14 +184,16 @@ BenchBestTimes bench_json_times({
 
 // Times only making the result: what a pass returns is released after its time is taken, since a
 // parsed document outlives its parse and both sides free theirs differently (RapidJSON in one pool).
-// glibc hands the top of its heap back to the system when a release frees enough of it there, and the
-// next pass then pays for faulting those pages in again: a cost of the untimed release that falls on
-// whichever side's blocks happen to end the heap. Both sides keep their pages while their parses run.
+// glibc hands the top of its heap back to the system when a release frees enough of it there, and maps
+// large blocks afresh each time, and the next pass then pays for faulting those pages in again: a cost
+// of the untimed release that falls on whichever side's blocks happen to end the heap. Both sides keep
+// their pages while their parses run; glibc's fixed defaults are set back after.
 template <typename F>
 void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_t p_bytes, F p_pass) {
 #ifdef __GLIBC__
-	static const int DEFAULT_TRIM_THRESHOLD = 128 * 1024;
+	static const int DEFAULT_THRESHOLD = 128 * 1024;
 	mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
 #endif
 	double best = 0;
 	for (auto _ : p_state) {
@@ -205,7 +207,8 @@ void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_
 		best = best == 0 || ns < best ? ns : best;
 	}
 #ifdef __GLIBC__
-	mallopt(M_TRIM_THRESHOLD, DEFAULT_TRIM_THRESHOLD);
+	mallopt(M_TRIM_THRESHOLD, DEFAULT_THRESHOLD);
+	mallopt(M_MMAP_THRESHOLD, DEFAULT_THRESHOLD);
 #endif
 	double &kept = bench_json_times.nanoseconds[p_name];
 	kept = kept == 0 || best < kept ? best : kept;
