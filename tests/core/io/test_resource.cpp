@@ -244,7 +244,7 @@ TEST(Resource, BuiltInPathsAndSceneUniqueIds) {
 	const struct {
 		const char *path;
 		bool built_in;
-	} cases[] = { { "", true }, { "res://scene.tscn::Mesh_1", true }, { "local://3", true }, { "res://own.res", false } };
+	} cases[] = { { "", true }, { "res://scene.res::Mesh_1", true }, { "local://3", true }, { "res://own.res", false } };
 	for (const auto &c : cases) {
 		res->set_path_cache(c.path);
 		EXPECT_EQ(res->is_built_in(), c.built_in) << c.path;

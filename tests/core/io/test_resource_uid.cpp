@@ -78,10 +78,10 @@ TEST(ResourceUID, TableAndCacheFile) {
 	TestOS os; // The random source draws its seed through the OS.
 	ResourceUID registry;
 	ReportCapture capture;
-	registry.add_id(5, "res://a.tres");
-	registry.add_id(5, "res://b.tres");
-	EXPECT_EQ(registry.get_id_path(5), "res://a.tres");
-	registry.set_id(6, "res://c.tres");
+	registry.add_id(5, "res://a.res");
+	registry.add_id(5, "res://b.res");
+	EXPECT_EQ(registry.get_id_path(5), "res://a.res");
+	registry.set_id(6, "res://c.res");
 	EXPECT_FALSE(registry.has_id(6));
 	EXPECT_EQ(registry.get_id_path(-1), "");
 	EXPECT_TRUE(capture.has_error("Condition \"p_id == INVALID_ID\" is true. Returning: String()"));
