@@ -49,6 +49,15 @@ void read_numbers(const Ref<FileAccess> &p_f, T *r_values, uint64_t p_count) {
 	}
 }
 
+// Reads a packed array of p_count numbers stored as T.
+template <typename T>
+Vector<T> read_number_array(const Ref<FileAccess> &p_f, uint64_t p_count) {
+	Vector<T> array;
+	array.resize(p_count);
+	read_numbers<T>(p_f, array.ptrw(), p_count);
+	return array;
+}
+
 // Reads p_count reals (floats, or doubles narrowed when the file stores doubles).
 void read_reals(const Ref<FileAccess> &p_f, bool p_doubles, real_t *r_values, uint64_t p_count) {
 	if (!p_doubles) {
@@ -253,37 +262,25 @@ Error ResourceLoaderBinary::_parse_packed_array(uint32_t p_tag, Variant &r_v) {
 			if (!_count_fits(len, 4)) {
 				return error;
 			}
-			Vector<int32_t> array;
-			array.resize(len);
-			read_numbers<int32_t>(f, array.ptrw(), len);
-			r_v = array;
+			r_v = read_number_array<int32_t>(f, len);
 		} break;
 		case VARIANT_PACKED_INT64_ARRAY: {
 			if (!_count_fits(len, 8)) {
 				return error;
 			}
-			Vector<int64_t> array;
-			array.resize(len);
-			read_numbers<int64_t>(f, array.ptrw(), len);
-			r_v = array;
+			r_v = read_number_array<int64_t>(f, len);
 		} break;
 		case VARIANT_PACKED_FLOAT32_ARRAY: {
 			if (!_count_fits(len, 4)) {
 				return error;
 			}
-			Vector<float> array;
-			array.resize(len);
-			read_numbers<float>(f, array.ptrw(), len);
-			r_v = array;
+			r_v = read_number_array<float>(f, len);
 		} break;
 		case VARIANT_PACKED_FLOAT64_ARRAY: {
 			if (!_count_fits(len, 8)) {
 				return error;
 			}
-			Vector<double> array;
-			array.resize(len);
-			read_numbers<double>(f, array.ptrw(), len);
-			r_v = array;
+			r_v = read_number_array<double>(f, len);
 		} break;
 		case VARIANT_PACKED_STRING_ARRAY: {
 			if (!_count_fits(len, 4)) {
