@@ -12,6 +12,7 @@
 
 #include "core/variant/variant_call.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_allocator_refusal.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/core/variant/variant_native_support.h"
 

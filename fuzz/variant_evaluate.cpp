@@ -8,6 +8,7 @@
 #include "core/object/object.h"
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
+#include "fuzz/fuzz_allocator_refusal.h"
 #include "fuzz/fuzz_support.h"
 #include "tests/core/variant/variant_op_test_support.h"
 #include "tests/test_os.h"

@@ -21,6 +21,7 @@
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
 #include "core/variant/variant_setget.h"
+#include "fuzz/fuzz_allocator_refusal.h"
 #include "fuzz/fuzz_quiet.h"
 
 #include <cmath>
