@@ -1,0 +1,136 @@
+#include "core/debugger/engine_debugger.h"
+#include "core/variant/variant.h"
+
+#include "tests/report_capture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A debugger with no transport, to reach the member operations.
+class RecordingDebugger : public EngineDebugger {
+public:
+	int polls = 0;
+	void poll_events(bool p_is_idle) override { polls++; }
+	void send_message(const String &p_msg, const Array &p_data) override {}
+	void send_error(const String &p_func, const String &p_file, int p_line, const String &p_err, const String &p_descr, bool p_editor_notify, ErrorHandlerType p_type) override {}
+	void debug(bool p_can_continue, bool p_is_error_breakpoint) override {}
+};
+
+struct Calls {
+	std::vector<std::string> log;
+};
+
+void record_toggle(void *p_user, bool p_enable, const Array &p_opts) {
+	((Calls *)p_user)->log.push_back(std::string("toggle ") + (p_enable ? "on " : "off ") + std::to_string(p_opts.size()));
+}
+void record_add(void *p_user, const Array &p_data) {
+	((Calls *)p_user)->log.push_back("add " + std::to_string(p_data.size()));
+}
+void record_tick(void *p_user, double p_frame, double p_process, double p_physics, double p_step) {
+	char text[96];
+	snprintf(text, sizeof(text), "tick %g %g %g %g", p_frame, p_process, p_physics, p_step);
+	((Calls *)p_user)->log.push_back(text);
+}
+Error record_capture(void *p_user, const String &p_msg, const Array &p_data, bool &r_captured) {
+	((Calls *)p_user)->log.push_back("capture " + std::string(p_msg.utf8().get_data()));
+	r_captured = true;
+	return ERR_BUSY;
+}
+
+class EngineDebuggerRegistry : public testing::Test {
+protected:
+	void TearDown() override { EngineDebugger::deinitialize(); }
+};
+
+TEST_F(EngineDebuggerRegistry, ProfilersSwitchThroughTheirToggleAndTickOnlyWhenActive) {
+	Calls calls;
+	RecordingDebugger debugger;
+	EngineDebugger::register_profiler("a", EngineDebugger::Profiler(&calls, record_toggle, record_add, record_tick));
+	// A profiler without a toggle still follows profiler_enable.
+	EngineDebugger::register_profiler("b", EngineDebugger::Profiler(&calls, nullptr, nullptr, record_tick));
+	EngineDebugger::register_profiler("c", EngineDebugger::Profiler(&calls, record_toggle, nullptr, record_tick));
+
+	Array opts;
+	opts.push_back(1);
+	debugger.profiler_enable("a", true, opts);
+	debugger.profiler_enable("b", true);
+	EXPECT_TRUE(EngineDebugger::is_profiling("a"));
+	EXPECT_TRUE(EngineDebugger::is_profiling("b"));
+	EXPECT_FALSE(EngineDebugger::is_profiling("c"));
+	EXPECT_FALSE(EngineDebugger::is_profiling("missing"));
+
+	debugger.iteration(16667, 5000, 2000, 0.0166);
+	EngineDebugger::profiler_add_frame_data("a", opts);
+	// An inactive profiler is switched off silently; an active one is told before it goes.
+	EngineDebugger::unregister_profiler("c");
+	EngineDebugger::unregister_profiler("a");
+	EXPECT_FALSE(EngineDebugger::has_profiler("a"));
+	EXPECT_TRUE(EngineDebugger::has_profiler("b"));
+
+	const std::vector<std::string> expected = {
+		"toggle on 1",
+		"tick 0.016667 0.005 0.002 0.0166",
+		"tick 0.016667 0.005 0.002 0.0166",
+		"add 1",
+		"toggle off 0",
+	};
+	EXPECT_EQ(calls.log, expected);
+	EXPECT_EQ(debugger.polls, 1);
+}
+
+TEST_F(EngineDebuggerRegistry, MisuseIsReportedAndChangesNothing) {
+	Calls calls;
+	RecordingDebugger debugger;
+	ReportCapture reports;
+	EngineDebugger::register_profiler("p", EngineDebugger::Profiler(&calls, record_toggle, nullptr, nullptr));
+	EngineDebugger::register_profiler("p", EngineDebugger::Profiler());
+	EngineDebugger::unregister_profiler("none");
+	debugger.profiler_enable("none", true);
+	EngineDebugger::profiler_add_frame_data("none", Array());
+	EngineDebugger::register_message_capture("cap", EngineDebugger::Capture(&calls, record_capture));
+	EngineDebugger::register_message_capture("cap", EngineDebugger::Capture());
+	EngineDebugger::unregister_message_capture("none");
+
+	bool captured = true;
+	EXPECT_EQ(debugger.capture_parse("none", "x", Array(), captured), ERR_UNCONFIGURED);
+	EXPECT_FALSE(captured);
+	EXPECT_EQ(debugger.capture_parse("cap", "msg", Array(), captured), ERR_BUSY);
+	EXPECT_TRUE(captured);
+
+	std::vector<std::string> messages;
+	for (const ReportCapture::Report &r : reports.reports) {
+		messages.push_back(r.message);
+	}
+	const std::vector<std::string> expected = {
+		"Profiler already registered: 'p'.",
+		"Profiler not registered: 'none'.",
+		"Can't change profiler state, no profiler: 'none'.",
+		"Can't add frame data, no profiler: 'none'.",
+		"Capture already registered: 'cap'.",
+		"Capture not registered: 'none'.",
+		"Capture not registered: 'none'.",
+	};
+	EXPECT_EQ(messages, expected);
+	EXPECT_EQ(calls.log, std::vector<std::string>{ "capture msg" });
+}
+
+TEST_F(EngineDebuggerRegistry, LinePollPollsOnTheFirstCallAndEvery2048th) {
+	RecordingDebugger debugger;
+	for (int i = 0; i < 4097; i++) {
+		debugger.line_poll();
+	}
+	EXPECT_EQ(debugger.polls, 3);
+}
+
+TEST_F(EngineDebuggerRegistry, NoDebuggerStartsAndDeinitializeEmptiesTheRegistries) {
+	EngineDebugger::initialize("local://", false, Vector<String>(), nullptr);
+	EXPECT_FALSE(EngineDebugger::is_active());
+	EngineDebugger::register_message_capture("cap", EngineDebugger::Capture());
+	EngineDebugger::register_profiler("p", EngineDebugger::Profiler());
+	EngineDebugger::deinitialize();
+	EXPECT_FALSE(EngineDebugger::has_capture("cap"));
+	EXPECT_FALSE(EngineDebugger::has_profiler("p"));
+}
+
+} // namespace
