@@ -5,21 +5,7 @@
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
-
-// The source revision compiled into the program; the build may define it.
-#ifndef ORVID_VERSION_HASH
-#define ORVID_VERSION_HASH ""
-#endif
-
-// The version of this engine. The hex form packs major, minor and patch into one byte each.
-struct EngineVersion {
-	static constexpr int MAJOR = 4;
-	static constexpr int MINOR = 4;
-	static constexpr int PATCH = 0;
-	static constexpr int HEX = (MAJOR << 16) | (MINOR << 8) | PATCH;
-	static constexpr const char *STATUS = "stable";
-	static constexpr const char *BUILD = "custom_build";
-};
+#include "core/version.h"
 
 Engine::Singleton::Singleton(const StringName &p_name, Object *p_object, const StringName &p_class_name) :
         name(p_name),
@@ -189,9 +175,9 @@ Dictionary Engine::get_version_info() const {
 	dict["status"] = EngineVersion::STATUS;
 	dict["build"] = EngineVersion::BUILD;
 
-	const String hash = ORVID_VERSION_HASH;
+	const String hash = EngineVersion::HASH;
 	dict["hash"] = hash.is_empty() ? String("unknown") : hash;
-	dict["timestamp"] = 0;
+	dict["timestamp"] = EngineVersion::TIMESTAMP;
 
 	String text = itos(EngineVersion::MAJOR) + "." + itos(EngineVersion::MINOR);
 	if (EngineVersion::PATCH != 0) {

@@ -50,6 +50,8 @@ private:
 	int32_t max_physics_steps_per_frame = 8;
 	std::atomic<double> physics_interpolation_fraction = 0;
 	int32_t gpu_index = -1;
+	bool use_validation_layers = false;
+	bool generate_spirv_debug_info = false;
 
 	std::atomic<uint64_t> process_frames = 0;
 	std::atomic<bool> in_physics_frame = false;
@@ -101,7 +103,14 @@ public:
 	void set_frame_delay(uint32_t p_msec);
 	uint32_t get_frame_delay() const;
 
+	// Start-up's "--gpu-index", "--gpu-validation" and "--generate-spirv-debug-info"; only a rendering
+	// device reads them.
+	void set_gpu_index(int p_index) { gpu_index = p_index; }
 	int get_gpu_index() const { return gpu_index; }
+	void set_use_validation_layers(bool p_enabled) { use_validation_layers = p_enabled; }
+	bool is_validation_layers_enabled() const { return use_validation_layers; }
+	void set_generate_spirv_debug_info(bool p_enabled) { generate_spirv_debug_info = p_enabled; }
+	bool is_generate_spirv_debug_info_enabled() const { return generate_spirv_debug_info; }
 	String get_architecture_name() const;
 
 	void set_print_to_stdout(bool p_enabled);
@@ -109,7 +118,9 @@ public:
 	void set_print_error_messages(bool p_enabled);
 	bool is_printing_error_messages() const;
 
-	// Start-up's "--no-header" silences these.
+	// Start-up's "--no-header" and "application/run/print_header" silence these.
+	void set_print_header(bool p_enabled) { print_header_enabled = p_enabled; }
+	bool is_printing_header() const { return print_header_enabled; }
 	void print_header(const String &p_string) const;
 	void print_header_rich(const String &p_string) const;
 

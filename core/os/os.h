@@ -85,6 +85,8 @@ private:
 	bool allow_hidpi = false;
 	bool allow_per_pixel_transparency = false;
 	bool writing_movie = false;
+	bool stdout_debug = false;
+	bool embedded_in_editor = false;
 	CompositeLogger *logger = nullptr;
 	bool restart_on_exit = false;
 	List<String> restart_commandline;
@@ -304,6 +306,12 @@ public:
 	void set_restart_on_exit(bool p_restart, const List<String> &p_restart_arguments);
 	bool is_restart_on_exit_set() const { return restart_on_exit; }
 	List<String> get_restart_on_exit_arguments() const { return restart_commandline; }
+
+	// Start-up's "--debug" and "--wid".
+	void set_stdout_debug(bool p_enabled) { stdout_debug = p_enabled; }
+	bool is_stdout_debug_enabled() const { return stdout_debug; }
+	void set_embedded_in_editor(bool p_embedded) { embedded_in_editor = p_embedded; }
+	bool is_embedded_in_editor() const { return embedded_in_editor; }
 
 	// Start-up's "--benchmark" options; nothing else in this build reads them.
 	void set_use_benchmark(bool p_use_benchmark) { use_benchmark = p_use_benchmark; }
