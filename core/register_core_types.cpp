@@ -1,6 +1,8 @@
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/core_bind.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
@@ -17,11 +19,14 @@
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
+#include "core/io/resource_uid.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
 #include "core/math/expression.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/worker_thread_pool.h"
+#include "core/os/os.h"
+#include "core/os/time.h"
 #include "core/string/translation_server.h"
 
 namespace {
@@ -34,9 +39,18 @@ Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
 Ref<TranslationLoaderPO> resource_format_po;
 
+Time *time_singleton = nullptr;
+ResourceUID *resource_uid = nullptr;
+WorkerThreadPool *worker_thread_pool = nullptr;
+
+core_bind::OS *os_wrapper = nullptr;
+core_bind::Engine *engine_wrapper = nullptr;
+core_bind::special::ClassDB *class_db_wrapper = nullptr;
+
 } // namespace
 
 void register_core_types() {
+	time_singleton = memnew(Time);
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<MissingResource>();
 	ClassDB::register_class<ResourceFormatLoader>();
@@ -79,9 +93,34 @@ void register_core_types() {
 
 	resource_format_importer.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_format_importer);
+
+	resource_uid = memnew(ResourceUID);
+
+	// The script-facing wrappers; scripts reach them once they are published as singletons.
+	os_wrapper = memnew(core_bind::OS);
+	engine_wrapper = memnew(core_bind::Engine);
+	class_db_wrapper = memnew(core_bind::special::ClassDB);
+
+	// Its threads start later, with the project's worker-pool settings.
+	worker_thread_pool = memnew(WorkerThreadPool);
 }
 
 void unregister_core_types() {
+	if (worker_thread_pool) {
+		memdelete(worker_thread_pool);
+		worker_thread_pool = nullptr;
+	}
+	// The wrappers go in the reverse of their creation order.
+	for (Object **wrapper : { (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper }) {
+		if (*wrapper) {
+			memdelete(*wrapper);
+			*wrapper = nullptr;
+		}
+	}
+	if (resource_uid) {
+		memdelete(resource_uid);
+		resource_uid = nullptr;
+	}
 	ResourceSaver::remove_resource_format_saver(resource_saver_json);
 	resource_saver_json.unref();
 	ResourceLoader::remove_resource_format_loader(resource_loader_json);
@@ -108,12 +147,48 @@ void unregister_core_types() {
 		resource_format_po.unref();
 	}
 	ResourceLoader::finalize();
+	if (time_singleton) {
+		memdelete(time_singleton);
+		time_singleton = nullptr;
+	}
+}
+
+void register_core_settings() {
+	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/tcp/connect_timeout_seconds", PROPERTY_HINT_RANGE, "1,1800,1"), 30);
+	_GLOBAL_DEF(PropertyInfo(Variant::INT, "network/limits/packet_peer_stream/max_buffer_po2", PROPERTY_HINT_RANGE, "8,64,1,or_greater"), 16, true);
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "network/tls/certificate_bundle_override", PROPERTY_HINT_FILE, "*.crt"), "");
+	_GLOBAL_DEF("threading/worker_pool/max_threads", -1);
+	_GLOBAL_DEF("threading/worker_pool/low_priority_thread_ratio", 0.3);
+}
+
+void register_early_core_singletons() {
+	::Engine *engine = ::Engine::get_singleton();
+	ClassDB::register_class<core_bind::Engine>();
+	engine->add_singleton(::Engine::Singleton("Engine", core_bind::Engine::get_singleton()));
+	ClassDB::register_class<ProjectSettings>();
+	engine->add_singleton(::Engine::Singleton("ProjectSettings", ProjectSettings::get_singleton()));
+	ClassDB::register_class<core_bind::OS>();
+	engine->add_singleton(::Engine::Singleton("OS", core_bind::OS::get_singleton()));
+	ClassDB::register_class<Time>();
+	engine->add_singleton(::Engine::Singleton("Time", Time::get_singleton()));
+}
+
+void register_core_extensions() {
+	OS::get_singleton()->benchmark_begin_measure("Core", "Register Extensions");
+	OS::get_singleton()->benchmark_end_measure("Core", "Register Extensions");
+}
+
+void unregister_core_extensions() {
+	OS::get_singleton()->benchmark_begin_measure("Core", "Unregister Extensions");
+	OS::get_singleton()->benchmark_end_measure("Core", "Unregister Extensions");
 }
 
 // Start-up calls this once the core singletons exist; scripts then reach each by its name.
 void register_core_singletons() {
 	Engine *engine = Engine::get_singleton();
 	ERR_FAIL_NULL(engine);
+	ClassDB::register_class<core_bind::special::ClassDB>();
+	engine->add_singleton(Engine::Singleton("ClassDB", class_db_wrapper));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
 }

@@ -6,6 +6,8 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/string/translation_server.h"
 
+#include "tests/test_os.h"
+
 #include <gtest/gtest.h>
 
 TEST(RegisterCoreTypes, CoreSingletonsAreReachableByName) {
@@ -19,14 +21,18 @@ TEST(RegisterCoreTypes, CoreSingletonsAreReachableByName) {
 	EXPECT_FALSE(engine.is_singleton_user_created("TranslationServer"));
 	List<Engine::Singleton> listed;
 	engine.get_singletons(&listed);
-	ASSERT_EQ(listed.size(), 2);
-	EXPECT_EQ(listed.front()->get().name, StringName("TranslationServer"));
+	// The registry's script face comes first; without the core types registered it has no object.
+	ASSERT_EQ(listed.size(), 3);
+	EXPECT_EQ(listed.front()->get().name, StringName("ClassDB"));
+	EXPECT_EQ(listed.front()->next()->get().name, StringName("TranslationServer"));
 
 	memdelete(pool);
 	memdelete(translation_server);
 }
 
 TEST(RegisterCoreTypes, FileAndCryptoClassesAreRegistered) {
+	// The UID registry that registration makes seeds its generator from the system.
+	TestOS os;
 	register_core_types();
 	// Files and folders come only from their opening functions.
 	EXPECT_TRUE(ClassDB::class_exists("FileAccess"));
@@ -57,6 +63,7 @@ TEST(RegisterCoreTypes, FileAndCryptoClassesAreRegistered) {
 
 // The resource classes are registered and imported assets have their loader; unregistering removes it.
 TEST(RegisterCoreTypes, ResourceClassesAndTheImportLoaderAreRegistered) {
+	TestOS os;
 	const int loaders_before = ResourceLoader::get_loader_count();
 	register_core_types();
 	EXPECT_TRUE(ClassDB::can_instantiate("Resource"));

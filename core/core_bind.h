@@ -1,0 +1,295 @@
+#pragma once
+
+// The script-facing wrappers of the engine's core services. Each wrapper carries the script name of
+// the service it fronts ("OS", "Engine", "ClassDB", ...) and forwards every script call to the
+// engine's internal singleton, turning lists into arrays and records into dictionaries on the way.
+// The core registration makes one instance of each and publishes it as a named singleton.
+//
+// Scripts may create further instances through the class registry. Each new instance becomes its
+// class's get_singleton(); when it goes, the pointer falls back to the first instance, the one the
+// core registration owns, so get_singleton() never answers a freed object.
+
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "core/templates/hash_map.h"
+#include "core/variant/typed_array.h"
+#include "core/variant/variant.h"
+
+#include <mutex>
+
+class MainLoop;
+
+namespace core_bind {
+
+// The instance pointer of a wrapper class (see the top of this file).
+template <typename T>
+class WrapperInstance {
+	static inline T *current = nullptr;
+	static inline T *first = nullptr;
+
+public:
+	static T *get() { return current; }
+	static void constructed(T *p_instance) {
+		if (!first) {
+			first = p_instance;
+		}
+		current = p_instance;
+	}
+	static void destroyed(T *p_instance) {
+		if (first == p_instance) {
+			first = nullptr;
+		}
+		if (current == p_instance) {
+			current = first;
+		}
+	}
+};
+
+class OS : public Object {
+	OVCLASS(OS, Object);
+
+	// Feature answers never change within a run; the lock lets any thread ask.
+	mutable HashMap<String, bool> cached_features;
+	mutable std::mutex cached_features_mutex;
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
+	String _read_string_from_stdin_bind_compat_91201();
+	Dictionary _execute_with_pipe_bind_compat_94434(const String &p_path, const Vector<String> &p_arguments);
+
+public:
+	enum RenderingDriver {
+		RENDERING_DRIVER_VULKAN,
+		RENDERING_DRIVER_OPENGL3,
+		RENDERING_DRIVER_D3D12,
+		RENDERING_DRIVER_METAL,
+	};
+
+	enum SystemDir {
+		SYSTEM_DIR_DESKTOP,
+		SYSTEM_DIR_DCIM,
+		SYSTEM_DIR_DOCUMENTS,
+		SYSTEM_DIR_DOWNLOADS,
+		SYSTEM_DIR_MOVIES,
+		SYSTEM_DIR_MUSIC,
+		SYSTEM_DIR_PICTURES,
+		SYSTEM_DIR_RINGTONES,
+	};
+
+	enum StdHandleType {
+		STD_HANDLE_INVALID,
+		STD_HANDLE_CONSOLE,
+		STD_HANDLE_FILE,
+		STD_HANDLE_PIPE,
+		STD_HANDLE_UNKNOWN,
+	};
+
+	static OS *get_singleton() { return WrapperInstance<OS>::get(); }
+
+	PackedByteArray get_entropy(int p_bytes);
+	String get_system_ca_certificates();
+	virtual PackedStringArray get_connected_midi_inputs();
+	virtual void open_midi_inputs();
+	virtual void close_midi_inputs();
+	void alert(const String &p_alert, const String &p_title = "Alert!");
+	void crash(const String &p_message);
+
+	void set_low_processor_usage_mode(bool p_enabled);
+	bool is_in_low_processor_usage_mode() const;
+	void set_low_processor_usage_mode_sleep_usec(int p_usec);
+	int get_low_processor_usage_mode_sleep_usec() const;
+	void set_delta_smoothing(bool p_enabled);
+	bool is_delta_smoothing_enabled() const;
+
+	int get_processor_count() const;
+	String get_processor_name() const;
+	Vector<String> get_system_fonts() const;
+	String get_system_font_path(const String &p_font_name, int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+	Vector<String> get_system_font_path_for_text(const String &p_font_name, const String &p_text, const String &p_locale = String(), const String &p_script = String(), int p_weight = 400, int p_stretch = 100, bool p_italic = false) const;
+	String get_executable_path() const;
+	String read_string_from_stdin(int64_t p_buffer_size);
+	PackedByteArray read_buffer_from_stdin(int64_t p_buffer_size);
+	StdHandleType get_stdin_type() const;
+	StdHandleType get_stdout_type() const;
+	StdHandleType get_stderr_type() const;
+
+	int execute(const String &p_path, const Vector<String> &p_arguments, Array r_output = ClassDB::default_array_arg, bool p_read_stderr = false, bool p_open_console = false);
+	Dictionary execute_with_pipe(const String &p_path, const Vector<String> &p_arguments, bool p_blocking = true);
+	int create_process(const String &p_path, const Vector<String> &p_arguments, bool p_open_console = false);
+	int create_instance(const Vector<String> &p_arguments);
+	Error kill(int p_pid);
+	Error shell_open(const String &p_uri);
+	Error shell_show_in_file_manager(const String &p_path, bool p_open_folder = true);
+	bool is_process_running(int p_pid) const;
+	int get_process_exit_code(int p_pid) const;
+	int get_process_id() const;
+
+	bool has_environment(const String &p_var) const;
+	String get_environment(const String &p_var) const;
+	void set_environment(const String &p_var, const String &p_value) const;
+	void unset_environment(const String &p_var) const;
+
+	String get_name() const;
+	String get_distribution_name() const;
+	String get_version() const;
+	String get_version_alias() const;
+	Vector<String> get_cmdline_args();
+	Vector<String> get_cmdline_user_args();
+	Vector<String> get_video_adapter_driver_info() const;
+
+	void set_restart_on_exit(bool p_restart, const Vector<String> &p_restart_arguments = Vector<String>());
+	bool is_restart_on_exit_set() const;
+	Vector<String> get_restart_on_exit_arguments() const;
+
+	void delay_usec(int p_usec) const;
+	void delay_msec(int p_msec) const;
+	String get_locale() const;
+	String get_locale_language() const;
+	String get_model_name() const;
+	bool is_userfs_persistent() const;
+	bool is_stdout_verbose() const;
+	bool is_debug_build() const;
+	uint64_t get_static_memory_usage() const;
+	uint64_t get_static_memory_peak_usage() const;
+	Dictionary get_memory_info() const;
+	Error move_to_trash(const String &p_path) const;
+	String get_user_data_dir() const;
+	String get_system_dir(SystemDir p_dir, bool p_shared_storage = true) const;
+	String get_config_dir() const;
+	String get_data_dir() const;
+	String get_cache_dir() const;
+	String get_temp_dir() const;
+	String get_unique_id() const;
+
+	void set_use_file_access_save_and_swap(bool p_enable);
+	Error set_thread_name(const String &p_name);
+	uint64_t get_thread_caller_id() const;
+	uint64_t get_main_thread_id() const;
+	bool has_feature(const String &p_feature) const;
+	bool is_sandboxed() const;
+	bool request_permission(const String &p_name);
+	bool request_permissions();
+	Vector<String> get_granted_permissions() const;
+	void revoke_granted_permissions();
+
+	OS();
+	~OS() override;
+};
+
+class Engine : public Object {
+	OVCLASS(Engine, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Engine *get_singleton() { return WrapperInstance<Engine>::get(); }
+
+	void set_physics_ticks_per_second(int p_ips);
+	int get_physics_ticks_per_second() const;
+	void set_max_physics_steps_per_frame(int p_max_physics_steps);
+	int get_max_physics_steps_per_frame() const;
+	void set_physics_jitter_fix(double p_threshold);
+	double get_physics_jitter_fix() const;
+	double get_physics_interpolation_fraction() const;
+	void set_max_fps(int p_fps);
+	int get_max_fps() const;
+	void set_time_scale(double p_scale);
+	double get_time_scale();
+	int64_t get_frames_drawn();
+	double get_frames_per_second() const;
+	uint64_t get_physics_frames() const;
+	uint64_t get_process_frames() const;
+	MainLoop *get_main_loop() const;
+
+	Dictionary get_version_info() const;
+	Dictionary get_author_info() const;
+	TypedArray<Dictionary> get_copyright_info() const;
+	Dictionary get_donor_info() const;
+	Dictionary get_license_info() const;
+	String get_license_text() const;
+	String get_architecture_name() const;
+	bool is_in_physics_frame() const;
+
+	bool has_singleton(const StringName &p_name) const;
+	Object *get_singleton_object(const StringName &p_name) const;
+	void register_singleton(const StringName &p_name, Object *p_object);
+	void unregister_singleton(const StringName &p_name);
+	Vector<String> get_singleton_list() const;
+
+	bool is_editor_hint() const;
+	bool is_embedded_in_editor() const;
+	String get_write_movie_path() const;
+	void set_print_to_stdout(bool p_enabled);
+	bool is_printing_to_stdout() const;
+	void set_print_error_messages(bool p_enabled);
+	bool is_printing_error_messages() const;
+
+	Engine();
+	~Engine() override;
+};
+
+namespace special {
+
+// The registry's script face. It keeps no instance pointer of its own: the core registration holds it.
+class ClassDB : public Object {
+	OVCLASS(ClassDB, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum APIType {
+		API_CORE,
+		API_EDITOR,
+		API_EXTENSION,
+		API_EDITOR_EXTENSION,
+		API_NONE,
+	};
+
+	PackedStringArray get_class_list() const;
+	PackedStringArray get_inheriters_from_class(const StringName &p_class) const;
+	StringName get_parent_class(const StringName &p_class) const;
+	bool class_exists(const StringName &p_class) const;
+	bool is_parent_class(const StringName &p_class, const StringName &p_inherits) const;
+	bool can_instantiate(const StringName &p_class) const;
+	Variant instantiate(const StringName &p_class) const;
+	APIType class_get_api_type(const StringName &p_class) const;
+
+	bool class_has_signal(const StringName &p_class, const StringName &p_signal) const;
+	Dictionary class_get_signal(const StringName &p_class, const StringName &p_signal) const;
+	TypedArray<Dictionary> class_get_signal_list(const StringName &p_class, bool p_no_inheritance = false) const;
+
+	TypedArray<Dictionary> class_get_property_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	StringName class_get_property_getter(const StringName &p_class, const StringName &p_property);
+	StringName class_get_property_setter(const StringName &p_class, const StringName &p_property);
+	Variant class_get_property(Object *p_object, const StringName &p_property) const;
+	Error class_set_property(Object *p_object, const StringName &p_property, const Variant &p_value) const;
+	Variant class_get_property_default_value(const StringName &p_class, const StringName &p_property) const;
+
+	bool class_has_method(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false) const;
+	int class_get_method_argument_count(const StringName &p_class, const StringName &p_method, bool p_no_inheritance = false) const;
+	TypedArray<Dictionary> class_get_method_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	Variant class_call_static(const Variant **p_arguments, int p_argcount, Callable::CallError &r_call_error);
+
+	PackedStringArray class_get_integer_constant_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	bool class_has_integer_constant(const StringName &p_class, const StringName &p_name) const;
+	int64_t class_get_integer_constant(const StringName &p_class, const StringName &p_name) const;
+	bool class_has_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false) const;
+	PackedStringArray class_get_enum_list(const StringName &p_class, bool p_no_inheritance = false) const;
+	PackedStringArray class_get_enum_constants(const StringName &p_class, const StringName &p_enum, bool p_no_inheritance = false) const;
+	StringName class_get_integer_constant_enum(const StringName &p_class, const StringName &p_name, bool p_no_inheritance = false) const;
+	bool is_class_enum_bitfield(const StringName &p_class, const StringName &p_enum, bool p_no_inheritance = false) const;
+	bool is_class_enabled(const StringName &p_class) const;
+};
+
+} // namespace special
+
+} // namespace core_bind
+
+VARIANT_ENUM_CAST(core_bind::OS::RenderingDriver);
+VARIANT_ENUM_CAST(core_bind::OS::SystemDir);
+VARIANT_ENUM_CAST(core_bind::OS::StdHandleType);
+VARIANT_ENUM_CAST(core_bind::special::ClassDB::APIType);
