@@ -6,11 +6,16 @@
 // The cache itself belongs to the script runtime, which installs its implementation with
 // `OVScriptCache::set_backend` at start-up. Until one is installed every lookup finds nothing
 // (ERR_UNAVAILABLE), which the parser treats like a script that does not exist.
+//
+// A parse state owns its parser and the analyzer over it and is raised one status at a time;
+// `raise_status` reads the script's text through the cache (`get_source_code`,
+// `get_binary_tokens`), which a backend may serve from elsewhere than the file system.
 
 #include "core/object/ref_counted.h"
 #include "core/object/script_language.h"
 #include "core/os/mutex.h"
 
+class OVScriptAnalyzer;
 class OVScriptParser;
 
 class OVScriptParserRef : public RefCounted {
@@ -27,15 +32,32 @@ public:
 
 private:
 	OVScriptParser *parser = nullptr;
+	OVScriptAnalyzer *analyzer = nullptr;
 	Status status = EMPTY;
+	// The code of the last step run; once it is not OK the state stays failed.
+	Error result = OK;
 	String path;
+	uint32_t source_hash = 0;
+	bool clearing = false;
+	// Set when the cache takes the state out of its table while others may still hold it.
+	bool abandoned = false;
 
 public:
 	Status get_status() const { return status; }
-	void set_status(Status p_status) { status = p_status; }
 	String get_path() const { return path; }
+	uint32_t get_source_hash() const { return source_hash; }
+	bool is_abandoned() const { return abandoned; }
+	void set_abandoned() { abandoned = true; }
 	// The parser of the state, created on first use.
 	OVScriptParser *get_parser();
+	// The analyzer over the parser, created on first use.
+	OVScriptAnalyzer *get_analyzer();
+	// Runs the missing steps up to p_status in order and returns the first code that is not OK; a
+	// failed step is not run again, later calls return its code.
+	Error raise_status(Status p_status);
+	// Back to empty: the analyzer and the parser are deleted, and with them the parse states they
+	// held.
+	void clear();
 
 	explicit OVScriptParserRef(const String &p_path = String()) :
 			path(p_path) {}
@@ -51,6 +73,9 @@ public:
 		// The script of the class with that qualified name inside p_script (the script itself for its
 		// top class), or null.
 		virtual Ref<Script> find_class(const Ref<Script> &p_script, const String &p_qualified_name) = 0;
+		// The text and the binary tokens of a script path; by default read from the file.
+		virtual String get_source_code(const String &p_path);
+		virtual Vector<uint8_t> get_binary_tokens(const String &p_path);
 		virtual ~Backend() {}
 	};
 
@@ -66,4 +91,11 @@ public:
 	static Ref<OVScriptParserRef> get_parser(const String &p_path, OVScriptParserRef::Status p_status, Error &r_error, const String &p_owner = String());
 	static Ref<Script> get_shallow_script(const String &p_path, Error &r_error, const String &p_owner = String());
 	static Ref<Script> find_class(const Ref<Script> &p_script, const String &p_qualified_name);
+
+	// The text of a script file, decoded from UTF-8; empty after a report when it cannot be read.
+	static String get_source_code(const String &p_path);
+	// The bytes of a binary token file; empty after a report when it cannot be read.
+	static Vector<uint8_t> get_binary_tokens(const String &p_path);
+	static String read_source_code(const String &p_path);
+	static Vector<uint8_t> read_binary_tokens(const String &p_path);
 };

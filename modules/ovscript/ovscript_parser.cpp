@@ -186,6 +186,8 @@ void OVScriptParser::parse_tokens() {
 	push_multiline(false);
 	parse_program();
 	pop_multiline();
+	// The analyzer reports into the same list after the parse.
+	nesting_overflowed = false;
 }
 
 /*************************************************************************/

@@ -1052,6 +1052,9 @@ public:
 
 private:
 	friend class OVScriptParserTestAccess;
+	// The analyzer works on the tree in place: it reads and sets the class and function being
+	// resolved, records errors and applies annotations.
+	friend class OVScriptAnalyzer;
 
 	using Token = OVScriptTokenizer::Token;
 
@@ -1209,6 +1212,15 @@ private:
 		open.node = node;
 		open.consumed_at_start = consumed_tokens;
 		extents_tracking_stack.push_back(open);
+		return node;
+	}
+	// A node the analyzer adds to a finished tree: linked and freed with the others, with no
+	// extents to track.
+	template <typename T>
+	T *alloc_analysis_node() {
+		T *node = new (allocate_node_memory(sizeof(T))) T;
+		node->next = all_nodes;
+		all_nodes = node;
 		return node;
 	}
 	static void copy_extents(Node *p_node, const Token &p_token);

@@ -151,6 +151,8 @@ bool OVScriptParser::validate_annotation_arguments(AnnotationNode *p_annotation)
 			}
 			p_annotation->resolved_arguments.push_back(static_cast<LiteralNode *>(argument)->value);
 		}
+		// The analyzer leaves them as they are.
+		p_annotation->is_resolved = true;
 	}
 
 	return true;
