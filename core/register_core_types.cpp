@@ -6,6 +6,9 @@
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
+#include "core/input/shortcut.h"
 #include "core/error/error_macros.h"
 #include "core/io/dir_access.h"
 #include "core/io/config_file.h"
@@ -87,6 +90,29 @@ void register_core_types() {
 	ResourceLoader::add_resource_format_loader(resource_loader_json);
 	resource_saver_json.instantiate();
 	ResourceSaver::add_resource_format_saver(resource_saver_json);
+
+	// The input event family, parents first; the five abstract bases have no creation function.
+	ClassDB::register_abstract_class<InputEvent>();
+	ClassDB::register_abstract_class<InputEventWithModifiers>();
+	ClassDB::register_abstract_class<InputEventFromWindow>();
+	ClassDB::register_class<InputEventKey>();
+	ClassDB::register_class<InputEventShortcut>();
+	ClassDB::register_abstract_class<InputEventMouse>();
+	ClassDB::register_class<InputEventMouseButton>();
+	ClassDB::register_class<InputEventMouseMotion>();
+	ClassDB::register_class<InputEventJoypadButton>();
+	ClassDB::register_class<InputEventJoypadMotion>();
+	ClassDB::register_class<InputEventScreenDrag>();
+	ClassDB::register_class<InputEventScreenTouch>();
+	ClassDB::register_class<InputEventAction>();
+	ClassDB::register_abstract_class<InputEventGesture>();
+	ClassDB::register_class<InputEventMagnifyGesture>();
+	ClassDB::register_class<InputEventPanGesture>();
+	ClassDB::register_class<InputEventMIDI>();
+	ClassDB::register_class<Shortcut>();
+	ClassDB::register_class<InputMap>();
+	// One Input exists, made by start-up; scripts reach it as a singleton.
+	ClassDB::register_abstract_class<Input>();
 
 	ClassDB::register_class<TriangleMesh>();
 	ClassDB::register_class<Expression>();
@@ -191,4 +217,10 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db_wrapper));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
+	if (InputMap::get_singleton()) {
+		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+	}
+	if (Input::get_singleton()) {
+		engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
+	}
 }

@@ -368,6 +368,8 @@ ProjectSettings::ProjectSettings() {
 	ERR_FAIL_COND_MSG(singleton != nullptr, "Instantiating a new ProjectSettings singleton is not supported.");
 	singleton = this;
 	_declare_builtin_settings();
+	// Action keys are stored, not shown among the settings.
+	add_hidden_prefix("input/");
 }
 
 ProjectSettings::~ProjectSettings() {

@@ -1,5 +1,6 @@
 #include "core/config/project_settings.h"
 
+#include "core/input/input_map.h"
 #include "core/io/compression.h"
 #include "core/object/class_db.h"
 
@@ -39,6 +40,26 @@ BuiltinSetting hinted(const char *p_name, const Variant &p_default, PropertyHint
 }
 
 } // namespace
+
+// The built-in actions become default settings under "input/"; an action named with a ".macos"
+// ending thereby becomes the feature override of the plain action's key. Nothing without an InputMap.
+static void _add_builtin_input_map() {
+	InputMap *map = InputMap::get_singleton();
+	if (!map) {
+		return;
+	}
+	const HashMap<String, List<Ref<InputEvent>>> builtins = map->get_builtins();
+	for (const KeyValue<String, List<Ref<InputEvent>>> &E : builtins) {
+		Array events;
+		for (const Ref<InputEvent> &event : E.value) {
+			events.push_back(event);
+		}
+		Dictionary action;
+		action["deadzone"] = Variant(InputMap::DEFAULT_TOGGLE_DEADZONE);
+		action["events"] = events;
+		_GLOBAL_DEF("input/" + E.key, action);
+	}
+}
 
 static void _declare_builtin(const BuiltinSetting &p_setting) {
 	const bool restart = p_setting.flags & BUILTIN_RESTART;
@@ -102,6 +123,7 @@ void ProjectSettings::_declare_builtin_settings() {
 	for (const BuiltinSetting &setting : application_to_audio) {
 		_declare_builtin(setting);
 	}
+	_add_builtin_input_map();
 
 	// Keys that their owners declare later get their editor information here already.
 	custom_property_info["display/window/handheld/orientation"] = PropertyInfo(Variant::INT, "display/window/handheld/orientation", PROPERTY_HINT_ENUM, "Landscape,Portrait,Reverse Landscape,Reverse Portrait,Sensor Landscape,Sensor Portrait,Sensor");
