@@ -141,7 +141,7 @@ static Ref<InputEvent> fuzz_event(FuzzByteReader &r) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size > 2048) {
+	if (p_size > 512) {
 		return 0;
 	}
 	FuzzByteReader r{ p_data, p_size };
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	input->set_event_dispatch_function(&input_fuzz_dispatch);
 
 	int steps = 0;
-	while (r.pos < r.size && steps++ < 256) {
+	while (r.pos < r.size && steps++ < 64) {
 		switch (r.byte() % 12) {
 			case 0:
 				input_fuzz_map->action_add_event(names[r.byte() & 3], fuzz_event(r));

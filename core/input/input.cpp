@@ -649,7 +649,9 @@ void Input::_parse_input_event_impl(const Ref<InputEvent> &p_event, bool p_is_em
 			if (event_index == -1) {
 				continue;
 			}
-			ERR_FAIL_COND_MSG(event_index >= (int)MAX_EVENT, vformat("Input singleton does not support more than %d events assigned to an action.", MAX_EVENT));
+			// An event beyond the slots cannot drive this action, but it still drives the others and
+			// still reaches the scene, so that no key press is lost.
+			ERR_CONTINUE_MSG(event_index >= (int)MAX_EVENT, vformat("Input singleton does not support more than %d events assigned to an action.", MAX_EVENT));
 
 			const int device_id = p_event->get_device();
 			const bool is_pressed = p_event->is_action_pressed(E.key, true);

@@ -257,7 +257,7 @@ TEST(Input, MissingActionsAndBadArgumentsAreReported) {
 	EXPECT_TRUE(input->is_key_pressed(Key::A));
 }
 
-TEST(Input, EventsBeyondThirtyTwoStillMatchWithoutReachingPastTheSlots) {
+TEST(Input, EventsBeyondThirtyTwoSlotsAreReportedAndStillDispatched) {
 	InputScope scope;
 	Input *input = scope.input;
 	input->set_event_dispatch_function(&record_dispatch);
@@ -272,12 +272,21 @@ TEST(Input, EventsBeyondThirtyTwoStillMatchWithoutReachingPastTheSlots) {
 	input->parse_input_event(joy_button(JoyButton(32), true));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].message, "Input singleton does not support more than 32 events assigned to an action.");
-	EXPECT_FALSE(input->is_action_pressed("later"));
-	EXPECT_TRUE(dispatched.empty());
+	EXPECT_FALSE(input->is_action_pressed("many"));
+	EXPECT_TRUE(input->is_action_pressed("later"));
+	EXPECT_EQ(dispatched.size(), 1u);
+
+	// An action event naming a slot past the last one is refused the same way.
+	capture.clear();
+	Ref<InputEventAction> far = action_event("many", true);
+	far->set_event_index(1000);
+	input->parse_input_event(far);
+	EXPECT_EQ(capture.count(), 1u);
+	EXPECT_FALSE(input->is_action_pressed("many"));
 
 	input->parse_input_event(joy_button(JoyButton(31), true));
 	EXPECT_TRUE(input->is_action_pressed("many"));
-	EXPECT_EQ(dispatched.size(), 1u);
+	EXPECT_EQ(dispatched.size(), 3u);
 }
 
 TEST(Input, TouchAndMouseEmulation) {
