@@ -665,7 +665,15 @@ Error ResourceFormatSaverJSON::save(const Ref<Resource> &p_resource, const Strin
 	Ref<JSON> json = p_resource;
 	ERR_FAIL_COND_V(json.is_null(), ERR_INVALID_PARAMETER);
 
-	const String source = json->get_parsed_text().is_empty() ? JSON::stringify(json->get_data(), "\t", false, true) : json->get_parsed_text();
+	String source = json->get_parsed_text();
+	if (source.is_empty()) {
+		// Past the nesting limit the writer leaves a bare "..." that no reader accepts: such a file could
+		// not be loaded again, so it is not written.
+		HashSet<uint64_t> markers;
+		bool too_deep = false;
+		source = JSON::_stringify(json->get_data(), "\t", 0, false, markers, true, &too_deep);
+		ERR_FAIL_COND_V_MSG(too_deep, ERR_INVALID_DATA, vformat("Cannot save json '%s': its data is nested too deeply to be read back.", p_path));
+	}
 
 	// The text goes to a temporary file that replaces the target only once all of it was written, so a
 	// failed save leaves the previous file as it was.

@@ -65,7 +65,8 @@ public:
 	// The core of every reader: r_ret receives the value only on success (and Nil when text trails it).
 	static Error _parse_string(const String &p_json, Variant &r_ret, String &r_err_str, int &r_err_line);
 	// The writer with its state: the containers open on the path from the top value, by identity.
-	static String _stringify(const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<uint64_t> &p_markers, bool p_full_precision = false);
+	// r_too_deep, when given, tells whether a value past the nesting limit was written as "...".
+	static String _stringify(const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<uint64_t> &p_markers, bool p_full_precision = false, bool *r_too_deep = nullptr);
 
 	Error parse(const String &p_json_string, bool p_keep_text = false);
 	static Variant parse_string(const String &p_json_string);
@@ -80,8 +81,6 @@ public:
 	void set_data(const Variant &p_data);
 	int get_error_line() const { return error_line; }
 	String get_error_message() const { return error_message; }
-
-	virtual String get_base_extension() const override { return "json"; }
 
 	JSON() {}
 };

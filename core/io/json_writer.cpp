@@ -21,6 +21,7 @@ struct JSONTextOut {
 	const String &indent;
 	bool sort_keys = true;
 	bool full_precision = false;
+	bool too_deep = false;
 
 	_FORCE_INLINE_ void add(char32_t p_char) { text.push_back(p_char); }
 	void add_ascii(const char *p_text, size_t p_length) {
@@ -230,6 +231,7 @@ void json_write_dictionary(JSONTextOut &out, const Dictionary &d, int p_cur_inde
 void json_write_value(JSONTextOut &out, const Variant &p_var, int p_cur_indent, HashSet<uint64_t> &p_markers) {
 	if (p_cur_indent > Variant::MAX_RECURSION_DEPTH) {
 		out.add_ascii("...", 3);
+		out.too_deep = true;
 	}
 	ERR_FAIL_COND_MSG(p_cur_indent > Variant::MAX_RECURSION_DEPTH, "JSON structure is too deep. Bailing.");
 	switch (p_var.get_type()) {
@@ -282,9 +284,12 @@ void json_write_value(JSONTextOut &out, const Variant &p_var, int p_cur_indent, 
 
 } // namespace
 
-String JSON::_stringify(const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<uint64_t> &p_markers, bool p_full_precision) {
+String JSON::_stringify(const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<uint64_t> &p_markers, bool p_full_precision, bool *r_too_deep) {
 	JSONTextOut out { {}, p_indent, p_sort_keys, p_full_precision };
 	json_write_value(out, p_var, p_cur_indent, p_markers);
+	if (r_too_deep) {
+		*r_too_deep = out.too_deep;
+	}
 	String result;
 	result.copy_from_unchecked(out.text.ptr(), out.text.size());
 	return result;

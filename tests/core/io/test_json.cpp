@@ -1,4 +1,5 @@
 #include "core/io/json.h"
+#include "core/io/resource_format_binary.h"
 
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
@@ -438,13 +439,41 @@ TEST(JSONNative, DepthIsLimited) {
 	EXPECT_EQ(levels, 1025);
 }
 
-class JSONFiles : public io_test::FileTest {};
+// The binary formats first and the JSON ones after them, as start-up registers them: which saver takes a
+// path decides what a save writes, so saves and loads go through the registries.
+class JSONFiles : public io_test::FileTest {
+protected:
+	Ref<ResourceFormatSaverBinary> binary_saver;
+	Ref<ResourceFormatLoaderBinary> binary_loader;
+	Ref<ResourceFormatLoaderJSON> loader;
+	Ref<ResourceFormatSaverJSON> saver;
+
+	void SetUp() override {
+		io_test::FileTest::SetUp();
+		binary_saver.instantiate();
+		binary_loader.instantiate();
+		loader.instantiate();
+		saver.instantiate();
+		ResourceSaver::add_resource_format_saver(binary_saver);
+		ResourceLoader::add_resource_format_loader(binary_loader);
+		ResourceLoader::add_resource_format_loader(loader);
+		ResourceSaver::add_resource_format_saver(saver);
+	}
+
+	void TearDown() override {
+		ResourceSaver::remove_resource_format_saver(saver);
+		ResourceLoader::remove_resource_format_loader(loader);
+		ResourceLoader::remove_resource_format_loader(binary_loader);
+		ResourceSaver::remove_resource_format_saver(binary_saver);
+		io_test::FileTest::TearDown();
+	}
+
+	Ref<JSON> load(const char *p_name) {
+		return ResourceLoader::load(path(p_name), "", ResourceFormatLoader::CACHE_MODE_IGNORE);
+	}
+};
 
 TEST_F(JSONFiles, LoaderAndSaver) {
-	Ref<ResourceFormatLoaderJSON> loader;
-	loader.instantiate();
-	Ref<ResourceFormatSaverJSON> saver;
-	saver.instantiate();
 	EXPECT_EQ(s(loader->get_resource_type("a/data.JSON")), "JSON");
 	EXPECT_EQ(s(loader->get_resource_type("a/data.jsonc")), "");
 
@@ -470,18 +499,21 @@ TEST_F(JSONFiles, LoaderAndSaver) {
 	EXPECT_EQ(err, OK);
 	EXPECT_TRUE(json->get_parsed_text().is_empty());
 	EXPECT_TRUE(saver->recognize(json));
-	ASSERT_EQ(saver->save(json, path("out.json")), OK);
+	ASSERT_EQ(ResourceSaver::save(json, path("out.json")), OK);
 	EXPECT_EQ(io_test::read_bytes(native("out.json")), io_test::bytes_of(std::string("{\n\t\"z\": 0.100000000000000006,\n\t\"a\": [\n\t\t1.0\n\t]\n}")));
+	Ref<JSON> back = load("out.json");
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(s(JSON::stringify(back->get_data())), "{\"a\":[1.0],\"z\":0.1}");
 
 	// Kept text is saved byte for byte.
 	json->parse(" [ 1 ] ", true);
-	ASSERT_EQ(saver->save(json, path("out.json")), OK);
+	ASSERT_EQ(ResourceSaver::save(json, path("out.json")), OK);
 	EXPECT_EQ(io_test::read_bytes(native("out.json")), io_test::bytes_of(std::string(" [ 1 ] ")));
 
 	// A save that cannot be made leaves the old file whole.
 	{
 		ReportCapture capture;
-		EXPECT_NE(saver->save(json, path("no_such_folder/out.json")), OK);
+		EXPECT_NE(ResourceSaver::save(json, path("no_such_folder/out.json")), OK);
 		EXPECT_GE(capture.count(), 1u);
 		Ref<Resource> other;
 		other.instantiate();
@@ -489,6 +521,34 @@ TEST_F(JSONFiles, LoaderAndSaver) {
 		EXPECT_EQ(saver->save(other, path("x.json")), ERR_INVALID_PARAMETER);
 	}
 	EXPECT_EQ(io_test::read_bytes(native("out.json")), io_test::bytes_of(std::string(" [ 1 ] ")));
+}
+
+// Text written past the nesting a reader accepts could not be loaded again: the save fails and the file
+// keeps what it held, while one level less is saved and loads back whole.
+TEST_F(JSONFiles, SavingDataTooDeepToReadBackFails) {
+	io_test::write_bytes(native("deep.json"), io_test::bytes_of(std::string("[7]")));
+	Variant deep = 7;
+	for (int i = 0; i < 1024; i++) {
+		Array wrap;
+		wrap.push_back(deep);
+		deep = wrap;
+	}
+	Ref<JSON> json;
+	json.instantiate();
+	json->set_data(deep);
+	ASSERT_EQ(ResourceSaver::save(json, path("deep.json")), OK);
+	Ref<JSON> back = load("deep.json");
+	ASSERT_TRUE(back.is_valid());
+	EXPECT_EQ(JSON::stringify(back->get_data()), nested("[", "7.0", "]", 1024));
+
+	Array outer;
+	outer.push_back(deep);
+	json->set_data(outer);
+	const std::vector<uint8_t> before = io_test::read_bytes(native("deep.json"));
+	ReportCapture capture;
+	EXPECT_EQ(ResourceSaver::save(json, path("deep.json")), ERR_INVALID_DATA);
+	EXPECT_GE(capture.count(), 1u);
+	EXPECT_EQ(io_test::read_bytes(native("deep.json")), before);
 }
 
 } // namespace test_json
