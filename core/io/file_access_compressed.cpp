@@ -95,8 +95,14 @@ void FileAccessCompressed::_start_writing() {
 	write_ptr = buffer.ptrw();
 }
 
+// Brotli can only be read: a write in it would leave a header without blocks when the file closes.
+static bool compressed_mode_writable(Compression::Mode p_mode) {
+	return p_mode != Compression::MODE_BROTLI;
+}
+
 Error FileAccessCompressed::open_for_writing(Ref<FileAccess> p_base) {
 	ERR_FAIL_COND_V(p_base.is_null(), ERR_INVALID_PARAMETER);
+	ERR_FAIL_COND_V_MSG(!compressed_mode_writable(compression_mode), ERR_UNAVAILABLE, "Only brotli decompression is supported.");
 	_close();
 	f = p_base;
 	_start_writing();
@@ -105,6 +111,8 @@ Error FileAccessCompressed::open_for_writing(Ref<FileAccess> p_base) {
 
 Error FileAccessCompressed::open_internal(const String &p_path, int p_mode_flags) {
 	ERR_FAIL_COND_V(p_mode_flags == READ_WRITE, ERR_UNAVAILABLE);
+	// Refused before the file is opened, since opening for writing empties it.
+	ERR_FAIL_COND_V_MSG((p_mode_flags & WRITE) && !compressed_mode_writable(compression_mode), ERR_UNAVAILABLE, "Only brotli decompression is supported.");
 	_close();
 
 	Error err;

@@ -264,7 +264,26 @@ FileAccessEncrypted::~FileAccessEncrypted() {
 /* Opening by path                                                       */
 /*************************************************************************/
 
+// What the encrypting layer would refuse whatever the file holds is refused before the file is opened,
+// since opening with WRITE or WRITE_READ empties it. WRITE_READ decrypts, which an emptied file cannot
+// give, so it never succeeds and would only cost the file.
+static Error file_access_encrypted_refusal(FileAccess::ModeFlags p_mode_flags, const Vector<uint8_t> *p_key, const Vector<uint8_t> &p_iv) {
+	if (p_mode_flags != FileAccess::WRITE && p_mode_flags != FileAccess::WRITE_READ) {
+		return OK;
+	}
+	if (p_key) {
+		ERR_FAIL_COND_V(p_key->size() != 32, ERR_INVALID_PARAMETER);
+	}
+	ERR_FAIL_COND_V_MSG(p_mode_flags == FileAccess::WRITE_READ, ERR_FILE_UNRECOGNIZED, "An encrypted file opened with WRITE_READ would be emptied before it is read.");
+	ERR_FAIL_COND_V(!p_iv.is_empty() && p_iv.size() != 16, ERR_INVALID_PARAMETER);
+	return OK;
+}
+
 Ref<FileAccess> FileAccess::open_encrypted(const String &p_path, ModeFlags p_mode_flags, const Vector<uint8_t> &p_key, const Vector<uint8_t> &p_iv) {
+	thread_file_open_error = file_access_encrypted_refusal(p_mode_flags, &p_key, p_iv);
+	if (thread_file_open_error != OK) {
+		return Ref<FileAccess>();
+	}
 	Ref<FileAccess> fa = _open(p_path, p_mode_flags);
 	if (fa.is_null()) {
 		return fa;
@@ -280,6 +299,10 @@ Ref<FileAccess> FileAccess::open_encrypted(const String &p_path, ModeFlags p_mod
 }
 
 Ref<FileAccess> FileAccess::open_encrypted_pass(const String &p_path, ModeFlags p_mode_flags, const String &p_pass) {
+	thread_file_open_error = file_access_encrypted_refusal(p_mode_flags, nullptr, Vector<uint8_t>());
+	if (thread_file_open_error != OK) {
+		return Ref<FileAccess>();
+	}
 	Ref<FileAccess> fa = _open(p_path, p_mode_flags);
 	if (fa.is_null()) {
 		return fa;

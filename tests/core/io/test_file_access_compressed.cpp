@@ -169,6 +169,27 @@ TEST_F(FileAccessCompressedTest, WritesOverwriteInPlaceAndOpenAgain) {
 	EXPECT_EQ(FileAccess::get_open_error(), ERR_FILE_UNRECOGNIZED);
 }
 
+// Brotli can only be read: a write in it is refused before the file is opened, so the file keeps what
+// it held, also through a handle set up for Brotli and given an open file.
+TEST_F(FileAccessCompressedTest, BrotliWritesAreRefusedBeforeTheFileIsTouched) {
+	write_compressed("keep.ocpf", pattern(100), FileAccess::COMPRESSION_ZSTD);
+	const std::vector<uint8_t> before = read_bytes(native("keep.ocpf"));
+	ReportCapture capture;
+	for (const FileAccess::ModeFlags mode : { FileAccess::WRITE, FileAccess::WRITE_READ }) {
+		EXPECT_TRUE(FileAccess::open_compressed(path("keep.ocpf"), mode, FileAccess::COMPRESSION_BROTLI).is_null()) << mode;
+		EXPECT_EQ(FileAccess::get_open_error(), ERR_UNAVAILABLE) << mode;
+		EXPECT_EQ(read_bytes(native("keep.ocpf")), before) << mode;
+	}
+	Ref<FileAccessCompressed> fac;
+	fac.instantiate();
+	fac->configure("OCPF", Compression::MODE_BROTLI);
+	EXPECT_EQ(fac->open_for_writing(FileAccess::open(path("other.bin"), FileAccess::WRITE)), ERR_UNAVAILABLE);
+	EXPECT_FALSE(fac->is_open());
+	fac.unref();
+	EXPECT_TRUE(read_bytes(native("other.bin")).empty());
+	EXPECT_GE(capture.count(), 3u);
+}
+
 TEST_F(FileAccessCompressedTest, DamagedFilesAreErrors) {
 	const std::vector<uint8_t> content = pattern(10000);
 	write_compressed("ok.ocpf", content, FileAccess::COMPRESSION_ZSTD);

@@ -6,6 +6,8 @@
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
 
+#include <functional>
+
 #include <mbedtls/aes.h>
 #include <mbedtls/md5.h>
 
@@ -127,6 +129,37 @@ TEST_F(FileAccessEncryptedTest, WrongKeysAndFormsAreRefused) {
 	EXPECT_FALSE(fae->is_open());
 	fae.unref();
 	EXPECT_TRUE(read_bytes(native("never.bin")).empty());
+}
+
+// An open that must fail whatever the file holds fails before the file is opened, so the file keeps
+// what it held.
+TEST_F(FileAccessEncryptedTest, RefusedOpensLeaveTheFileWhole) {
+	Vector<uint8_t> short_key = key;
+	short_key.resize(16);
+	Vector<uint8_t> long_iv;
+	long_iv.resize(17);
+	struct Case {
+		const char *name;
+		std::function<Ref<FileAccess>(const String &)> open;
+		Error error;
+	} cases[] = {
+		{ "a short key", [&](const String &p) { return FileAccess::open_encrypted(p, FileAccess::WRITE, short_key); }, ERR_INVALID_PARAMETER },
+		{ "an IV of 17 bytes", [&](const String &p) { return FileAccess::open_encrypted(p, FileAccess::WRITE, key, long_iv); }, ERR_INVALID_PARAMETER },
+		{ "WRITE_READ with a key", [&](const String &p) { return FileAccess::open_encrypted(p, FileAccess::WRITE_READ, key); }, ERR_FILE_UNRECOGNIZED },
+		{ "WRITE_READ with a password", [&](const String &p) { return FileAccess::open_encrypted_pass(p, FileAccess::WRITE_READ, "pass"); }, ERR_FILE_UNRECOGNIZED },
+	};
+	write_encrypted("keep.bin", "kept");
+	const std::vector<uint8_t> before = read_bytes(native("keep.bin"));
+	ReportCapture capture;
+	for (const Case &c : cases) {
+		EXPECT_TRUE(c.open(path("keep.bin")).is_null()) << c.name;
+		EXPECT_EQ(FileAccess::get_open_error(), c.error) << c.name;
+		EXPECT_EQ(read_bytes(native("keep.bin")), before) << c.name;
+	}
+	// Reading and writing an existing file does not empty it and decrypts as reading does.
+	Ref<FileAccess> f = FileAccess::open_encrypted(path("keep.bin"), FileAccess::READ_WRITE, key);
+	ASSERT_TRUE(f.is_valid());
+	EXPECT_EQ(f->get_as_utf8_string(), "kept");
 }
 
 TEST_F(FileAccessEncryptedTest, LengthsBeyondTheFileAreRefusedBeforeAllocating) {
