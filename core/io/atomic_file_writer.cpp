@@ -36,7 +36,12 @@ Error AtomicFileWriter::open(const String &p_path) {
 Error AtomicFileWriter::commit() {
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_UNCONFIGURED, "Nothing is being saved.");
 	file->flush();
-	const Error write_error = file->get_error();
+	Error write_error = file->get_error();
+	// The data reaches the disk before the rename points the target at it, so a crash right after a
+	// save leaves the old file or the new one, never an empty one.
+	if (write_error == OK || write_error == ERR_FILE_EOF) {
+		write_error = file->_sync();
+	}
 	file->close();
 	file.unref();
 	if (write_error != OK && write_error != ERR_FILE_EOF) {
@@ -56,6 +61,11 @@ Error AtomicFileWriter::commit() {
 	if (rename_error != OK) {
 		_discard();
 		ERR_FAIL_V_MSG(rename_error, vformat("Failed to replace '%s' with the saved file; the file is unchanged.", target_path));
+	}
+	// And the folder's entry, so that the rename itself survives a crash. The file is saved either way.
+	Ref<FileAccess> folder = FileAccess::create_for_path(target_path);
+	if (folder.is_valid()) {
+		folder->_sync_folder(target_path.get_base_dir());
 	}
 	temp_path = String();
 	target_path = String();

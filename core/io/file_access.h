@@ -132,6 +132,12 @@ protected:
 	// Creates an empty file that must not exist yet (ERR_ALREADY_EXISTS when anything has the
 	// name), in one step, so that nothing can be slipped in between a test and the creation.
 	virtual Error _create_exclusive(const String &p_path) { return ERR_UNAVAILABLE; }
+	// Hands what was written through this handle to the storage device, so that it survives a crash
+	// (a rename that replaces a file must not reach the disk before the data it points to); the folder
+	// form does the same for a folder's entries, so that the rename itself survives. A backend without
+	// durable storage has nothing to do.
+	virtual Error _sync() { return OK; }
+	virtual Error _sync_folder(const String &p_folder) { return OK; }
 
 	template <typename T>
 	static Ref<FileAccess> _create_builtin() {

@@ -117,11 +117,27 @@ Error FileAccessUnix::open_internal(const String &p_path, int p_mode_flags) {
 	return OK;
 }
 
+// fsync on a folder opened for reading makes the changes to its entries (a rename) durable.
+static Error file_access_unix_sync_folder(const char *p_folder) {
+	const int fd = ::open(p_folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+	if (fd == -1) {
+		return ERR_FILE_CANT_OPEN;
+	}
+	const int result = fsync(fd);
+	::close(fd);
+	return result == 0 ? OK : ERR_FILE_CANT_WRITE;
+}
+
 void FileAccessUnix::close() {
 	if (!f) {
 		return;
 	}
 
+	// A replacement reaches the disk before the rename that puts it in place.
+	if (!save_path.is_empty()) {
+		fflush(f);
+		fsync(fileno(f));
+	}
 	fclose(f);
 	f = nullptr;
 
@@ -134,9 +150,24 @@ void FileAccessUnix::close() {
 		if (rename_error && close_fail_notify) {
 			close_fail_notify(save_path);
 		}
+		if (rename_error == 0) {
+			file_access_unix_sync_folder(save_path.get_base_dir().utf8().get_data());
+		}
 		save_path = String();
 		ERR_FAIL_COND(rename_error != 0);
 	}
+}
+
+Error FileAccessUnix::_sync() {
+	ERR_FAIL_NULL_V_MSG(f, ERR_FILE_CANT_OPEN, "File must be opened before use.");
+	if (fflush(f) != 0 || fsync(fileno(f)) != 0) {
+		return ERR_FILE_CANT_WRITE;
+	}
+	return OK;
+}
+
+Error FileAccessUnix::_sync_folder(const String &p_folder) {
+	return file_access_unix_sync_folder(fix_path(p_folder).utf8().get_data());
 }
 
 bool FileAccessUnix::is_open() const {

@@ -33,6 +33,8 @@ protected:
 	virtual Error open_internal(const String &p_path, int p_mode_flags) override;
 	virtual uint64_t _get_modified_time(const String &p_file) override;
 	virtual Error _create_exclusive(const String &p_path) override;
+	virtual Error _sync() override;
+	virtual Error _sync_folder(const String &p_folder) override;
 
 public:
 	// Called after every close with the mapped path and the open mode; the run-time installs none.

@@ -111,6 +111,44 @@ TEST_F(ResourceSaverTest, ListRefusesTheSixtyFifthAndUnknownSavers) {
 
 class AtomicFileWriterTest : public io_test::FileTest {};
 
+// The steps that make a save durable, in the order the file-system backends were asked for them.
+std::vector<std::string> durability_steps;
+
+class SyncRecordingFileAccess : public FileAccessUnix {
+protected:
+	Error _sync() override {
+		durability_steps.push_back("sync data");
+		return FileAccessUnix::_sync();
+	}
+	Error _sync_folder(const String &p_folder) override {
+		durability_steps.push_back("sync folder " + std::string(p_folder.utf8().get_data()));
+		return FileAccessUnix::_sync_folder(p_folder);
+	}
+};
+
+class SyncRecordingDirAccess : public DirAccessUnix {
+public:
+	Error rename(String p_from, String p_to) override {
+		durability_steps.push_back("rename");
+		return DirAccessUnix::rename(p_from, p_to);
+	}
+};
+
+// A crash right after a save must find the old file or the whole new one: the data is on the disk
+// before the rename points the target at it, and the folder's entry is written after the rename.
+TEST_F(AtomicFileWriterTest, DataReachesTheDiskBeforeTheRenameAndTheFolderAfter) {
+	FileAccess::make_default<SyncRecordingFileAccess>(FileAccess::ACCESS_FILESYSTEM);
+	DirAccess::make_default<SyncRecordingDirAccess>(DirAccess::ACCESS_FILESYSTEM);
+	durability_steps.clear();
+	AtomicFileWriter writer;
+	ASSERT_EQ(writer.open(path("saved.txt")), OK);
+	writer.get_file()->store_string("contents");
+	EXPECT_EQ(writer.commit(), OK);
+	io_test::register_unix_drivers();
+	EXPECT_EQ(durability_steps, (std::vector<std::string>{ "sync data", "rename", "sync folder " + scratch }));
+	EXPECT_EQ(io_test::read_bytes(native("saved.txt")), io_test::bytes_of(std::string("contents")));
+}
+
 TEST_F(AtomicFileWriterTest, CommitReplacesTheFileAndKeepsItsPermissions) {
 	io_test::write_bytes(native("saved.txt"), io_test::bytes_of(std::string("old")));
 	chmod(native("saved.txt").c_str(), 0640);
