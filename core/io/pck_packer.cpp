@@ -59,8 +59,9 @@ Error PCKPacker::pck_start(const String &p_pck_path, int p_alignment, const Stri
 	}
 	encrypt_directory = p_encrypt_directory;
 
-	file = FileAccess::open(p_pck_path, FileAccess::WRITE);
-	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_CANT_CREATE, vformat("Can't open file to write: '%s'.", String(p_pck_path)));
+	file.unref();
+	ERR_FAIL_COND_V_MSG(writer.open(p_pck_path) != OK, ERR_CANT_CREATE, vformat("Can't open file to write: '%s'.", String(p_pck_path)));
+	file = writer.get_file();
 
 	alignment = p_alignment;
 
@@ -131,7 +132,16 @@ Error PCKPacker::add_file(const String &p_target_path, const String &p_source_pa
 
 Error PCKPacker::flush(bool p_verbose) {
 	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_INVALID_PARAMETER, "File must be opened before use.");
+	const Error err = _write_directory_and_files(p_verbose);
+	file.unref();
+	if (err != OK) {
+		writer.abort();
+		return err;
+	}
+	return writer.commit();
+}
 
+Error PCKPacker::_write_directory_and_files(bool p_verbose) {
 	const int64_t file_base_ofs = file->get_position();
 	file->store_64(0); // The file base, written once the directory's end is known.
 	for (int i = 0; i < 16; i++) {
@@ -233,7 +243,5 @@ Error PCKPacker::flush(bool p_verbose) {
 			print_line(vformat("[%d/%d - %d%%] PCKPacker flush: %s -> %s", count, entries.size(), percent, entries[i].source_path, entries[i].path));
 		}
 	}
-
-	file.unref();
 	return OK;
 }

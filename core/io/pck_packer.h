@@ -2,8 +2,11 @@
 
 // PCKPacker: builds a pack file at run time. pck_start writes the start of the header, add_file
 // and add_file_removal collect entries (a file's data may be encrypted), and flush writes the
-// directory, optionally encrypted, and every file's data at offsets padded to the alignment.
+// directory, optionally encrypted, and every file's data at offsets padded to the alignment. The pack
+// is written to a temporary file beside the target, which replaces the target only once flush has
+// written all of it: a pack that fails or is never finished leaves the file at the path as it was.
 
+#include "core/io/atomic_file_writer.h"
 #include "core/object/ref_counted.h"
 #include "core/templates/vector.h"
 
@@ -12,6 +15,8 @@ class FileAccess;
 class PCKPacker : public RefCounted {
 	OVCLASS(PCKPacker, RefCounted);
 
+	AtomicFileWriter writer;
+	// The writer's temporary file while a pack is being built; null otherwise.
 	Ref<FileAccess> file;
 	int alignment = 0;
 	uint64_t next_offset = 0;
@@ -29,6 +34,8 @@ class PCKPacker : public RefCounted {
 		Vector<uint8_t> md5;
 	};
 	Vector<PackerEntry> entries;
+
+	Error _write_directory_and_files(bool p_verbose);
 
 protected:
 	static void _bind_methods();

@@ -153,15 +153,38 @@ TEST_F(PCKPackerTest, WithoutAKeyNothingIsEncrypted) {
 	EXPECT_FALSE(packed.has_packed_path("res://s.txt"));
 }
 
-TEST_F(PCKPackerTest, ASourceThatShrankFailsTheFlush) {
+// The pack at the path is replaced only by a finished one: while a pack is built, after a failed flush
+// and when a packer is dropped unfinished, the old file stays as it was and no temporary file is left.
+TEST_F(PCKPackerTest, ASourceThatShrankFailsTheFlushAndKeepsTheOldPack) {
+	const std::vector<uint8_t> old_pack = { 'o', 'l', 'd' };
+	write_bytes(native("s.pck"), old_pack);
 	write_bytes(native("grow"), std::vector<uint8_t>(1000, 7));
+	const auto entries = [this]() { return std::distance(std::filesystem::directory_iterator(scratch), std::filesystem::directory_iterator()); };
+	const auto before = entries();
 	Ref<PCKPacker> packer;
 	packer.instantiate();
 	ASSERT_EQ(packer->pck_start(path("s.pck")), OK);
+	EXPECT_EQ(read_bytes(native("s.pck")), old_pack);
 	ASSERT_EQ(packer->add_file("g", path("grow")), OK);
 	write_bytes(native("grow"), std::vector<uint8_t>(10, 7));
 	ReportCapture capture;
 	EXPECT_EQ(packer->flush(), ERR_FILE_CANT_READ);
+	EXPECT_EQ(read_bytes(native("s.pck")), old_pack);
+	EXPECT_EQ(entries(), before);
+
+	ASSERT_EQ(packer->pck_start(path("s.pck")), OK);
+	packer.unref();
+	EXPECT_EQ(read_bytes(native("s.pck")), old_pack);
+	EXPECT_EQ(entries(), before);
+
+	packer.instantiate();
+	ASSERT_EQ(packer->pck_start(path("s.pck")), OK);
+	ASSERT_EQ(packer->add_file("g", path("grow")), OK);
+	ASSERT_EQ(packer->flush(), OK);
+	PackedData packed;
+	ASSERT_EQ(packed.add_pack(path("s.pck"), false, 0), OK);
+	EXPECT_TRUE(packed.has_packed_path("res://g"));
+	EXPECT_EQ(entries(), before);
 }
 
 } // namespace test_pck_packer
