@@ -3,7 +3,7 @@
 #include "core/io/dir_access.h"
 #include "core/os/os.h"
 
-Error AtomicFileWriter::open(const String &p_path) {
+Error AtomicFileWriter::open(const String &p_path, bool p_start_from_target) {
 	_discard();
 	ERR_FAIL_COND_V_MSG(p_path.is_empty(), ERR_INVALID_PARAMETER, "Can't save to an empty path.");
 
@@ -23,7 +23,16 @@ Error AtomicFileWriter::open(const String &p_path) {
 		ERR_FAIL_V_MSG(err == ERR_ALREADY_EXISTS ? ERR_CANT_CREATE : err, vformat("Can't create a temporary file to save '%s'.", p_path));
 	}
 
-	file = FileAccess::open(temp_path, FileAccess::WRITE, &err);
+	if (p_start_from_target && FileAccess::exists(p_path)) {
+		Ref<DirAccess> dir = DirAccess::create_for_path(p_path);
+		err = dir.is_valid() ? dir->copy(p_path, temp_path) : ERR_CANT_CREATE;
+		if (err != OK) {
+			DirAccess::remove_absolute(temp_path);
+			temp_path = String();
+			ERR_FAIL_V_MSG(err, vformat("Can't copy '%s' to save it.", p_path));
+		}
+	}
+	file = FileAccess::open(temp_path, p_start_from_target ? FileAccess::READ_WRITE : FileAccess::WRITE, &err);
 	if (file.is_null()) {
 		DirAccess::remove_absolute(temp_path);
 		temp_path = String();
@@ -33,8 +42,25 @@ Error AtomicFileWriter::open(const String &p_path) {
 	return OK;
 }
 
+void AtomicFileWriter::release_file() {
+	if (file.is_valid()) {
+		file->close();
+		file.unref();
+	}
+}
+
 Error AtomicFileWriter::commit() {
-	ERR_FAIL_COND_V_MSG(file.is_null(), ERR_UNCONFIGURED, "Nothing is being saved.");
+	ERR_FAIL_COND_V_MSG(temp_path.is_empty(), ERR_UNCONFIGURED, "Nothing is being saved.");
+	if (file.is_null()) {
+		// The caller wrote through its own handles and closed them; a handle of our own reaches the
+		// data for the sync below.
+		Error err;
+		file = FileAccess::open(temp_path, FileAccess::READ, &err);
+		if (file.is_null()) {
+			_discard();
+			ERR_FAIL_V_MSG(err != OK ? err : ERR_CANT_OPEN, vformat("Failed to write '%s'; the file is unchanged.", target_path));
+		}
+	}
 	file->flush();
 	Error write_error = file->get_error();
 	// The data reaches the disk before the rename points the target at it, so a crash right after a

@@ -16,11 +16,17 @@ class AtomicFileWriter {
 	void _discard();
 
 public:
-	// Creates the temporary file for p_path and opens it for writing.
-	Error open(const String &p_path);
+	// Creates the temporary file for p_path and opens it for writing. With p_start_from_target the
+	// temporary file starts as a copy of the target (empty when there is none) and is open for reading
+	// and writing, for formats that change a file in place (an archive gaining entries).
+	Error open(const String &p_path, bool p_start_from_target = false);
 	// The open temporary file; null before open and after commit.
 	const Ref<FileAccess> &get_file() const { return file; }
 	const String &get_target_path() const { return target_path; }
+	const String &get_temp_path() const { return temp_path; }
+	// Closes the writer's handle, for a caller that writes the temporary file through its own handles
+	// (by get_temp_path) and closes them before the commit.
+	void release_file();
 
 	// Closes the temporary file and renames it over the target. Any write error the file recorded is
 	// returned instead, and then the target is untouched.

@@ -9,9 +9,23 @@ Error ZIPPacker::open(const String &p_path, ZipAppend p_append) {
 		close();
 	}
 
+	// Appending to a file and adding entries to an archive need the file to exist.
+	const bool in_place = p_append != APPEND_CREATE;
+	if (in_place && !FileAccess::exists(p_path)) {
+		return FAILED;
+	}
+	if (writer.open(p_path, in_place) != OK) {
+		return FAILED;
+	}
+	// The zip layer opens the temporary file through its own handle.
+	writer.release_file();
 	zlib_filefunc_def io = zipio_create_io(&fa);
-	zf = zipOpen2(p_path.utf8().get_data(), p_append, nullptr, &io);
-	return zf != nullptr ? OK : FAILED;
+	zf = zipOpen2(writer.get_temp_path().utf8().get_data(), p_append, nullptr, &io);
+	if (zf == nullptr) {
+		writer.abort();
+		return FAILED;
+	}
+	return OK;
 }
 
 Error ZIPPacker::close() {
@@ -21,6 +35,7 @@ Error ZIPPacker::close() {
 	if (err == OK) {
 		DEV_ASSERT(fa.is_null());
 		zf = nullptr;
+		return writer.commit() == OK ? OK : FAILED;
 	}
 	return err;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 // ZIPPacker: writes a zip archive for scripts, entry by entry, through the engine's files, so the
-// archive may live under "user://" like any other file.
+// archive may live under "user://" like any other file. The archive is written to a temporary file
+// beside its path (a copy of the file there when entries are added to it) that replaces the file only
+// when the archive is closed: an archive that fails or is never finished leaves the file as it was.
 
+#include "core/io/atomic_file_writer.h"
 #include "core/io/file_access.h"
 #include "core/object/ref_counted.h"
 
@@ -13,6 +16,7 @@ class ZIPPacker : public RefCounted {
 
 	Ref<FileAccess> fa;
 	zipFile zf = nullptr;
+	AtomicFileWriter writer;
 
 protected:
 	static void _bind_methods();

@@ -72,6 +72,66 @@ TEST_F(ZipObjectsTest, ReleasingAnOpenPackerFinishesTheArchive) {
 	EXPECT_EQ(reader->open(path("missing.zip")), FAILED);
 }
 
+// The file at the path changes only when an archive is closed whole: while entries are written, when
+// the packer is opened again before closing, and for every append mode. No temporary file stays.
+TEST_F(ZipObjectsTest, TheFileChangesOnlyWhenTheArchiveIsClosed) {
+	const auto pack = [](ZIPPacker *p_packer, const char *p_name) {
+		ASSERT_EQ(p_packer->start_file(p_name), OK);
+		ASSERT_EQ(p_packer->write_file(String(p_name).to_utf8_buffer()), OK);
+		ASSERT_EQ(p_packer->close_file(), OK);
+	};
+	const auto listed = [](const char *p_path) {
+		Ref<ZIPReader> reader;
+		reader.instantiate();
+		return reader->open(p_path) == OK ? reader->get_files() : PackedStringArray{ "not an archive" };
+	};
+	const auto entries = [this]() { return std::distance(std::filesystem::directory_iterator(scratch + "/user"), std::filesystem::directory_iterator()); };
+	Ref<ZIPPacker> packer;
+	packer.instantiate();
+	ASSERT_EQ(packer->open("user://a.zip", ZIPPacker::APPEND_CREATE), OK);
+	pack(packer.ptr(), "one");
+	EXPECT_FALSE(FileAccess::exists("user://a.zip"));
+	ASSERT_EQ(packer->close(), OK);
+	const std::vector<uint8_t> closed = read_bytes(native("user/a.zip"));
+
+	struct Case {
+		const char *name;
+		ZIPPacker::ZipAppend mode;
+		PackedStringArray after_close;
+	} cases[] = {
+		{ "a new archive", ZIPPacker::APPEND_CREATE, { "two" } },
+		{ "entries added", ZIPPacker::APPEND_ADDINZIP, { "one", "two" } },
+	};
+	for (const Case &c : cases) {
+		write_bytes(native("user/a.zip"), closed);
+		ASSERT_EQ(packer->open("user://a.zip", c.mode), OK) << c.name;
+		pack(packer.ptr(), "two");
+		EXPECT_EQ(read_bytes(native("user/a.zip")), closed) << c.name;
+		ASSERT_EQ(packer->close(), OK) << c.name;
+		EXPECT_EQ(listed("user://a.zip"), c.after_close) << c.name;
+		EXPECT_EQ(entries(), 1) << c.name;
+	}
+
+	// An archive appended after a file's bytes keeps them in front of it.
+	write_bytes(native("user/a.zip"), { 'h', 'e', 'a', 'd' });
+	ASSERT_EQ(packer->open("user://a.zip", ZIPPacker::APPEND_CREATEAFTER), OK);
+	pack(packer.ptr(), "three");
+	ASSERT_EQ(packer->close(), OK);
+	const std::vector<uint8_t> appended = read_bytes(native("user/a.zip"));
+	EXPECT_EQ(std::string(appended.begin(), appended.begin() + 4), "head");
+	EXPECT_EQ(entries(), 1);
+
+	// Opening again drops nothing that was closed; the unfinished archive is finished by the second
+	// open as the first close would have, and a failed open of a missing file changes nothing.
+	write_bytes(native("user/a.zip"), closed);
+	ASSERT_EQ(packer->open("user://a.zip", ZIPPacker::APPEND_ADDINZIP), OK);
+	pack(packer.ptr(), "four");
+	EXPECT_EQ(read_bytes(native("user/a.zip")), closed);
+	EXPECT_EQ(packer->open("user://missing.zip", ZIPPacker::APPEND_ADDINZIP), FAILED);
+	EXPECT_EQ(listed("user://a.zip"), (PackedStringArray{ "one", "four" }));
+	EXPECT_EQ(entries(), 1);
+}
+
 TEST_F(ZipObjectsTest, DamagedEntriesAreReported) {
 	Ref<ZIPPacker> packer;
 	packer.instantiate();
