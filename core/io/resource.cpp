@@ -8,6 +8,8 @@
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/templates/hash_set.h"
+// For the script-visible description of the scene root, a node; nothing of the scene is called.
+#include "scene/main/node.h"
 
 namespace {
 
@@ -264,7 +266,7 @@ Ref<Resource> Resource::duplicate(bool p_subresources) const {
 	return r;
 }
 
-Ref<Resource> Resource::_local_copy(const Ref<Resource> &p_resource, Object *p_scene, LocalSceneRemap &p_remap) const {
+Ref<Resource> Resource::_local_copy(const Ref<Resource> &p_resource, Node *p_scene, LocalSceneRemap &p_remap) const {
 	if (const Ref<Resource> *existing = p_remap.getptr(p_resource)) {
 		return *existing;
 	}
@@ -273,7 +275,7 @@ Ref<Resource> Resource::_local_copy(const Ref<Resource> &p_resource, Object *p_s
 	return copy;
 }
 
-void Resource::_replace_local_subresources(Variant &p_value, Object *p_scene, LocalSceneRemap &p_remap) const {
+void Resource::_replace_local_subresources(Variant &p_value, Node *p_scene, LocalSceneRemap &p_remap) const {
 	switch (p_value.get_type()) {
 		case Variant::OBJECT: {
 			const Ref<Resource> res = p_value;
@@ -321,7 +323,7 @@ void Resource::_replace_local_subresources(Variant &p_value, Object *p_scene, Lo
 	}
 }
 
-Ref<Resource> Resource::duplicate_for_local_scene(Object *p_scene, LocalSceneRemap &p_remap) {
+Ref<Resource> Resource::duplicate_for_local_scene(Node *p_scene, LocalSceneRemap &p_remap) {
 	List<PropertyInfo> plist;
 	get_property_list(&plist);
 
@@ -340,7 +342,7 @@ Ref<Resource> Resource::duplicate_for_local_scene(Object *p_scene, LocalSceneRem
 	return r;
 }
 
-void Resource::configure_for_local_scene(Object *p_scene, LocalSceneRemap &p_remap) {
+void Resource::configure_for_local_scene(Node *p_scene, LocalSceneRemap &p_remap) {
 	List<PropertyInfo> plist;
 	get_property_list(&plist);
 	reset_local_to_scene();
@@ -368,7 +370,7 @@ void Resource::setup_local_to_scene() {
 	setup_local_to_scene_override.call_no_result(this, get_class_static(), &_describe_setup_local_to_scene);
 }
 
-Object *Resource::get_local_scene() const {
+Node *Resource::get_local_scene() const {
 	if (local_scene) {
 		return local_scene;
 	}

@@ -19,6 +19,8 @@
 #include "core/templates/rid.h"
 #include "core/templates/self_list.h"
 
+class Node;
+
 class Resource : public RefCounted {
 	OVCLASS(Resource, RefCounted);
 
@@ -31,7 +33,7 @@ public:
 	typedef HashMap<Ref<Resource>, Ref<Resource>, RefHasher> LocalSceneRemap;
 
 	// Asked by get_local_scene when no scene root is stored; installed by the scene code.
-	static inline Object *(*_get_local_scene_func)() = nullptr;
+	static inline Node *(*_get_local_scene_func)() = nullptr;
 	// Called by update_configuration_warning; installed by the editor-facing code.
 	static inline void (*_update_configuration_warning)(Resource *p_resource) = nullptr;
 
@@ -43,9 +45,8 @@ private:
 	String path_cache;
 	String scene_unique_id;
 	bool local_to_scene = false;
-	// The root of the scene instance this copy was made local for. The scene node type belongs to the
-	// scene layer, so the core keeps the root as the object it is; it is never owned nor called.
-	Object *local_scene = nullptr;
+	// The root of the scene instance this copy was made local for; it is never owned nor called.
+	Node *local_scene = nullptr;
 	SelfList<Resource> remapped_list;
 
 	mutable ScriptVirtual setup_local_to_scene_override { "_setup_local_to_scene" };
@@ -71,8 +72,8 @@ private:
 	RID _get_rid_bind() const { return get_rid(); }
 
 	// Replaces the local-to-scene resources inside p_value by their copies for p_scene.
-	void _replace_local_subresources(Variant &p_value, Object *p_scene, LocalSceneRemap &p_remap) const;
-	Ref<Resource> _local_copy(const Ref<Resource> &p_resource, Object *p_scene, LocalSceneRemap &p_remap) const;
+	void _replace_local_subresources(Variant &p_value, Node *p_scene, LocalSceneRemap &p_remap) const;
+	Ref<Resource> _local_copy(const Ref<Resource> &p_resource, Node *p_scene, LocalSceneRemap &p_remap) const;
 	Ref<Resource> _instantiate_same_class() const;
 
 protected:
@@ -111,12 +112,12 @@ public:
 	String get_scene_unique_id() const { return scene_unique_id; }
 
 	virtual Ref<Resource> duplicate(bool p_subresources = false) const;
-	Ref<Resource> duplicate_for_local_scene(Object *p_scene, LocalSceneRemap &p_remap);
-	void configure_for_local_scene(Object *p_scene, LocalSceneRemap &p_remap);
+	Ref<Resource> duplicate_for_local_scene(Node *p_scene, LocalSceneRemap &p_remap);
+	void configure_for_local_scene(Node *p_scene, LocalSceneRemap &p_remap);
 	virtual void setup_local_to_scene();
 	void set_local_to_scene(bool p_enable) { local_to_scene = p_enable; }
 	bool is_local_to_scene() const { return local_to_scene; }
-	Object *get_local_scene() const;
+	Node *get_local_scene() const;
 
 	void emit_changed();
 	void connect_changed(const Callable &p_callable, uint32_t p_flags = 0);

@@ -472,6 +472,8 @@ private:
 	friend class ClassDB;
 	friend class ObjectDB;
 	friend class RefCounted;
+	// The scene tree's deletion queue marks the objects it holds.
+	friend class SceneTree;
 	friend struct _OVClassGlue;
 	friend bool predelete_handler(Object *);
 	friend void postinitialize_handler(Object *);

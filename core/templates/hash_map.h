@@ -201,6 +201,24 @@ private:
 		}
 	}
 
+	// Empties slot p_pos, shifting the entries after it back until one is at home, so no tombstones
+	// are left and probe lengths stay short. The element itself is left alone.
+	void _clear_slot(uint32_t p_pos) {
+		const uint32_t capacity = hash_table_size_primes[capacity_index];
+		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
+		uint32_t pos = p_pos;
+		uint32_t next_pos = HashTableSlots::next(pos, capacity);
+		while (hashes[next_pos] != EMPTY_HASH && HashTableSlots::probe_length(next_pos, hashes[next_pos], capacity, capacity_inv) != 0) {
+			SWAP(hashes[next_pos], hashes[pos]);
+			SWAP(elements[next_pos], elements[pos]);
+			pos = next_pos;
+			next_pos = HashTableSlots::next(pos, capacity);
+		}
+		hashes[pos] = EMPTY_HASH;
+		elements[pos] = nullptr;
+		num_elements--;
+	}
+
 	void _allocate_tables() {
 		const uint32_t capacity = hash_table_size_primes[capacity_index];
 		elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
@@ -360,19 +378,7 @@ public:
 			return false;
 		}
 
-		// Backward shift: the entries after the hole move one slot back until one is at home, so
-		// no tombstones are left and probe lengths stay short.
-		const uint32_t capacity = hash_table_size_primes[capacity_index];
-		const uint64_t capacity_inv = hash_table_size_primes_inv[capacity_index];
-		uint32_t next_pos = HashTableSlots::next(pos, capacity);
-		while (hashes[next_pos] != EMPTY_HASH && HashTableSlots::probe_length(next_pos, hashes[next_pos], capacity, capacity_inv) != 0) {
-			SWAP(hashes[next_pos], hashes[pos]);
-			SWAP(elements[next_pos], elements[pos]);
-			pos = next_pos;
-			next_pos = HashTableSlots::next(pos, capacity);
-		}
-		hashes[pos] = EMPTY_HASH;
-		elements[pos] = nullptr;
+		_clear_slot(pos);
 
 		if (head_element == elem) {
 			head_element = elem->next;
@@ -387,7 +393,26 @@ public:
 			elem->next->prev = elem->prev;
 		}
 		_free_element(elem);
-		num_elements--;
+		return true;
+	}
+
+	// Gives the entry of p_old_key the key p_new_key; the entry keeps its place in the insertion order
+	// and its address. Refused when p_old_key is missing or p_new_key is taken by another entry.
+	bool replace_key(const TKey &p_old_key, const TKey &p_new_key) {
+		if (Comparator::compare(p_old_key, p_new_key)) {
+			return true;
+		}
+		ERR_FAIL_COND_V(_lookup(p_new_key) != nullptr, false);
+		uint32_t pos = 0;
+		Element *element = _lookup(p_old_key, pos);
+		ERR_FAIL_NULL_V(element, false);
+		_clear_slot(pos);
+
+		// The key is const inside the entry, so the pair is made again around the moved value.
+		TValue value = std::move(element->data.value);
+		element->data.~KeyValue<TKey, TValue>();
+		new (&element->data) KeyValue<TKey, TValue>(p_new_key, std::move(value));
+		_insert_with_hash(hash_table_stored_hash<Hasher>(p_new_key), element);
 		return true;
 	}
 

@@ -317,6 +317,10 @@ private:
 
 public:
 	_FORCE_INLINE_ Type get_type() const { return type; }
+	// A number: an int or a float.
+	_FORCE_INLINE_ bool is_num() const { return type == INT || type == FLOAT; }
+	// A text: a String or a StringName.
+	_FORCE_INLINE_ bool is_string() const { return type == STRING || type == STRING_NAME; }
 	static String get_type_name(Variant::Type p_type);
 	static Variant::Type get_type_by_name(const String &p_type_name);
 	static bool can_convert(Type p_type_from, Type p_type_to);

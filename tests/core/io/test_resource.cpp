@@ -3,6 +3,7 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/os/thread.h"
+#include "scene/main/node.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -355,7 +356,7 @@ TEST(Resource, DuplicateForLocalSceneSharesOneCopyPerSubresource) {
 	holder->items.push_back(shared);
 	holder->table[local] = 7;
 
-	Object scene_root;
+	Node scene_root;
 	Resource::LocalSceneRemap remap;
 	Ref<ResourceTestHolder> copy = holder->duplicate_for_local_scene(&scene_root, remap);
 	ASSERT_TRUE(copy.is_valid());
