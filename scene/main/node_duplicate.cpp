@@ -375,12 +375,16 @@ void Node::replace_by(Node *p_node, bool p_keep_groups) {
 
 	emit_signal(SceneStringNames::replacing_by(), p_node);
 
-	while (get_child_count(true)) {
-		Node *child = get_child(0, true);
-		remove_child(child);
+	int index = 0;
+	while (index < get_child_count(true)) {
+		Node *child = get_child(index, true);
 		if (child->data.parent_owned) {
-			continue; // It belongs to this node's class.
+			// Made by this node's class, which may still refer to it: it stays, instead of being
+			// removed and left without anyone to free it.
+			index++;
+			continue;
 		}
+		remove_child(child);
 		Node *child_owner = child->data.owner == this ? p_node : child->data.owner;
 		child->set_owner(nullptr);
 		p_node->add_child(child);

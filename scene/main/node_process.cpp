@@ -96,6 +96,10 @@ double Node::get_physics_process_delta_time() const {
 /* Input switches. */
 
 void Node::_set_viewport_input_group(const char *p_prefix, bool p_join) {
+	// Outside a tree the switch is only stored; entry joins the groups of the switches that are on.
+	if (!is_inside_tree()) {
+		return;
+	}
 	ERR_FAIL_NULL(data.viewport);
 	const StringName group = StringName(String(p_prefix) + itos(int64_t(uint64_t(data.viewport->get_instance_id()))));
 	if (p_join) {
@@ -140,9 +144,7 @@ void Node::set_process_input(bool p_enable) {
 		return;
 	}
 	data.input = p_enable;
-	if (is_inside_tree()) {
-		_set_viewport_input_group("_vp_input", p_enable);
-	}
+	_set_viewport_input_group("_vp_input", p_enable);
 }
 
 void Node::set_process_shortcut_input(bool p_enable) {
@@ -150,9 +152,7 @@ void Node::set_process_shortcut_input(bool p_enable) {
 		return;
 	}
 	data.shortcut_input = p_enable;
-	if (is_inside_tree()) {
-		_set_viewport_input_group("_vp_shortcut_input", p_enable);
-	}
+	_set_viewport_input_group("_vp_shortcut_input", p_enable);
 }
 
 void Node::set_process_unhandled_input(bool p_enable) {
@@ -160,9 +160,7 @@ void Node::set_process_unhandled_input(bool p_enable) {
 		return;
 	}
 	data.unhandled_input = p_enable;
-	if (is_inside_tree()) {
-		_set_viewport_input_group("_vp_unhandled_input", p_enable);
-	}
+	_set_viewport_input_group("_vp_unhandled_input", p_enable);
 }
 
 void Node::set_process_unhandled_key_input(bool p_enable) {
@@ -170,9 +168,7 @@ void Node::set_process_unhandled_key_input(bool p_enable) {
 		return;
 	}
 	data.unhandled_key_input = p_enable;
-	if (is_inside_tree()) {
-		_set_viewport_input_group("_vp_unhandled_key_input", p_enable);
-	}
+	_set_viewport_input_group("_vp_unhandled_key_input", p_enable);
 }
 
 /* Process modes and pause. */

@@ -40,12 +40,12 @@ void Timer::_count_down(double p_step) {
 	if (one_shot) {
 		stop();
 	} else {
-		time_left += wait_time;
-		// A period shorter than the steps times out once per step; it owes at most one more period,
+		// A period shorter than the steps times out once per step and owes at most that one period,
 		// instead of falling further behind each step.
 		if (time_left < -wait_time) {
 			time_left = -wait_time;
 		}
+		time_left += wait_time;
 	}
 	// The state is updated first, so a handler sees the new remaining time.
 	emit_signal(SceneStringNames::timeout());

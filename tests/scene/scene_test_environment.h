@@ -17,6 +17,11 @@
 #include <string>
 #include <vector>
 
+// Plays start-up's part for the frame step it stores in the engine record each iteration.
+struct EngineTestAccess {
+	static void set_process_step(Engine &p_engine, double p_step) { p_engine.process_step = p_step; }
+};
+
 struct SceneTestEnvironment {
 	TestOS os;
 	Engine engine;

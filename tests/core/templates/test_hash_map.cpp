@@ -7,6 +7,7 @@
 #include "core/string/ustring.h"
 
 #include "tests/core/templates/templates_test_support.h"
+#include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +258,32 @@ TEST(HashMap, BackwardShiftEraseKeepsEveryOtherKeyFindable) {
 			}
 		}
 	}
+}
+
+// Replacing a key keeps the entry's place in the order and its address, inside clusters too; a
+// missing old key or a taken new key is refused and changes nothing.
+TEST(HashMap, ReplaceKeyKeepsOrderAndAddress) {
+	HashMap<int, int, HashMapTestClusterHasher> map;
+	for (int k : { 1, 2, 3, 11, 12 }) {
+		map.insert(k, k * 3);
+	}
+	const int *address = map.getptr(2);
+	EXPECT_TRUE(map.replace_key(2, 13));
+	EXPECT_EQ(hash_map_test_keys_in_order(map), (std::vector<int>{ 1, 13, 3, 11, 12 }));
+	EXPECT_EQ(map.getptr(13), address);
+	EXPECT_EQ(*map.getptr(13), 6);
+	EXPECT_FALSE(map.has(2));
+	for (int k : { 1, 3, 11, 12 }) {
+		EXPECT_EQ(*map.getptr(k), k * 3);
+	}
+	EXPECT_TRUE(map.replace_key(13, 13));
+
+	ReportCapture capture;
+	EXPECT_FALSE(map.replace_key(2, 40));
+	EXPECT_FALSE(map.replace_key(1, 3));
+	EXPECT_EQ(capture.count(), 2u);
+	EXPECT_EQ(hash_map_test_keys_in_order(map), (std::vector<int>{ 1, 13, 3, 11, 12 }));
+	EXPECT_EQ(map.size(), 5u);
 }
 
 TEST(HashMap, RandomOperationsMatchAModel) {

@@ -480,7 +480,7 @@ TEST(OVScriptParser, StatementFormsAndFlowFlags) {
 	const auto *chain = static_cast<const Parser::IfNode *>(f->body->statements[1]);
 	ASSERT_NE(chain->false_block, nullptr);
 	ASSERT_EQ(chain->false_block->statements.size(), 1);
-	EXPECT_EQ(chain->false_block->statements[0]->type, Node::IF);
+	EXPECT_EQ(chain->false_block->statements[0]->type, Parser::Node::IF);
 	EXPECT_TRUE(chain->false_block->has_return);
 	EXPECT_FALSE(static_cast<const Parser::FunctionNode *>(member_node(parse.tree(), "g"))->body->has_return);
 	const auto *h = static_cast<const Parser::FunctionNode *>(member_node(parse.tree(), "h"));
@@ -672,7 +672,7 @@ TEST(OVScriptParser, NodesSpanTheirTokens) {
 	struct Span {
 		int start_line, start_column, end_line, end_column, leftmost, rightmost;
 	};
-	auto span_of = [](const Node *p_node) {
+	auto span_of = [](const Parser::Node *p_node) {
 		return Span{ p_node->start_line, p_node->start_column, p_node->end_line, p_node->end_column, p_node->leftmost_column, p_node->rightmost_column };
 	};
 	auto expect_span = [](const Span &p_actual, const Span &p_expected) {

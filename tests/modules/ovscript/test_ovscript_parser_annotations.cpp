@@ -104,7 +104,7 @@ TEST(OVScriptParserAnnotations, PlacesAndArgumentCountsAreChecked) {
 	// Two annotations that apply end up on the member in source order.
 	Parser parser;
 	parser.parse("@export\n@warning_ignore(\"x\")\nvar a = 1\n", "res://test.ov", false);
-	const Node *a = member_node(parser.get_tree(), "a");
+	const Parser::Node *a = member_node(parser.get_tree(), "a");
 	ASSERT_EQ(a->annotations.size(), 2);
 	EXPECT_EQ(utf8_of(a->annotations.front()->get()->name), "@export");
 	EXPECT_EQ(utf8_of(a->annotations.back()->get()->name), "@warning_ignore");
