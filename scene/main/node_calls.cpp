@@ -4,9 +4,11 @@
 
 #include "scene/main/node.h"
 
+#include "core/input/input_event.h"
 #include "core/object/script_instance.h"
 #include "core/os/thread.h"
 #include "scene/main/multiplayer_api.h"
+#include "scene/main/viewport.h"
 
 /* Script-overridable callbacks. */
 
@@ -139,6 +141,65 @@ void Node::_call_virtual_with_delta(VirtualCallback p_callback, double p_delta) 
 	const Variant *args[1] = { &delta };
 	const void *ptr_args[1] = { &p_delta };
 	_dispatch_virtual_callback(p_callback, args, 1, ptr_args, nullptr, nullptr);
+}
+
+void Node::_call_virtual_with_event(VirtualCallback p_callback, const Ref<InputEvent> &p_event) {
+	if (!get_script_instance() && !_get_extension()) {
+		return;
+	}
+	const Variant event = p_event;
+	const Variant *args[1] = { &event };
+	const void *ptr_args[1] = { &p_event };
+	_dispatch_virtual_callback(p_callback, args, 1, ptr_args, nullptr, nullptr);
+}
+
+/* Input callbacks. */
+
+namespace {
+
+// Whether the node's own handler may still take the event: the script callback may have marked it
+// handled on the viewport.
+bool node_input_still_wanted(const Node *p_node) {
+	return p_node->is_inside_tree() && p_node->get_viewport() && !p_node->get_viewport()->is_input_handled();
+}
+
+} // namespace
+
+void Node::_call_input(const Ref<InputEvent> &p_event) {
+	// Events the engine makes for itself reach only the native handlers.
+	if (p_event->get_device() != InputEvent::DEVICE_ID_INTERNAL) {
+		_call_virtual_with_event(VIRTUAL_INPUT, p_event);
+	}
+	if (node_input_still_wanted(this)) {
+		input(p_event);
+	}
+}
+
+void Node::_call_shortcut_input(const Ref<InputEvent> &p_event) {
+	if (p_event->get_device() != InputEvent::DEVICE_ID_INTERNAL) {
+		_call_virtual_with_event(VIRTUAL_SHORTCUT_INPUT, p_event);
+	}
+	if (node_input_still_wanted(this)) {
+		shortcut_input(p_event);
+	}
+}
+
+void Node::_call_unhandled_input(const Ref<InputEvent> &p_event) {
+	if (p_event->get_device() != InputEvent::DEVICE_ID_INTERNAL) {
+		_call_virtual_with_event(VIRTUAL_UNHANDLED_INPUT, p_event);
+	}
+	if (node_input_still_wanted(this)) {
+		unhandled_input(p_event);
+	}
+}
+
+void Node::_call_unhandled_key_input(const Ref<InputEvent> &p_event) {
+	if (p_event->get_device() != InputEvent::DEVICE_ID_INTERNAL) {
+		_call_virtual_with_event(VIRTUAL_UNHANDLED_KEY_INPUT, p_event);
+	}
+	if (node_input_still_wanted(this)) {
+		unhandled_key_input(p_event);
+	}
 }
 
 /* Thread-safe and thread-group deferred calls. */

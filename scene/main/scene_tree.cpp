@@ -4,6 +4,7 @@
 
 #include "scene/main/scene_tree.h"
 
+#include "core/input/input.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
@@ -170,7 +171,9 @@ void SceneTree::_main_window_go_back() {
 }
 
 void SceneTree::_main_window_focus_in() {
-	// A touch that emulates a held mouse button is released here once input devices exist.
+	if (Input *input = Input::get_singleton()) {
+		input->ensure_touch_mouse_raised();
+	}
 }
 
 void SceneTree::_notification(int p_notification) {

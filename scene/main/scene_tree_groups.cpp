@@ -7,8 +7,10 @@
 
 #include "scene/main/scene_tree.h"
 
+#include "core/input/input_event.h"
 #include "core/os/thread.h"
 #include "scene/main/node.h"
+#include "scene/main/viewport.h"
 
 #include <alloca.h>
 
@@ -289,6 +291,44 @@ void SceneTree::notify_group(const StringName &p_group, int p_notification) {
 
 void SceneTree::set_group(const StringName &p_group, const String &p_name, const Variant &p_value) {
 	set_group_flags(GROUP_CALL_DEFAULT, p_group, p_name, p_value);
+}
+
+void SceneTree::_call_input_pause(const StringName &p_group, CallInputType p_call_type, const Ref<InputEvent> &p_input, Viewport *p_viewport) {
+	Vector<Node *> nodes;
+	if (!_begin_group_walk(p_group, nodes)) {
+		return;
+	}
+	// The last node in tree order hears first; a handled event goes no further.
+	Node *const *node_ptr = nodes.ptr();
+	for (int64_t i = nodes.size() - 1; i >= 0; i--) {
+		if (p_viewport->is_input_handled()) {
+			break;
+		}
+		Node *node = node_ptr[i];
+		if (!removed_during_call.is_empty() && removed_during_call.has(node)) {
+			continue;
+		}
+		if (!node->can_process()) {
+			continue;
+		}
+		switch (p_call_type) {
+			case CALL_INPUT_TYPE_INPUT:
+				node->_call_input(p_input);
+				break;
+			case CALL_INPUT_TYPE_SHORTCUT_INPUT:
+				// Controls without a shortcut context are served after every other node once
+				// controls exist; every node here is served in order.
+				node->_call_shortcut_input(p_input);
+				break;
+			case CALL_INPUT_TYPE_UNHANDLED_INPUT:
+				node->_call_unhandled_input(p_input);
+				break;
+			case CALL_INPUT_TYPE_UNHANDLED_KEY_INPUT:
+				node->_call_unhandled_key_input(p_input);
+				break;
+		}
+	}
+	_end_group_walk();
 }
 
 void SceneTree::_flush_ugc() {
