@@ -55,11 +55,16 @@ String StreamPeer::get_utf8_string(int p_bytes) {
 	}
 	ERR_FAIL_COND_V(p_bytes < 0, String());
 
+	// The length is the peer's claim: the buffer grows as the bytes arrive, a bounded step at a time, so
+	// four bytes claiming two gigabytes cost no more memory than what the peer really sends.
+	static constexpr int STRING_READ_STEP = 65536;
 	Vector<uint8_t> buf;
-	Error err = buf.resize(p_bytes);
-	ERR_FAIL_COND_V(err != OK, String());
-	err = get_data(buf.ptrw(), p_bytes);
-	ERR_FAIL_COND_V(err != OK, String());
+	for (int received = 0; received < p_bytes;) {
+		const int step = p_bytes - received < STRING_READ_STEP ? p_bytes - received : STRING_READ_STEP;
+		ERR_FAIL_COND_V(buf.resize(received + step) != OK, String());
+		ERR_FAIL_COND_V(get_data(buf.ptrw() + received, step) != OK, String());
+		received += step;
+	}
 
 	String ret;
 	ret.parse_utf8((const char *)buf.ptr(), buf.size());

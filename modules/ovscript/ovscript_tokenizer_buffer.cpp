@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#define ZSTD_STATIC_LINKING_ONLY // For ZSTD_decompressBound.
+#define ZSTD_STATIC_LINKING_ONLY // For ZSTD_getFrameHeader.
 #include <zstd.h>
 
 OVScriptTokenizerBuffer::ConstantDecoder OVScriptTokenizerBuffer::constant_decoder = &decode_variant;
@@ -15,12 +15,59 @@ static uint32_t ovscript_decode_uint32(const uint8_t *p_bytes) {
 	return (uint32_t)p_bytes[0] | ((uint32_t)p_bytes[1] << 8) | ((uint32_t)p_bytes[2] << 16) | ((uint32_t)p_bytes[3] << 24);
 }
 
-// Decompresses a Zstandard frame into exactly p_size bytes. The size the file declares is checked
-// against the most that its compressed bytes can hold before anything is allocated, so a small file
-// cannot make the reader reserve gigabytes.
+// The most bytes the Zstandard frames in p_source can produce, from their blocks rather than from the
+// content size a frame header claims (which is all the library's own bound goes by when a frame has
+// one): a raw or RLE block gives the size in its header, a compressed block at most the frame's block
+// size. False when the frames are malformed.
+static bool ovscript_zstd_output_bound(const uint8_t *p_source, size_t p_source_size, uint64_t &r_bound) {
+	r_bound = 0;
+	size_t frame_start = 0;
+	while (frame_start < p_source_size) {
+		const uint8_t *frame = p_source + frame_start;
+		const size_t frame_size = ZSTD_findFrameCompressedSize(frame, p_source_size - frame_start);
+		ZSTD_frameHeader header;
+		if (ZSTD_isError(frame_size) || ZSTD_getFrameHeader(&header, frame, frame_size) != 0) {
+			return false;
+		}
+		frame_start += frame_size;
+		if (header.frameType != ZSTD_frame) {
+			continue; // A skippable frame produces nothing.
+		}
+		// The library has checked that the blocks fit the frame.
+		size_t at = header.headerSize;
+		bool last = false;
+		while (!last && at + 3 <= frame_size) {
+			const uint32_t block = (uint32_t)frame[at] | ((uint32_t)frame[at + 1] << 8) | ((uint32_t)frame[at + 2] << 16);
+			at += 3;
+			last = block & 1;
+			const uint32_t size = block >> 3;
+			switch ((block >> 1) & 3) {
+				case 0: // Raw.
+					r_bound += size;
+					at += size;
+					break;
+				case 1: // One byte repeated.
+					r_bound += size;
+					at += 1;
+					break;
+				case 2: // Compressed.
+					r_bound += header.blockSizeMax;
+					at += size;
+					break;
+				default:
+					return false;
+			}
+		}
+	}
+	return true;
+}
+
+// Decompresses Zstandard data into exactly p_size bytes. The size the file declares is checked against
+// the most that its compressed bytes can produce before anything is allocated, so a small file cannot
+// make the reader reserve gigabytes.
 static Error ovscript_decompress_content(const uint8_t *p_source, size_t p_source_size, uint32_t p_size, Vector<uint8_t> &r_content) {
-	const unsigned long long bound = ZSTD_decompressBound(p_source, p_source_size);
-	ERR_FAIL_COND_V_MSG(bound == ZSTD_CONTENTSIZE_ERROR || p_size > bound, ERR_INVALID_DATA, "Error decompressing OVScript tokenizer buffer.");
+	uint64_t bound = 0;
+	ERR_FAIL_COND_V_MSG(!ovscript_zstd_output_bound(p_source, p_source_size, bound) || p_size > bound, ERR_INVALID_DATA, "Error decompressing OVScript tokenizer buffer.");
 
 	r_content.resize(p_size);
 	const int64_t result = Compression::decompress(r_content.ptrw(), p_size, p_source, p_source_size, Compression::MODE_ZSTD);

@@ -2,6 +2,7 @@
 
 #include "core/io/marshalls.h"
 #include "modules/ovscript/ovscript_parser.h"
+#include "tests/allocation_probe.h"
 #include "tests/modules/ovscript/ovscript_test_support.h"
 #include "tests/report_capture.h"
 
@@ -365,6 +366,37 @@ TEST(OVScriptTokenizerBuffer, CompressedContent) {
 		EXPECT_EQ(tokenizer.set_code_buffer(compressed_file_of(content, c.declared)), ERR_INVALID_DATA);
 		ASSERT_GE(capture.count(), 1u);
 		EXPECT_EQ(capture.reports.back().message, "Error decompressing OVScript tokenizer buffer.");
+	}
+}
+
+// A 25-byte file whose frame claims 0xFFFFFF00 bytes of content (and the file the same) while its one
+// block repeats a byte ten times: the claim is refused by what the block can produce, before anything
+// of the claimed size is allocated.
+TEST(OVScriptTokenizerBuffer, AFrameClaimingGigabytesAllocatesNothingOfThatSize) {
+	Bytes out = { 'O', 'V', 'S', 'C' };
+	put_u32(out, 100);
+	put_u32(out, 0xFFFFFF00);
+	const Bytes frame = {
+		0x28, 0xB5, 0x2F, 0xFD, // Magic.
+		0xA0, // A single segment with a four-byte content size, no checksum, no dictionary.
+		0x00, 0xFF, 0xFF, 0xFF, // Content size 0xFFFFFF00.
+		(10 << 3) | (1 << 1) | 1, 0x00, 0x00, // The last block: one byte repeated ten times.
+		'a',
+	};
+	out.insert(out.end(), frame.begin(), frame.end());
+	ASSERT_EQ(out.size(), 25u);
+	Vector<uint8_t> file;
+	for (uint8_t byte : out) {
+		file.push_back(byte);
+	}
+	ReportCapture capture;
+	AllocationProbe probe;
+	OVScriptTokenizerBuffer tokenizer;
+	EXPECT_EQ(tokenizer.set_code_buffer(file), ERR_INVALID_DATA);
+	ASSERT_GE(capture.count(), 1u);
+	EXPECT_EQ(capture.reports.back().message, "Error decompressing OVScript tokenizer buffer.");
+	if (AllocationProbe::available()) {
+		EXPECT_LT(probe.largest(), size_t(1 << 20));
 	}
 }
 
