@@ -85,10 +85,11 @@ bool DirAccess::drives_are_shortcuts() {
 
 Ref<DirAccess> DirAccess::create(AccessType p_access) {
 	ERR_FAIL_UNSIGNED_INDEX_V((uint32_t)p_access, (uint32_t)ACCESS_MAX, nullptr);
-	if (!create_func[p_access]) {
+	const CreateFunc creator = create_func[p_access].load();
+	if (!creator) {
 		return nullptr;
 	}
-	Ref<DirAccess> da = create_func[p_access]();
+	Ref<DirAccess> da = creator();
 	if (da.is_valid()) {
 		da->_access_type = p_access;
 		// Project and user-data objects start at their root; a file-system object stays where the

@@ -12,6 +12,8 @@
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
+#include <atomic>
+
 class DirAccess : public RefCounted {
 	OVCLASS(DirAccess, RefCounted);
 
@@ -26,7 +28,8 @@ public:
 	typedef Ref<DirAccess> (*CreateFunc)();
 
 private:
-	static inline CreateFunc create_func[ACCESS_MAX] = {};
+	// Mounting a pack from a script swaps the resource creator while other threads create folder objects.
+	static inline std::atomic<CreateFunc> create_func[ACCESS_MAX] = {};
 	static thread_local Error thread_dir_open_error;
 
 	AccessType _access_type = ACCESS_FILESYSTEM;
@@ -111,7 +114,7 @@ public:
 
 	template <typename T>
 	static void make_default(AccessType p_access) {
-		create_func[p_access] = _create_builtin<T>;
+		create_func[p_access].store(_create_builtin<T>);
 	}
 
 	Vector<String> get_files();

@@ -48,6 +48,7 @@ PackedData::PackedDir *PackedData::_walk_to_dir(const String &p_simplified_path,
 void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64_t p_ofs, uint64_t p_size, const uint8_t *p_md5, PackSource *p_src, bool p_replace_files, bool p_encrypted) {
 	const String simplified_path = p_path.simplify_path().trim_prefix("res://");
 	const PackedPathKey key = _get_key(simplified_path);
+	RWLockWrite guard(lock);
 	const bool exists = files.has(key);
 
 	PackedFile pf;
@@ -77,6 +78,7 @@ void PackedData::add_path(const String &p_pkg_path, const String &p_path, uint64
 void PackedData::remove_path(const String &p_path) {
 	const String simplified_path = p_path.simplify_path().trim_prefix("res://");
 	const PackedPathKey key = _get_key(simplified_path);
+	RWLockWrite guard(lock);
 	if (!files.has(key)) {
 		return;
 	}
@@ -91,13 +93,19 @@ void PackedData::remove_path(const String &p_path) {
 
 void PackedData::add_pack_source(PackSource *p_source) {
 	if (p_source != nullptr) {
+		RWLockWrite guard(lock);
 		sources.push_back(p_source);
 	}
 }
 
 Error PackedData::add_pack(const String &p_path, bool p_replace_files, uint64_t p_offset) {
-	for (int i = 0; i < sources.size(); i++) {
-		if (sources[i]->try_open_pack(p_path, p_replace_files, p_offset)) {
+	Vector<PackSource *> trying;
+	{
+		RWLockRead guard(lock);
+		trying = sources;
+	}
+	for (int i = 0; i < trying.size(); i++) {
+		if (trying[i]->try_open_pack(p_path, p_replace_files, p_offset)) {
 			return OK;
 		}
 	}
@@ -105,15 +113,25 @@ Error PackedData::add_pack(const String &p_path, bool p_replace_files, uint64_t 
 }
 
 Ref<FileAccess> PackedData::open_packed_path(const String &p_path) {
-	HashMap<PackedPathKey, PackedFile>::Iterator E = files.find(_get_key(p_path));
-	if (!E) {
-		return nullptr;
+	const PackedPathKey key = _get_key(p_path);
+	// The entry is copied out, so that the file is opened without the lock and a mount meanwhile
+	// cannot move the entry under the opener.
+	PackedFile entry;
+	{
+		RWLockRead guard(lock);
+		HashMap<PackedPathKey, PackedFile>::Iterator E = files.find(key);
+		if (!E) {
+			return nullptr;
+		}
+		entry = E->value;
 	}
-	return E->value.src->get_file(p_path, &E->value);
+	return entry.src->get_file(p_path, &entry);
 }
 
 bool PackedData::has_packed_path(const String &p_path) {
-	return files.has(_get_key(p_path));
+	const PackedPathKey key = _get_key(p_path);
+	RWLockRead guard(lock);
+	return files.has(key);
 }
 
 Ref<DirAccess> PackedData::open_packed_directory(const String &p_path) {
@@ -504,6 +522,7 @@ DirAccessPack::DirAccessPack() {
 Error DirAccessPack::list_dir_begin() {
 	list_dirs.clear();
 	list_files.clear();
+	RWLockRead guard(PackedData::get_singleton()->lock);
 
 	for (const KeyValue<String, PackedData::PackedDir *> &E : current->subdirs) {
 		list_dirs.push_back(E.key);
@@ -586,6 +605,7 @@ PackedData::PackedDir *DirAccessPack::_find_dir(const String &p_dir) {
 }
 
 Error DirAccessPack::change_dir(String p_dir) {
+	RWLockRead guard(PackedData::get_singleton()->lock);
 	PackedData::PackedDir *pd = _find_dir(p_dir);
 	if (pd) {
 		current = pd;
@@ -605,6 +625,7 @@ String DirAccessPack::get_current_dir(bool p_include_drive) const {
 }
 
 bool DirAccessPack::file_exists(String p_file) {
+	RWLockRead guard(PackedData::get_singleton()->lock);
 	PackedData::PackedDir *pd = _find_dir(p_file.get_base_dir());
 	if (!pd) {
 		return false;
@@ -613,5 +634,6 @@ bool DirAccessPack::file_exists(String p_file) {
 }
 
 bool DirAccessPack::dir_exists(String p_dir) {
+	RWLockRead guard(PackedData::get_singleton()->lock);
 	return _find_dir(p_dir) != nullptr;
 }

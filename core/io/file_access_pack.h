@@ -24,7 +24,10 @@
 #include "core/io/file_access.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
+#include "core/os/rw_lock.h"
 #include "core/templates/list.h"
+
+#include <atomic>
 
 // The four bytes "OVPC" as one little-endian 32-bit value.
 static constexpr uint32_t PACK_HEADER_MAGIC = 0x4350564f;
@@ -89,13 +92,19 @@ public:
 private:
 	static inline PackedData *singleton = nullptr;
 
+	// Packs are mounted from scripts while loader threads open files: lookups and folder listings share
+	// the lock, mounting and removing take it alone. Mounting reads the pack without it and takes it per
+	// entry, since the read itself opens files through the registry. Folders are never freed before the
+	// registry, so a folder object may keep pointing at one between calls.
+	mutable RWLock lock;
 	HashMap<PackedPathKey, PackedFile> files;
 	Vector<PackSource *> sources;
 	PackedDir *root = nullptr;
-	bool disabled = false;
+	std::atomic<bool> disabled = false;
 
 	static PackedPathKey _get_key(const String &p_path);
-	// The folder that holds a normalised path, made on the way when asked; null when missing.
+	// The folder that holds a normalised path, made on the way when asked; null when missing. The
+	// caller holds the lock.
 	PackedDir *_walk_to_dir(const String &p_simplified_path, bool p_create);
 	void _free_packed_dirs(PackedDir *p_dir);
 
@@ -109,7 +118,7 @@ public:
 	Error add_pack(const String &p_path, bool p_replace_files, uint64_t p_offset);
 
 	void set_disabled(bool p_disabled) { disabled = p_disabled; }
-	_FORCE_INLINE_ bool is_disabled() const { return disabled; }
+	_FORCE_INLINE_ bool is_disabled() const { return disabled.load(std::memory_order_relaxed); }
 
 	Ref<FileAccess> open_packed_path(const String &p_path);
 	bool has_packed_path(const String &p_path);
@@ -194,6 +203,7 @@ class DirAccessPack : public DirAccess {
 	List<String> list_files;
 	bool cdir = false;
 
+	// The caller holds the registry's lock.
 	PackedData::PackedDir *_find_dir(const String &p_dir);
 
 public:

@@ -6,6 +6,10 @@
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include <mbedtls/aes.h>
 #include <mbedtls/md5.h>
 
@@ -448,6 +452,55 @@ TEST_F(PackTest, TheProjectFolderMountsAsASource) {
 
 	memdelete(settings);
 	std::filesystem::current_path(previous);
+}
+
+// Packs mounted while other threads open, look up and list packed files: every open finds one of the
+// versions mounted so far, and the registry ends with every entry of every pack.
+TEST_F(PackTest, MountingWhileOtherThreadsOpenFiles) {
+	constexpr int PACKS = 8;
+	constexpr int ENTRIES = 128;
+	std::vector<std::string> names;
+	for (int p = 0; p < PACKS; p++) {
+		PackBuilder b;
+		b.entries.push_back({ "common/x.txt", text(("version " + std::to_string(p)).c_str()) });
+		for (int i = 0; i < ENTRIES; i++) {
+			b.entries.push_back({ "p" + std::to_string(p) + "/f" + std::to_string(i) + ".txt", text("data") });
+		}
+		names.push_back("m" + std::to_string(p) + ".pck");
+		write_bytes(native(names.back().c_str()), b.build());
+	}
+	ASSERT_EQ(packed->add_pack(path(names[0].c_str()), true, 0), OK);
+
+	std::atomic<bool> mounting = true;
+	std::atomic<int> wrong = 0;
+	std::vector<std::thread> readers;
+	for (int t = 0; t < 3; t++) {
+		readers.emplace_back([&]() {
+			while (mounting.load()) {
+				const std::string content = read_all("res://common/x.txt");
+				wrong += content.rfind("version ", 0) != 0;
+				wrong += !packed->has_packed_path("res://common/x.txt");
+				Ref<DirAccess> dir = packed->open_packed_directory("res://common");
+				wrong += dir.is_null() || !dir->file_exists("x.txt");
+				if (dir.is_valid() && dir->change_dir("res://") == OK && dir->list_dir_begin() == OK) {
+					while (!dir->get_next().is_empty()) {
+					}
+				}
+			}
+		});
+	}
+	for (int p = 1; p < PACKS; p++) {
+		EXPECT_EQ(packed->add_pack(path(names[p].c_str()), true, 0), OK);
+	}
+	mounting = false;
+	for (std::thread &reader : readers) {
+		reader.join();
+	}
+	EXPECT_EQ(wrong.load(), 0);
+	EXPECT_EQ(read_all("res://common/x.txt"), "version " + std::to_string(PACKS - 1));
+	for (int p = 0; p < PACKS; p++) {
+		EXPECT_TRUE(packed->has_packed_path(("res://p" + std::to_string(p) + "/f" + std::to_string(ENTRIES - 1) + ".txt").c_str())) << p;
+	}
 }
 
 } // namespace test_file_access_pack
