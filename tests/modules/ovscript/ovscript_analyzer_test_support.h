@@ -19,6 +19,17 @@
 #include <string>
 #include <vector>
 
+// Reaches the analyzer's single steps for the tests.
+class OVScriptAnalyzerTestAccess {
+public:
+	static Error resolve_class_inheritance(OVScriptAnalyzer &p_analyzer, OVScriptParser::ClassNode *p_class) {
+		return p_analyzer.resolve_class_inheritance(p_class, (const OVScriptParser::Node *)nullptr);
+	}
+	static Ref<OVScriptParserRef> find_owner(OVScriptAnalyzer &p_analyzer, const OVScriptParser::ClassNode *p_class) {
+		return p_analyzer.ensure_cached_external_parser_for_class(p_class, nullptr, "Testing", nullptr);
+	}
+};
+
 namespace ovscript_analyzer_test {
 
 using ovscript_test::utf8_of;
@@ -56,11 +67,12 @@ public:
 	HashMap<String, String> sources;
 	HashMap<String, Ref<OVScriptParserRef>> states;
 	HashMap<String, Ref<OVScript>> scripts;
+	HashMap<String, Vector<uint8_t>> binary_tokens;
 
 	Ref<OVScriptParserRef> get_parser(const String &p_path, OVScriptParserRef::Status p_status, Error &r_error, const String &p_owner) override {
 		Ref<OVScriptParserRef> *state = states.getptr(p_path);
 		if (state == nullptr) {
-			if (!sources.has(p_path)) {
+			if (!sources.has(p_path) && !binary_tokens.has(p_path)) {
 				r_error = ERR_FILE_NOT_FOUND;
 				return Ref<OVScriptParserRef>();
 			}
@@ -102,6 +114,10 @@ public:
 		const String *source = sources.getptr(p_path);
 		return source != nullptr ? *source : String();
 	}
+	Vector<uint8_t> get_binary_tokens(const String &p_path) override {
+		const Vector<uint8_t> *tokens = binary_tokens.getptr(p_path);
+		return tokens != nullptr ? *tokens : Vector<uint8_t>();
+	}
 
 	// Parse states of scripts that name each other hold each other: clearing them breaks the rings.
 	void clear() {
@@ -111,6 +127,7 @@ public:
 		states.clear();
 		scripts.clear();
 		sources.clear();
+		binary_tokens.clear();
 	}
 };
 

@@ -14,6 +14,7 @@ public:
 	static int open_extents(const OVScriptParser &p_parser) { return (int)p_parser.extents_tracking_stack.size(); }
 	static int multiline_depth(const OVScriptParser &p_parser) { return (int)p_parser.multiline_stack.size(); }
 	static int pending_annotations(const OVScriptParser &p_parser) { return p_parser.pending_annotations.size(); }
+	static const OVScriptParser::ClassNode *current_class(const OVScriptParser &p_parser) { return p_parser.enclosing_class; }
 	static int node_count(const OVScriptParser &p_parser) {
 		int count = 0;
 		for (const OVScriptParser::Node *node = p_parser.all_nodes; node != nullptr; node = node->next) {

@@ -143,3 +143,75 @@ TEST_F(AnalyzerInheritanceTest, DeepChainsOfScriptsStopWithAnError) {
 
 } // namespace
 } // namespace ovscript_analyzer_test
+
+namespace ovscript_analyzer_test {
+namespace {
+
+TEST_F(AnalyzerInheritanceTest, ParseStatesRiseOneStepAtATime) {
+	add_script("res://a.ov", "var a = 1\n");
+	add_script("res://broken.ov", "var = 1\n");
+	Error err = OK;
+	const Ref<OVScriptParserRef> state = cache.get_parser("res://a.ov", OVScriptParserRef::PARSED, err, "");
+	ASSERT_TRUE(state.is_valid());
+	EXPECT_EQ(err, OK);
+	EXPECT_EQ(state->get_status(), OVScriptParserRef::PARSED);
+	EXPECT_EQ(state->get_source_hash(), String("var a = 1\n").hash());
+	EXPECT_EQ(state->raise_status(OVScriptParserRef::BODY_RESOLVED), OK);
+	EXPECT_EQ(state->get_status(), OVScriptParserRef::BODY_RESOLVED);
+	EXPECT_EQ(member(state->get_parser()->get_tree(), "a")->get_datatype().builtin_type, Variant::INT);
+	// A level already reached is not worked again.
+	EXPECT_EQ(state->raise_status(OVScriptParserRef::INHERITANCE_RESOLVED), OK);
+
+	// A failed step stays failed, and is returned to every later request.
+	const Ref<OVScriptParserRef> broken = cache.get_parser("res://broken.ov", OVScriptParserRef::EMPTY, err, "");
+	EXPECT_EQ(broken->raise_status(OVScriptParserRef::BODY_RESOLVED), ERR_PARSE_ERROR);
+	EXPECT_EQ(broken->get_status(), OVScriptParserRef::PARSED);
+	EXPECT_EQ(broken->raise_status(OVScriptParserRef::INHERITANCE_RESOLVED), ERR_PARSE_ERROR);
+
+	// Cleared, the state starts again from nothing.
+	broken->clear();
+	EXPECT_EQ(broken->get_status(), OVScriptParserRef::EMPTY);
+	EXPECT_EQ(broken->get_source_hash(), 0u);
+	cache.sources["res://broken.ov"] = "var fixed = 1\n";
+	EXPECT_EQ(broken->raise_status(OVScriptParserRef::INTERFACE_RESOLVED), OK);
+
+	// Binary token files are read as such: an empty one does not parse.
+	cache.binary_tokens["res://tokens.ovc"] = Vector<uint8_t>();
+	const Ref<OVScriptParserRef> tokens = cache.get_parser("res://tokens.ovc", OVScriptParserRef::PARSED, err, "");
+	EXPECT_NE(err, OK);
+}
+
+TEST_F(AnalyzerInheritanceTest, ScriptsThatPreloadEachOther) {
+	// Each is raised only as far as the other needs: no cycle is reported.
+	add_script("res://b.ov", "const A = preload(\"res://main.ov\")\nvar from_b = A\n");
+	EXPECT_EQ(errors("const B = preload(\"res://b.ov\")\nfunc f():\n\treturn B.new()\n"), Errors{});
+}
+
+TEST_F(AnalyzerInheritanceTest, AFailedResolutionLeavesNoMarkBehind) {
+	Parser parser;
+	parser.parse("class A extends Nowhere:\n\tpass\n", "res://main.ov", false);
+	OVScriptAnalyzer analyzer(&parser);
+	Parser::ClassNode *a = static_cast<Parser::ClassNode *>(member(parser.get_tree(), "A"));
+	const Parser::ClassNode *current_before = OVScriptParserTestAccess::current_class(parser);
+	EXPECT_EQ(OVScriptAnalyzerTestAccess::resolve_class_inheritance(analyzer, a), ERR_PARSE_ERROR);
+	EXPECT_EQ(OVScriptParserTestAccess::current_class(parser), current_before);
+	EXPECT_NE(a->base_type.kind, DataType::RESOLVING);
+	// Asked again, the failure is returned without a false cycle.
+	EXPECT_EQ(OVScriptAnalyzerTestAccess::resolve_class_inheritance(analyzer, a), ERR_PARSE_ERROR);
+	EXPECT_EQ(ovscript_test::errors_of(parser), Errors{ "1:17 Could not find base class \"Nowhere\"." });
+}
+
+TEST_F(AnalyzerInheritanceTest, AClassWithoutAKnownOwnerIsReportedOnce) {
+	Parser stranger;
+	stranger.parse("class S:\n\tpass\n", "res://stranger.ov", false);
+	Parser parser;
+	parser.parse("var a = 1\n", "res://main.ov", false);
+	OVScriptAnalyzer analyzer(&parser);
+	const Parser::ClassNode *s = static_cast<const Parser::ClassNode *>(member(stranger.get_tree(), "S"));
+	EXPECT_TRUE(OVScriptAnalyzerTestAccess::find_owner(analyzer, s).is_null());
+	EXPECT_TRUE(OVScriptAnalyzerTestAccess::find_owner(analyzer, s).is_null());
+	EXPECT_EQ(ovscript_test::errors_of(parser), Errors{ "1:10 Parser bug (please report): Could not find external parser for class \"res://stranger.ov::S\". (Testing)" });
+}
+
+} // namespace
+} // namespace ovscript_analyzer_test
