@@ -10,6 +10,7 @@
 #include "core/string/string_name.h"
 #include "core/variant/variant.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +22,10 @@ inline constexpr size_t OVSCRIPT_FUZZ_MAX_INPUT = 1024;
 
 inline void ovscript_fuzz_on_report(void *p_userdata, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
 	if (!ovscript_fuzz_reports_expected && p_file != nullptr && strncmp(p_file, "modules/ovscript/", strlen("modules/ovscript/")) == 0) {
+		// OVSCRIPT_FUZZ_PRINT=1 shows which report it was.
+		if (getenv("OVSCRIPT_FUZZ_PRINT") != nullptr) {
+			fprintf(stderr, "report at %s:%d in %s: %s %s\n", p_file, p_line, p_function, p_error, p_message);
+		}
 		abort();
 	}
 }

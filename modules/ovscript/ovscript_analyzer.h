@@ -95,6 +95,7 @@ class OVScriptAnalyzer {
 	void resolve_class_member(ClassNode *p_class, const StringName &p_name, const Node *p_source = nullptr);
 	void resolve_class_member(ClassNode *p_class, int p_index, const Node *p_source = nullptr);
 	void resolve_local_class_member(ClassNode *p_class, int p_index, const Node *p_source);
+	void resolve_local_class_member_kind(ClassNode *p_class, int p_index, const Node *p_source);
 	void apply_annotations(Node *p_target, ClassNode *p_class, bool p_skip_warning_ignore = false);
 	void resolve_signal(OVScriptParser::SignalNode *p_signal);
 	void resolve_enum_member(ClassNode *p_class, OVScriptParser::EnumNode *p_enum);

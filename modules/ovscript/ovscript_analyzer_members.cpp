@@ -79,7 +79,16 @@ void OVScriptAnalyzer::resolve_local_class_member(ClassNode *p_class, int p_inde
 	// A member asked for from inside a function or lambda is still resolved at class level.
 	ScopedRestore<OVScriptParser::FunctionNode *> restore_function(parser->enclosing_function, nullptr);
 	ScopedRestore<OVScriptParser::LambdaNode *> restore_lambda(current_lambda, nullptr);
+	// Lambdas written in this member (a constant's value, a default argument) are resolved before
+	// the member is done; those of the statement that asked for it wait for their statement.
+	List<OVScriptParser::LambdaNode *> waiting_lambdas = lambdas_pending_body;
+	lambdas_pending_body.clear();
+	resolve_local_class_member_kind(p_class, p_index, p_source);
+	resolve_pending_lambda_bodies();
+	lambdas_pending_body = waiting_lambdas;
+}
 
+void OVScriptAnalyzer::resolve_local_class_member_kind(ClassNode *p_class, int p_index, const Node *p_source) {
 	// A copy: resolving may add members (groups), which moves the list.
 	const ClassNode::Member member = p_class->members[p_index];
 	switch (member.type) {
