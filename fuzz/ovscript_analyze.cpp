@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		source = String::utf8(writer.text.c_str(), (int64_t)writer.text.size());
 	}
 
-	OVScriptFuzzCache cache;
+	OVScriptMemoryCache cache;
 	cache.sources["res://a.ov"] = "extends RefCounted\nconst K = 3\nclass Inner:\n\tvar v: int = 1\nfunc f(x: int) -> int:\n\treturn x + K\n";
 	cache.sources["res://b.ov"] = "extends \"res://a.ov\"\nconst A = preload(\"res://a.ov\")\nvar back = preload(\"res://fuzz.ov\")\n";
 	cache.sources["res://fuzz.ov"] = source;

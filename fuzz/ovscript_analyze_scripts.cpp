@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 		return 0;
 	}
 	FuzzScriptWriter writer(p_data, p_size, false);
-	OVScriptFuzzCache cache;
+	OVScriptMemoryCache cache;
 	std::string sources[FUZZ_SCRIPT_COUNT];
 	for (int i = 0; i < FUZZ_SCRIPT_COUNT; i++) {
 		sources[i] = fuzz_write_script(writer);

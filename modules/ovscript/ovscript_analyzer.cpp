@@ -13,8 +13,15 @@ OVScriptAnalyzer::OVScriptAnalyzer(OVScriptParser *p_parser) :
 		parser(p_parser) {
 }
 
+OVScriptAnalyzer::~OVScriptAnalyzer() {
+	for (KeyValue<const ClassNode *, LocalVector<ClassNode *> *> &entry : scope_classes_cache) {
+		memdelete(entry.value);
+	}
+}
+
 void OVScriptAnalyzer::cleanup() {
 	Env::cleanup();
+	cleanup_utility_infos();
 }
 
 void OVScriptAnalyzer::push_error(const String &p_message, const Node *p_origin) {
@@ -201,7 +208,7 @@ Error OVScriptAnalyzer::resolve_class_inheritance_once(ClassNode *p_class, const
 	class_type.builtin_type = Variant::OBJECT;
 	class_type.class_type = p_class;
 	class_type.script_path = parser->script_path;
-	p_class->set_datatype(class_type);
+	set_type(p_class, class_type);
 
 	DataType result;
 	Error err = resolve_class_base(p_class, result);
@@ -233,7 +240,7 @@ Error OVScriptAnalyzer::resolve_class_inheritance_once(ClassNode *p_class, const
 
 	p_class->base_type = result;
 	class_type.native_type = result.native_type;
-	p_class->set_datatype(class_type);
+	set_type(p_class, class_type);
 
 	for (OVScriptParser::AnnotationNode *annotation : p_class->annotations) {
 		resolve_annotation(annotation);
@@ -377,9 +384,8 @@ Error OVScriptAnalyzer::resolve_base_by_name(ClassNode *p_class, DataType &r_res
 		return OK;
 	}
 
-	List<ClassNode *> scope_classes;
-	get_class_node_current_scope_classes(p_class, &scope_classes, id);
-	for (ClassNode *look_class : scope_classes) {
+	LocalVector<ClassNode *> uncached;
+	for (ClassNode *look_class : scope_classes_of(p_class, id, uncached)) {
 		if (look_class->identifier != nullptr && look_class->identifier->name == name) {
 			if (!look_class->get_datatype().is_set()) {
 				const Error err = resolve_class_inheritance(look_class, id);
@@ -428,6 +434,26 @@ void OVScriptAnalyzer::get_class_node_current_scope_classes(ClassNode *p_class, 
 		listed.insert(listed_class);
 	}
 	add_scope_classes(p_class, p_list, listed, p_source);
+}
+
+const LocalVector<OVScriptParser::ClassNode *> &OVScriptAnalyzer::scope_classes_of(ClassNode *p_class, const Node *p_source, LocalVector<ClassNode *> &r_uncached) {
+	if (LocalVector<ClassNode *> *const *cached = scope_classes_cache.getptr(p_class)) {
+		return **cached;
+	}
+	List<ClassNode *> classes;
+	get_class_node_current_scope_classes(p_class, &classes, p_source);
+	bool complete = true;
+	r_uncached.clear();
+	for (ClassNode *scope_class : classes) {
+		r_uncached.push_back(scope_class);
+		complete = complete && scope_class->base_type.kind != DataType::RESOLVING && !scope_class->base_type.has_no_type();
+	}
+	if (!complete) {
+		return r_uncached;
+	}
+	LocalVector<ClassNode *> *list = memnew(LocalVector<ClassNode *>(r_uncached));
+	scope_classes_cache.insert(p_class, list);
+	return *list;
 }
 
 void OVScriptAnalyzer::add_scope_classes(ClassNode *p_class, List<ClassNode *> *p_list, HashSet<const ClassNode *> &r_listed, const Node *p_source) {

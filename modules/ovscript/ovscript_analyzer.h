@@ -25,6 +25,7 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "modules/ovscript/ovscript_cache.h"
 #include "modules/ovscript/ovscript_parser.h"
 
@@ -65,10 +66,29 @@ class OVScriptAnalyzer {
 	// The classes of this parser's tree, collected once.
 	HashSet<const ClassNode *> own_classes;
 	const ClassNode *own_classes_root = nullptr;
+	// The classes in scope of a class, once every class among them has its base: they never change
+	// from then on. Owned; the lists do not move when the table grows.
+	HashMap<const ClassNode *, LocalVector<ClassNode *> *> scope_classes_cache;
 	int reduction_depth = 0;
 	bool reduction_overflow_reported = false;
 
 	friend class OVScriptAnalyzerTestAccess;
+
+	// A node's type, read in place rather than copied.
+	static _FORCE_INLINE_ const DataType &type_of(const Node *p_node) { return p_node->datatype.get(); }
+	// Gives a node of this parser's tree its type; the first one is placed in the tree's node
+	// blocks.
+	_FORCE_INLINE_ void set_type(Node *p_node, DataType &&p_type) {
+		if (p_node->datatype.is_set()) {
+			*p_node->datatype = std::move(p_type);
+		} else {
+			p_node->datatype.set_external(parser->alloc_node_datatype(std::move(p_type)));
+		}
+	}
+	_FORCE_INLINE_ void set_type(Node *p_node, const DataType &p_type) { set_type(p_node, DataType(p_type)); }
+
+	// A member's type, read in place.
+	static const DataType &member_type_of(const ClassNode::Member &p_member);
 
 	bool is_own_class(const ClassNode *p_class);
 	void push_error(const String &p_message, const Node *p_origin = nullptr);
@@ -84,6 +104,8 @@ class OVScriptAnalyzer {
 	void cache_base_chain_parsers(ClassNode *p_class, const Node *p_source);
 	void get_class_node_current_scope_classes(ClassNode *p_class, List<ClassNode *> *p_list, const Node *p_source);
 	void add_scope_classes(ClassNode *p_class, List<ClassNode *> *p_list, HashSet<const ClassNode *> &r_listed, const Node *p_source);
+	// The classes in scope, from the cache where they are known for good, else in r_uncached.
+	const LocalVector<ClassNode *> &scope_classes_of(ClassNode *p_class, const Node *p_source, LocalVector<ClassNode *> &r_uncached);
 	Ref<OVScriptParserRef> ensure_cached_external_parser_for_class(const ClassNode *p_class, const ClassNode *p_from_class, const char *p_context, const Node *p_source);
 	Ref<OVScriptParserRef> find_cached_external_parser_for_class(const ClassNode *p_class, OVScriptParser *p_dependant_parser);
 	Ref<OVScriptParserRef> find_cached_external_parser_for_class(const ClassNode *p_class, const Ref<OVScriptParserRef> &p_dependant_parser);
@@ -174,7 +196,7 @@ class OVScriptAnalyzer {
 	void check_found_identifier(IdentifierNode *p_identifier);
 	void capture_identifier(IdentifierNode *p_identifier);
 	void reduce_global_identifier(IdentifierNode *p_identifier, bool can_be_builtin);
-	void reduce_identifier_from_base(IdentifierNode *p_identifier, DataType *p_base = nullptr);
+	void reduce_identifier_from_base(IdentifierNode *p_identifier, const DataType *p_base = nullptr);
 	bool reduce_identifier_from_builtin_base(IdentifierNode *p_identifier, const DataType &p_base);
 	bool reduce_identifier_from_script_classes(IdentifierNode *p_identifier, const DataType &p_base, bool p_has_base);
 	bool reduce_identifier_from_other_script(IdentifierNode *p_identifier, const DataType &p_base);
@@ -195,6 +217,7 @@ class OVScriptAnalyzer {
 	bool function_signature_from_info(const MethodInfo &p_info, DataType &r_return_type, List<DataType> &r_par_types, int &r_default_arg_count, BitField<MethodFlags> &r_method_flags);
 	void validate_call_arg(const List<DataType> &p_par_types, int p_default_args_count, bool p_is_vararg, const OVScriptParser::CallNode *p_call);
 	void validate_call_arg(const MethodInfo &p_method, const OVScriptParser::CallNode *p_call);
+	static void cleanup_utility_infos();
 
 	// Types (_types).
 	DataType resolve_datatype(OVScriptParser::TypeNode *p_type);
@@ -248,4 +271,5 @@ public:
 	static void cleanup();
 
 	explicit OVScriptAnalyzer(OVScriptParser *p_parser);
+	~OVScriptAnalyzer();
 };

@@ -86,7 +86,7 @@ void OVScriptAnalyzer::resolve_assignable(OVScriptParser::AssignableNode *p_assi
 
 	type.is_constant = is_constant;
 	type.is_read_only = false;
-	p_assignable->set_datatype(type);
+	set_type(p_assignable, type);
 }
 
 /*************************************************************************/
@@ -135,7 +135,7 @@ void OVScriptAnalyzer::update_array_literal_element_type(OVScriptParser::ArrayNo
 	DataType array_type = p_array->get_datatype();
 	array_type.container_element_types.clear();
 	array_type.container_element_types.push_back(element_type);
-	p_array->set_datatype(array_type);
+	set_type(p_array, array_type);
 }
 
 void OVScriptAnalyzer::update_dictionary_literal_element_type(OVScriptParser::DictionaryNode *p_dictionary, const DataType &p_key_element_type, const DataType &p_value_element_type) {
@@ -159,7 +159,7 @@ void OVScriptAnalyzer::update_dictionary_literal_element_type(OVScriptParser::Di
 	dictionary_type.container_element_types.clear();
 	dictionary_type.container_element_types.push_back(key_type);
 	dictionary_type.container_element_types.push_back(value_type);
-	p_dictionary->set_datatype(dictionary_type);
+	set_type(p_dictionary, dictionary_type);
 }
 
 void OVScriptAnalyzer::update_const_expression_builtin_type(ExpressionNode *p_expression, const DataType &p_type, const char *p_usage, bool p_is_cast) {
@@ -187,7 +187,7 @@ void OVScriptAnalyzer::update_const_expression_builtin_type(ExpressionNode *p_ex
 	}
 
 	if (value_type.builtin_type == p_type.builtin_type) {
-		p_expression->set_datatype(p_type);
+		set_type(p_expression, p_type);
 		return;
 	}
 
@@ -200,7 +200,7 @@ void OVScriptAnalyzer::update_const_expression_builtin_type(ExpressionNode *p_ex
 		return;
 	}
 	p_expression->reduced_value = converted;
-	p_expression->set_datatype(p_type);
+	set_type(p_expression, p_type);
 }
 
 /*************************************************************************/
@@ -391,5 +391,5 @@ void OVScriptAnalyzer::downgrade_node_type_source(Node *p_node) {
 	}
 	DataType untyped;
 	untyped.kind = DataType::VARIANT;
-	source->set_datatype(untyped);
+	set_type(source, untyped);
 }

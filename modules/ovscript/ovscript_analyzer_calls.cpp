@@ -6,6 +6,7 @@
 #include "modules/ovscript/ovscript_analyzer.h"
 
 #include "core/object/class_db.h"
+#include "core/os/mutex.h"
 #include "core/variant/variant_utility.h"
 #include "modules/ovscript/ovscript_analyzer_environment.h"
 #include "modules/ovscript/ovscript_utility_functions.h"
@@ -30,6 +31,36 @@ static MethodInfo info_from_utility_func(const StringName &p_function) {
 		}
 	}
 	return info;
+}
+
+// The descriptions of the engine's utility functions, each described once and kept: analyses on any
+// thread read them, so the table has a lock; the records never move once made.
+static Mutex utility_infos_mutex;
+static HashMap<StringName, MethodInfo *> *utility_infos = nullptr;
+
+static const MethodInfo &ovscript_utility_info(const StringName &p_function) {
+	MutexLock lock(utility_infos_mutex);
+	if (utility_infos == nullptr) {
+		utility_infos = memnew((HashMap<StringName, MethodInfo *>));
+	}
+	if (MethodInfo *const *known = utility_infos->getptr(p_function)) {
+		return **known;
+	}
+	MethodInfo *info = memnew(MethodInfo(info_from_utility_func(p_function)));
+	utility_infos->insert(p_function, info);
+	return *info;
+}
+
+void OVScriptAnalyzer::cleanup_utility_infos() {
+	MutexLock lock(utility_infos_mutex);
+	if (utility_infos == nullptr) {
+		return;
+	}
+	for (KeyValue<StringName, MethodInfo *> &entry : *utility_infos) {
+		memdelete(entry.value);
+	}
+	memdelete(utility_infos);
+	utility_infos = nullptr;
 }
 
 static String ovscript_call_signature_text(Variant::Type p_type, const OVScriptParser::CallNode *p_call) {
@@ -69,7 +100,7 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 	if (!p_call->is_super && callee != nullptr && callee->type == Node::IDENTIFIER) {
 		if (function_name == OVSCRIPT_NAME("Object")) {
 			push_error(R"*(Invalid constructor "Object()", use "Object.new()" instead.)*", p_call);
-			p_call->set_datatype(DataType());
+			set_type(p_call, DataType());
 			return;
 		}
 		const Variant::Type builtin = OVScriptParser::get_builtin_type(function_name);
@@ -82,7 +113,7 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 			return;
 		}
 		if (Variant::has_utility_function(function_name)) {
-			reduce_utility_function_call(p_call, info_from_utility_func(function_name), false, all_is_constant, p_is_await, p_is_root);
+			reduce_utility_function_call(p_call, ovscript_utility_info(function_name), false, all_is_constant, p_is_await, p_is_root);
 			return;
 		}
 	}
@@ -111,7 +142,7 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 	} else if (callee != nullptr && callee->type == Node::SUBSCRIPT) {
 		callee_subscript = static_cast<OVScriptParser::SubscriptNode *>(callee);
 		if (callee_subscript->base == nullptr || !callee_subscript->is_attribute || callee_subscript->attribute == nullptr) {
-			p_call->set_datatype(call_type);
+			set_type(p_call, call_type);
 			return;
 		}
 		const ExpressionNode *subscript_base = callee_subscript->base;
@@ -124,14 +155,14 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 			is_self = callee_subscript->base->type == Node::SELF;
 		}
 	} else {
-		p_call->set_datatype(call_type);
+		set_type(p_call, call_type);
 		return;
 	}
 
 	const bool is_constructor = (base.is_meta_type || (callee != nullptr && callee->type == Node::IDENTIFIER)) && function_name == OVSCRIPT_NAME("new");
 	if (is_constructor && Env::has_engine_singleton(base.native_type)) {
 		push_error(vformat(R"*(Cannot construct native class "%s" because it is an engine singleton.)*", base.native_type), p_call);
-		p_call->set_datatype(call_type);
+		set_type(p_call, call_type);
 		return;
 	}
 
@@ -195,7 +226,7 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 	if (call_type.is_coroutine && !p_is_await && !p_is_root) {
 		push_error(vformat(R"*(Function "%s()" is a coroutine, so it must be called with "await".)*", function_name), p_call);
 	}
-	p_call->set_datatype(call_type);
+	set_type(p_call, call_type);
 }
 
 void OVScriptAnalyzer::report_missing_function(OVScriptParser::CallNode *p_call, DataType &p_base, bool p_is_self) {
@@ -285,14 +316,14 @@ bool OVScriptAnalyzer::reduce_builtin_constructor_call(OVScriptParser::CallNode 
 			default:
 				break;
 		}
-		p_call->set_datatype(call_type);
+		set_type(p_call, call_type);
 		return true;
 	}
 
 	if (count == 1) {
 		const DataType argument_type = p_call->arguments[0]->get_datatype();
 		if (!argument_type.is_hard_type() || argument_type.is_variant() || (argument_type.kind == DataType::BUILTIN && argument_type.builtin_type == p_type)) {
-			p_call->set_datatype(call_type);
+			set_type(p_call, call_type);
 			return true;
 		}
 	}
@@ -336,7 +367,7 @@ bool OVScriptAnalyzer::reduce_builtin_constructor_call(OVScriptParser::CallNode 
 	if (!matched) {
 		push_error(vformat(R"*(No constructor of "%s" matches the signature "%s".)*", Variant::get_type_name(p_type), ovscript_call_signature_text(p_type, p_call)), p_call);
 	}
-	p_call->set_datatype(call_type);
+	set_type(p_call, call_type);
 	return true;
 }
 
@@ -371,7 +402,7 @@ void OVScriptAnalyzer::reduce_utility_function_call(OVScriptParser::CallNode *p_
 	} else {
 		validate_call_arg(p_info, p_call);
 	}
-	p_call->set_datatype(type_from_property(p_info.return_val));
+	set_type(p_call, type_from_property(p_info.return_val));
 }
 
 void OVScriptAnalyzer::report_constant_call_error(OVScriptParser::CallNode *p_call, const Callable::CallError &p_error, const Variant &p_result) {
@@ -570,7 +601,7 @@ void OVScriptAnalyzer::validate_call_arg(const List<DataType> &p_par_types, int 
 		if (parameter.is_hard_type() && argument->is_constant) {
 			update_const_expression_builtin_type(argument, parameter, "pass");
 		}
-		const DataType argument_type = argument->get_datatype();
+		const DataType &argument_type = type_of(argument);
 		// A supertype of the parameter passes and is checked at run time.
 		if (argument_type.is_hard_type() && !argument_type.is_variant() && parameter.is_hard_type() && parameter.is_set() && !check_type_compatibility(parameter, argument_type, true, argument) && !check_type_compatibility(argument_type, parameter)) {
 			push_error(vformat(R"*(Invalid argument for "%s()" function: argument %d should be "%s" but is "%s".)*", p_call->function_name, i + 1, parameter.to_string(), argument_type.to_string()), argument);

@@ -25,7 +25,7 @@ bool OVScriptAnalyzer::enter_reduction(ExpressionNode *p_expression) {
 	}
 	DataType any;
 	any.kind = DataType::VARIANT;
-	p_expression->set_datatype(any);
+	set_type(p_expression, any);
 	return false;
 }
 
@@ -96,10 +96,10 @@ void OVScriptAnalyzer::reduce_expression(ExpressionNode *p_expression, bool p_is
 	}
 	reduction_depth--;
 
-	if (!p_expression->get_datatype().is_set()) {
+	if (!type_of(p_expression).is_set()) {
 		DataType any;
 		any.kind = DataType::VARIANT;
-		p_expression->set_datatype(any);
+		set_type(p_expression, any);
 	}
 }
 
@@ -114,10 +114,10 @@ void OVScriptAnalyzer::reduce_call_expression(OVScriptParser::CallNode *p_call, 
 	}
 	reduce_call(p_call, p_is_await, p_is_root);
 	reduction_depth--;
-	if (!p_call->get_datatype().is_set()) {
+	if (!type_of(p_call).is_set()) {
 		DataType any;
 		any.kind = DataType::VARIANT;
-		p_call->set_datatype(any);
+		set_type(p_call, any);
 	}
 }
 
@@ -128,7 +128,7 @@ void OVScriptAnalyzer::reduce_call_expression(OVScriptParser::CallNode *p_call, 
 void OVScriptAnalyzer::reduce_literal(OVScriptParser::LiteralNode *p_literal) {
 	p_literal->reduced_value = p_literal->value;
 	p_literal->is_constant = true;
-	p_literal->set_datatype(type_from_variant(p_literal->reduced_value, p_literal));
+	set_type(p_literal, type_from_variant(p_literal->reduced_value, p_literal));
 }
 
 void OVScriptAnalyzer::reduce_array(OVScriptParser::ArrayNode *p_array) {
@@ -138,7 +138,7 @@ void OVScriptAnalyzer::reduce_array(OVScriptParser::ArrayNode *p_array) {
 	// Typed only where a typed destination asks; its value is built only where one is needed.
 	DataType array_type = make_builtin_type(Variant::ARRAY);
 	array_type.is_constant = true;
-	p_array->set_datatype(array_type);
+	set_type(p_array, array_type);
 }
 
 void OVScriptAnalyzer::reduce_dictionary(OVScriptParser::DictionaryNode *p_dictionary) {
@@ -161,7 +161,7 @@ void OVScriptAnalyzer::reduce_dictionary(OVScriptParser::DictionaryNode *p_dicti
 	}
 	DataType dictionary_type = make_builtin_type(Variant::DICTIONARY);
 	dictionary_type.is_constant = true;
-	p_dictionary->set_datatype(dictionary_type);
+	set_type(p_dictionary, dictionary_type);
 }
 
 /*************************************************************************/
@@ -246,7 +246,7 @@ void OVScriptAnalyzer::reduce_assignment(OVScriptParser::AssignmentNode *p_assig
 	if (p_assignment->operation != OVScriptParser::AssignmentNode::OP_NONE && !assigned_type.is_variant()) {
 		op_type = get_operation_type(p_assignment->variant_op, assignee_type, assigned_type, compatible, assigned_value);
 		if (assignee_type.is_variant()) {
-			p_assignment->set_datatype(op_type);
+			set_type(p_assignment, op_type);
 			return;
 		}
 		if (!compatible) {
@@ -256,9 +256,9 @@ void OVScriptAnalyzer::reduce_assignment(OVScriptParser::AssignmentNode *p_assig
 			downgrade_assignee = !assignee_type.is_hard_type();
 			downgrade_assigned = !assigned_type.is_hard_type();
 		}
-		p_assignment->set_datatype(op_type);
+		set_type(p_assignment, op_type);
 	} else {
-		p_assignment->set_datatype(op_type);
+		set_type(p_assignment, op_type);
 		if (assignee_type.is_variant()) {
 			return;
 		}
@@ -306,8 +306,9 @@ void OVScriptAnalyzer::reduce_binary_op(OVScriptParser::BinaryOpNode *p_binary_o
 	reduce_expression(left);
 	reduce_expression(right);
 
-	const DataType left_type = left != nullptr ? left->get_datatype() : DataType();
-	const DataType right_type = right != nullptr ? right->get_datatype() : DataType();
+	static const DataType empty_type;
+	const DataType &left_type = left != nullptr ? type_of(left) : empty_type;
+	const DataType &right_type = right != nullptr ? type_of(right) : empty_type;
 	if (!left_type.is_set() || !right_type.is_set()) {
 		return;
 	}
@@ -328,7 +329,7 @@ void OVScriptAnalyzer::reduce_binary_op(OVScriptParser::BinaryOpNode *p_binary_o
 		} else {
 			ERR_PRINT("Parser bug: unknown binary operation.");
 		}
-		p_binary_op->set_datatype(type_from_variant(p_binary_op->reduced_value, p_binary_op));
+		set_type(p_binary_op, type_from_variant(p_binary_op->reduced_value, p_binary_op));
 		return;
 	}
 
@@ -351,7 +352,7 @@ void OVScriptAnalyzer::reduce_binary_op(OVScriptParser::BinaryOpNode *p_binary_o
 			push_error(vformat(R"*(Invalid operands "%s" and "%s" for "%s" operator.)*", left_type.to_string(), right_type.to_string(), Variant::get_operator_name(op)), p_binary_op);
 		}
 	}
-	p_binary_op->set_datatype(result);
+	set_type(p_binary_op, result);
 }
 
 void OVScriptAnalyzer::reduce_unary_op(OVScriptParser::UnaryOpNode *p_unary_op) {
@@ -360,7 +361,7 @@ void OVScriptAnalyzer::reduce_unary_op(OVScriptParser::UnaryOpNode *p_unary_op) 
 	if (operand == nullptr) {
 		DataType any;
 		any.kind = DataType::VARIANT;
-		p_unary_op->set_datatype(any);
+		set_type(p_unary_op, any);
 		return;
 	}
 
@@ -373,7 +374,7 @@ void OVScriptAnalyzer::reduce_unary_op(OVScriptParser::UnaryOpNode *p_unary_op) 
 		result = type_from_variant(p_unary_op->reduced_value, p_unary_op);
 	}
 
-	const DataType operand_type = operand->get_datatype();
+	const DataType &operand_type = type_of(operand);
 	if (operand_type.is_variant()) {
 		result.kind = DataType::VARIANT;
 	} else {
@@ -383,7 +384,7 @@ void OVScriptAnalyzer::reduce_unary_op(OVScriptParser::UnaryOpNode *p_unary_op) 
 			push_error(vformat(R"*(Invalid operand of type "%s" for unary operator "%s".)*", operand_type.to_string(), Variant::get_operator_name(p_unary_op->variant_op)), p_unary_op);
 		}
 	}
-	p_unary_op->set_datatype(result);
+	set_type(p_unary_op, result);
 }
 
 void OVScriptAnalyzer::reduce_ternary_op(OVScriptParser::TernaryOpNode *p_ternary_op, bool p_is_root) {
@@ -421,7 +422,7 @@ void OVScriptAnalyzer::reduce_ternary_op(OVScriptParser::TernaryOpNode *p_ternar
 		result.kind = DataType::VARIANT;
 	}
 	result.type_source = (true_type.is_hard_type() && false_type.is_hard_type()) ? DataType::ANNOTATED_INFERRED : DataType::INFERRED;
-	p_ternary_op->set_datatype(result);
+	set_type(p_ternary_op, result);
 }
 
 OVScriptParser::DataType OVScriptAnalyzer::get_operation_type(Variant::Operator p_operation, const DataType &p_a, const DataType &p_b, bool &r_valid, const Node *p_source) {
@@ -473,7 +474,7 @@ void OVScriptAnalyzer::reduce_cast(OVScriptParser::CastNode *p_cast) {
 	if (!cast_type.is_set() || operand == nullptr) {
 		return;
 	}
-	p_cast->set_datatype(cast_type);
+	set_type(p_cast, cast_type);
 
 	if (operand->is_constant) {
 		update_const_expression_builtin_type(operand, cast_type, "cast", true);
@@ -509,7 +510,7 @@ void OVScriptAnalyzer::reduce_cast(OVScriptParser::CastNode *p_cast) {
 }
 
 void OVScriptAnalyzer::reduce_type_test(OVScriptParser::TypeTestNode *p_type_test) {
-	p_type_test->set_datatype(make_builtin_type(Variant::BOOL));
+	set_type(p_type_test, make_builtin_type(Variant::BOOL));
 	ExpressionNode *operand = p_type_test->operand;
 	if (operand == nullptr || p_type_test->test_type == nullptr) {
 		return;
@@ -556,7 +557,7 @@ void OVScriptAnalyzer::reduce_await(OVScriptParser::AwaitNode *p_await) {
 	if (awaited == nullptr) {
 		DataType any;
 		any.kind = DataType::VARIANT;
-		p_await->set_datatype(any);
+		set_type(p_await, any);
 		return;
 	}
 	if (awaited->type == Node::CALL) {
@@ -576,7 +577,7 @@ void OVScriptAnalyzer::reduce_await(OVScriptParser::AwaitNode *p_await) {
 		p_await->reduced_value = awaited->reduced_value;
 	}
 	result.is_coroutine = false;
-	p_await->set_datatype(result);
+	set_type(p_await, result);
 }
 
 void OVScriptAnalyzer::mark_lambda_use_self() {
@@ -602,7 +603,7 @@ void OVScriptAnalyzer::reduce_get_node(OVScriptParser::GetNodeNode *p_get_node) 
 		result.builtin_type = Variant::OBJECT;
 		result.native_type = OVSCRIPT_NAME("Node");
 	}
-	p_get_node->set_datatype(result);
+	set_type(p_get_node, result);
 }
 
 void OVScriptAnalyzer::reduce_preload(OVScriptParser::PreloadNode *p_preload) {
@@ -654,7 +655,7 @@ void OVScriptAnalyzer::reduce_preload(OVScriptParser::PreloadNode *p_preload) {
 
 	p_preload->is_constant = true;
 	p_preload->reduced_value = p_preload->resource;
-	p_preload->set_datatype(type_from_variant(p_preload->reduced_value, p_preload));
+	set_type(p_preload, type_from_variant(p_preload->reduced_value, p_preload));
 
 	const ClassNode *preloaded_class = p_preload->get_datatype().class_type;
 	if (preloaded_class != nullptr && !is_own_class(preloaded_class)) {
@@ -665,14 +666,14 @@ void OVScriptAnalyzer::reduce_preload(OVScriptParser::PreloadNode *p_preload) {
 void OVScriptAnalyzer::reduce_self(OVScriptParser::SelfNode *p_self) {
 	p_self->is_constant = false;
 	if (parser->enclosing_class != nullptr) {
-		p_self->set_datatype(type_from_metatype(parser->enclosing_class->get_datatype()));
+		set_type(p_self, type_from_metatype(parser->enclosing_class->get_datatype()));
 	}
 	mark_lambda_use_self();
 }
 
 void OVScriptAnalyzer::reduce_lambda(OVScriptParser::LambdaNode *p_lambda) {
 	DataType callable_type = make_builtin_type(Variant::CALLABLE, DataType::ANNOTATED_INFERRED);
-	p_lambda->set_datatype(callable_type);
+	set_type(p_lambda, callable_type);
 	if (p_lambda->function == nullptr) {
 		return;
 	}

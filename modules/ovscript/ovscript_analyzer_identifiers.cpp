@@ -34,13 +34,13 @@ void OVScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool can_
 				continue;
 			}
 			const bool is_named = current_enum->identifier != nullptr;
-			const StringName enum_name = is_named ? current_enum->identifier->name : StringName("<anonymous enum>");
+			const StringName enum_name = is_named ? current_enum->identifier->name : OVSCRIPT_NAME("<anonymous enum>");
 			const ClassNode *enum_class = parser->enclosing_class;
 			DataType enum_type = make_enum_type(enum_name, enum_class != nullptr ? enum_class->fqcn : String(), false);
 			enum_type.class_type = const_cast<ClassNode *>(enum_class);
 			enum_type.script_path = parser->script_path;
 			enum_type.enum_type = is_named ? enum_name : StringName();
-			p_identifier->set_datatype(enum_type);
+			set_type(p_identifier, enum_type);
 			if (value.resolved) {
 				p_identifier->is_constant = true;
 				p_identifier->reduced_value = value.value;
@@ -57,7 +57,7 @@ void OVScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool can_
 	}
 
 	reduce_identifier_from_base(p_identifier);
-	if (p_identifier->source != IdentifierNode::UNDEFINED_SOURCE || p_identifier->get_datatype().is_set()) {
+	if (p_identifier->source != IdentifierNode::UNDEFINED_SOURCE || type_of(p_identifier).is_set()) {
 		check_found_identifier(p_identifier);
 		return;
 	}
@@ -68,24 +68,24 @@ void OVScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool can_
 bool OVScriptAnalyzer::reduce_bound_identifier(IdentifierNode *p_identifier) {
 	switch (p_identifier->source) {
 		case IdentifierNode::FUNCTION_PARAMETER:
-			p_identifier->set_datatype(p_identifier->parameter_source->get_datatype());
+			set_type(p_identifier, p_identifier->parameter_source->get_datatype());
 			return true;
 		case IdentifierNode::LOCAL_VARIABLE:
 		case IdentifierNode::STATIC_VARIABLE:
-			p_identifier->set_datatype(p_identifier->variable_source->get_datatype());
+			set_type(p_identifier, p_identifier->variable_source->get_datatype());
 			return true;
 		case IdentifierNode::LOCAL_ITERATOR:
-			p_identifier->set_datatype(p_identifier->bind_source->get_datatype());
+			set_type(p_identifier, p_identifier->bind_source->get_datatype());
 			return true;
 		case IdentifierNode::MEMBER_VARIABLE:
 			mark_lambda_use_self();
 			p_identifier->variable_source->usages++;
-			p_identifier->set_datatype(p_identifier->variable_source->get_datatype());
+			set_type(p_identifier, p_identifier->variable_source->get_datatype());
 			return true;
 		case IdentifierNode::LOCAL_CONSTANT:
 		case IdentifierNode::MEMBER_CONSTANT: {
 			const OVScriptParser::ConstantNode *constant = p_identifier->constant_source;
-			p_identifier->set_datatype(constant->get_datatype());
+			set_type(p_identifier, constant->get_datatype());
 			p_identifier->is_constant = true;
 			p_identifier->reduced_value = constant->initializer != nullptr ? constant->initializer->reduced_value : Variant();
 			return true;
@@ -93,7 +93,7 @@ bool OVScriptAnalyzer::reduce_bound_identifier(IdentifierNode *p_identifier) {
 		case IdentifierNode::LOCAL_BIND: {
 			DataType bind_type = p_identifier->bind_source->get_datatype();
 			bind_type.is_constant = true;
-			p_identifier->set_datatype(bind_type);
+			set_type(p_identifier, bind_type);
 			return true;
 		}
 		case IdentifierNode::MEMBER_SIGNAL:
@@ -180,19 +180,19 @@ void OVScriptAnalyzer::reduce_global_identifier(IdentifierNode *p_identifier, bo
 	const Variant::Type builtin = OVScriptParser::get_builtin_type(name);
 	if (builtin < Variant::VARIANT_MAX) {
 		if (can_be_builtin) {
-			p_identifier->set_datatype(make_builtin_meta_type(builtin));
+			set_type(p_identifier, make_builtin_meta_type(builtin));
 			return;
 		}
 		push_error("Builtin type cannot be used as a name on its own.", p_identifier);
 	}
 
 	if (ClassDB::class_exists(name) && ClassDB::is_class_exposed(name)) {
-		p_identifier->set_datatype(make_native_meta_type(name));
+		set_type(p_identifier, make_native_meta_type(name));
 		return;
 	}
 
 	if (Env::is_global_class(name)) {
-		p_identifier->set_datatype(make_global_class_meta_type(name, p_identifier));
+		set_type(p_identifier, make_global_class_meta_type(name, p_identifier));
 		return;
 	}
 
@@ -211,14 +211,14 @@ void OVScriptAnalyzer::reduce_global_identifier(IdentifierNode *p_identifier, bo
 			}
 		}
 		autoload_type.is_constant = true;
-		p_identifier->set_datatype(autoload_type);
+		set_type(p_identifier, autoload_type);
 		return;
 	}
 
 	if (Env::is_global_constant(name)) {
 		const StringName enum_name = Env::get_global_constant_enum(name);
 		const int64_t value = Env::get_global_constant_value(name);
-		p_identifier->set_datatype(enum_name != StringName() ? make_global_enum_type(enum_name, StringName(), false) : type_from_variant(value, p_identifier));
+		set_type(p_identifier, enum_name != StringName() ? make_global_enum_type(enum_name, StringName(), false) : type_from_variant(value, p_identifier));
 		p_identifier->is_constant = true;
 		p_identifier->reduced_value = value;
 		return;
@@ -226,14 +226,14 @@ void OVScriptAnalyzer::reduce_global_identifier(IdentifierNode *p_identifier, bo
 
 	if (Env::has_language_global(name)) {
 		const Variant value = Env::get_language_global(name);
-		p_identifier->set_datatype(type_from_variant(value, p_identifier));
+		set_type(p_identifier, type_from_variant(value, p_identifier));
 		p_identifier->is_constant = true;
 		p_identifier->reduced_value = value;
 		return;
 	}
 
 	if (Env::is_global_enum(name)) {
-		p_identifier->set_datatype(make_global_enum_type(name, StringName(), true));
+		set_type(p_identifier, make_global_enum_type(name, StringName(), true));
 		if (!can_be_builtin) {
 			push_error(vformat(R"*(Global enum "%s" cannot be used on its own.)*", name), p_identifier);
 		}
@@ -244,7 +244,7 @@ void OVScriptAnalyzer::reduce_global_identifier(IdentifierNode *p_identifier, bo
 	if (is_script_function || Variant::has_utility_function(name)) {
 		p_identifier->is_constant = true;
 		p_identifier->reduced_value = Callable(memnew(OVScriptUtilityCallable(name)));
-		p_identifier->set_datatype(make_callable_type(is_script_function ? OVScriptUtilityFunctions::get_function_info(name) : Variant::get_utility_function_info(name)));
+		set_type(p_identifier, make_callable_type(is_script_function ? OVScriptUtilityFunctions::get_function_info(name) : Variant::get_utility_function_info(name)));
 		return;
 	}
 
@@ -255,33 +255,33 @@ void OVScriptAnalyzer::reduce_global_identifier(IdentifierNode *p_identifier, bo
 		variant_type.type_source = DataType::ANNOTATED_EXPLICIT;
 		variant_type.is_meta_type = true;
 		variant_type.is_pseudo_type = true;
-		p_identifier->set_datatype(variant_type);
+		set_type(p_identifier, variant_type);
 		return;
 	}
 
 	push_error(vformat(R"*(Identifier "%s" not declared in the current scope.)*", name), p_identifier);
 	DataType any;
 	any.kind = DataType::VARIANT;
-	p_identifier->set_datatype(any);
+	set_type(p_identifier, any);
 }
 
 /*************************************************************************/
 /* Member lookup                                                         */
 /*************************************************************************/
 
-void OVScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier, DataType *p_base) {
-	if (p_identifier->get_datatype().type_source != DataType::UNDETECTED) {
+void OVScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier, const DataType *p_base) {
+	if (type_of(p_identifier).type_source != DataType::UNDETECTED) {
 		return;
 	}
 
-	DataType base;
-	if (p_base != nullptr) {
-		base = *p_base;
-	} else if (parser->enclosing_class != nullptr) {
-		base = type_from_metatype(parser->enclosing_class->get_datatype());
-	} else {
-		return;
+	DataType own_base;
+	if (p_base == nullptr) {
+		if (parser->enclosing_class == nullptr) {
+			return;
+		}
+		own_base = type_from_metatype(type_of(parser->enclosing_class));
 	}
+	const DataType &base = p_base != nullptr ? *p_base : own_base;
 	const StringName name = p_identifier->name;
 
 	if (base.kind == DataType::ENUM) {
@@ -291,7 +291,7 @@ void OVScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 		}
 		// An unknown name is left to the caller.
 		if (const int64_t *value = base.enum_values->getptr(name)) {
-			p_identifier->set_datatype(type_from_metatype(base));
+			set_type(p_identifier, type_from_metatype(base));
 			p_identifier->is_constant = true;
 			p_identifier->reduced_value = *value;
 		}
@@ -322,20 +322,20 @@ bool OVScriptAnalyzer::reduce_identifier_from_builtin_base(IdentifierNode *p_ide
 	if (p_base.is_meta_type) {
 		if (Variant::has_constant(type, name)) {
 			const Variant value = Variant::get_constant_value(type, name);
-			p_identifier->set_datatype(type_from_variant(value, p_identifier));
+			set_type(p_identifier, type_from_variant(value, p_identifier));
 			p_identifier->is_constant = true;
 			p_identifier->reduced_value = value;
 			return true;
 		}
 		const StringName enum_name = Variant::get_enum_for_enumeration(type, name);
 		if (enum_name != StringName()) {
-			p_identifier->set_datatype(make_builtin_enum_type(enum_name, type, false));
+			set_type(p_identifier, make_builtin_enum_type(enum_name, type, false));
 			p_identifier->is_constant = true;
 			p_identifier->reduced_value = (int64_t)Variant::get_enum_value(type, enum_name, name);
 			return true;
 		}
 		if (Variant::has_enum(type, name)) {
-			p_identifier->set_datatype(make_builtin_enum_type(name, type, true));
+			set_type(p_identifier, make_builtin_enum_type(name, type, true));
 			return true;
 		}
 	} else if (type == Variant::NIL) {
@@ -347,16 +347,16 @@ bool OVScriptAnalyzer::reduce_identifier_from_builtin_base(IdentifierNode *p_ide
 		// Any name may be a key.
 		DataType any;
 		any.kind = DataType::VARIANT;
-		p_identifier->set_datatype(any);
+		set_type(p_identifier, any);
 		return true;
 	} else {
 		PropertyInfo property;
 		if (Env::get_builtin_member(type, name, property)) {
-			p_identifier->set_datatype(type_from_property(property));
+			set_type(p_identifier, type_from_property(property));
 			return true;
 		}
 		if (Variant::has_builtin_method(type, name)) {
-			p_identifier->set_datatype(make_callable_type(Variant::get_builtin_method_info(type, name)));
+			set_type(p_identifier, make_callable_type(Variant::get_builtin_method_info(type, name)));
 			return true;
 		}
 	}
@@ -372,8 +372,8 @@ bool OVScriptAnalyzer::reduce_identifier_from_script_classes(IdentifierNode *p_i
 	const bool is_constructor = p_base.is_meta_type && name == OVSCRIPT_NAME("new");
 	const StringName lookup_name = is_constructor ? OVSCRIPT_NAME("_init") : name;
 
-	List<ClassNode *> scope_classes;
-	get_class_node_current_scope_classes(p_base.class_type, &scope_classes, p_identifier);
+	LocalVector<ClassNode *> uncached;
+	const LocalVector<ClassNode *> &scope_classes = scope_classes_of(p_base.class_type, p_identifier, uncached);
 
 	// True for the base's own class and its script bases, false from the first outer class on.
 	bool in_base_chain = true;
@@ -391,27 +391,27 @@ bool OVScriptAnalyzer::reduce_identifier_from_script_classes(IdentifierNode *p_i
 			const ClassNode::Member member = scope_class->get_member(lookup_name);
 			switch (member.type) {
 				case ClassNode::Member::CONSTANT:
-					p_identifier->set_datatype(member.get_datatype());
+					set_type(p_identifier, member.get_datatype());
 					p_identifier->is_constant = true;
 					p_identifier->reduced_value = member.constant->initializer != nullptr ? member.constant->initializer->reduced_value : Variant();
 					p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 					p_identifier->constant_source = member.constant;
 					return true;
 				case ClassNode::Member::ENUM_VALUE:
-					p_identifier->set_datatype(member.get_datatype());
+					set_type(p_identifier, member.get_datatype());
 					p_identifier->is_constant = true;
 					p_identifier->reduced_value = member.enum_value.value;
 					p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 					return true;
 				case ClassNode::Member::ENUM:
-					p_identifier->set_datatype(member.get_datatype());
+					set_type(p_identifier, member.get_datatype());
 					p_identifier->is_constant = true;
 					p_identifier->reduced_value = member.m_enum->dictionary;
 					p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 					return true;
 				case ClassNode::Member::VARIABLE:
 					if (in_base_chain && (!p_base.is_meta_type || member.variable->is_static)) {
-						p_identifier->set_datatype(member.get_datatype());
+						set_type(p_identifier, member.get_datatype());
 						p_identifier->source = member.variable->is_static ? IdentifierNode::STATIC_VARIABLE : IdentifierNode::MEMBER_VARIABLE;
 						p_identifier->variable_source = member.variable;
 						member.variable->usages++;
@@ -420,7 +420,7 @@ bool OVScriptAnalyzer::reduce_identifier_from_script_classes(IdentifierNode *p_i
 					break;
 				case ClassNode::Member::SIGNAL:
 					if (in_base_chain && !p_base.is_meta_type) {
-						p_identifier->set_datatype(member.get_datatype());
+						set_type(p_identifier, member.get_datatype());
 						p_identifier->source = IdentifierNode::MEMBER_SIGNAL;
 						p_identifier->signal_source = member.signal;
 						member.signal->usages++;
@@ -429,7 +429,7 @@ bool OVScriptAnalyzer::reduce_identifier_from_script_classes(IdentifierNode *p_i
 					break;
 				case ClassNode::Member::FUNCTION:
 					if (in_base_chain && (!p_base.is_meta_type || member.function->is_static || is_constructor)) {
-						p_identifier->set_datatype(make_callable_type(member.function->info));
+						set_type(p_identifier, make_callable_type(member.function->info));
 						p_identifier->source = IdentifierNode::MEMBER_FUNCTION;
 						p_identifier->function_source = member.function;
 						p_identifier->function_source_is_static = member.function->is_static;
@@ -462,13 +462,13 @@ bool OVScriptAnalyzer::reduce_identifier_from_other_script(IdentifierNode *p_ide
 
 	PropertyInfo property;
 	if (Env::script_get_property(script, name, property)) {
-		p_identifier->set_datatype(type_from_property(property));
+		set_type(p_identifier, type_from_property(property));
 		p_identifier->source = IdentifierNode::MEMBER_VARIABLE;
 		return true;
 	}
 	MethodInfo method;
 	if (Env::script_get_method(script, name, method) && method.name == name) {
-		p_identifier->set_datatype(make_callable_type(method));
+		set_type(p_identifier, make_callable_type(method));
 		p_identifier->source = IdentifierNode::MEMBER_FUNCTION;
 		p_identifier->function_source_is_static = (method.flags & METHOD_FLAG_STATIC) != 0;
 		return true;
@@ -477,13 +477,13 @@ bool OVScriptAnalyzer::reduce_identifier_from_other_script(IdentifierNode *p_ide
 		DataType signal_type = make_builtin_type(Variant::SIGNAL);
 		signal_type.is_constant = true;
 		*signal_type.method_info = method;
-		p_identifier->set_datatype(signal_type);
+		set_type(p_identifier, signal_type);
 		p_identifier->source = IdentifierNode::MEMBER_SIGNAL;
 		return true;
 	}
 	Variant constant;
 	if (Env::script_get_constant(script, name, constant)) {
-		p_identifier->set_datatype(make_builtin_meta_type(constant.get_type()));
+		set_type(p_identifier, make_builtin_meta_type(constant.get_type()));
 		p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 		return true;
 	}
@@ -503,14 +503,14 @@ bool OVScriptAnalyzer::reduce_identifier_from_native_class(IdentifierNode *p_ide
 		MethodInfo getter;
 		if (ClassDB::get_method(native, getter_name) != nullptr && ClassDB::get_method_info(native, getter_name, &getter)) {
 			const bool read_only = ClassDB::get_property_setter(native, name) == StringName();
-			p_identifier->set_datatype(type_from_property(getter.return_val, false, read_only));
+			set_type(p_identifier, type_from_property(getter.return_val, false, read_only));
 			p_identifier->source = IdentifierNode::INHERITED_VARIABLE;
 		}
 		return true;
 	}
 	MethodInfo info;
 	if (ClassDB::get_method_info(native, name, &info)) {
-		p_identifier->set_datatype(make_callable_type(info));
+		set_type(p_identifier, make_callable_type(info));
 		p_identifier->source = IdentifierNode::INHERITED_VARIABLE;
 		return true;
 	}
@@ -518,12 +518,12 @@ bool OVScriptAnalyzer::reduce_identifier_from_native_class(IdentifierNode *p_ide
 		DataType signal_type = make_builtin_type(Variant::SIGNAL);
 		signal_type.is_constant = true;
 		*signal_type.method_info = info;
-		p_identifier->set_datatype(signal_type);
+		set_type(p_identifier, signal_type);
 		p_identifier->source = IdentifierNode::INHERITED_VARIABLE;
 		return true;
 	}
 	if (ClassDB::has_enum(native, name)) {
-		p_identifier->set_datatype(make_native_enum_type(name, native, true));
+		set_type(p_identifier, make_native_enum_type(name, native, true));
 		p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
 		return true;
 	}
@@ -531,7 +531,7 @@ bool OVScriptAnalyzer::reduce_identifier_from_native_class(IdentifierNode *p_ide
 	const int64_t value = ClassDB::get_integer_constant(native, name, &is_constant);
 	if (is_constant) {
 		const StringName enum_name = ClassDB::get_integer_constant_enum(native, name);
-		p_identifier->set_datatype(enum_name != StringName() ? make_native_enum_type(enum_name, native, false) : type_from_variant(value, p_identifier));
+		set_type(p_identifier, enum_name != StringName() ? make_native_enum_type(enum_name, native, false) : type_from_variant(value, p_identifier));
 		p_identifier->is_constant = true;
 		p_identifier->reduced_value = value;
 		p_identifier->source = IdentifierNode::MEMBER_CONSTANT;
@@ -542,7 +542,7 @@ bool OVScriptAnalyzer::reduce_identifier_from_native_class(IdentifierNode *p_ide
 
 void OVScriptAnalyzer::reduce_identifier_from_base_set_class(IdentifierNode *p_identifier, DataType p_identifier_datatype) {
 	ERR_FAIL_NULL(p_identifier);
-	p_identifier->set_datatype(p_identifier_datatype);
+	set_type(p_identifier, p_identifier_datatype);
 	Error err = OK;
 	const Ref<Script> script = get_depended_shallow_script(p_identifier_datatype.script_path, err);
 	if (err != OK) {
@@ -578,10 +578,10 @@ void OVScriptAnalyzer::reduce_subscript_base(ExpressionNode *p_base) {
 		reduce_subscript(static_cast<OVScriptParser::SubscriptNode *>(p_base), true);
 	}
 	reduction_depth--;
-	if (!p_base->get_datatype().is_set()) {
+	if (!type_of(p_base).is_set()) {
 		DataType any;
 		any.kind = DataType::VARIANT;
-		p_base->set_datatype(any);
+		set_type(p_base, any);
 	}
 }
 
@@ -624,7 +624,7 @@ void OVScriptAnalyzer::reduce_attribute(OVScriptParser::SubscriptNode *p_subscri
 			}
 			if (!valid) {
 				// The ordinary lookup below runs on the name again.
-				attribute->set_datatype(DataType());
+				set_type(attribute, DataType());
 			}
 		} else {
 			bool is_valid = false;
@@ -686,7 +686,7 @@ void OVScriptAnalyzer::reduce_attribute(OVScriptParser::SubscriptNode *p_subscri
 		}
 		result.kind = DataType::VARIANT;
 	}
-	p_subscript->set_datatype(result);
+	set_type(p_subscript, result);
 }
 
 // Whether an index of type p_index may index a built-in base of type p_base.
@@ -776,15 +776,15 @@ void OVScriptAnalyzer::reduce_index(OVScriptParser::SubscriptNode *p_subscript) 
 			push_error(vformat(R"*(Cannot get index "%s" from "%s".)*", index->reduced_value, base->reduced_value), index);
 			result.kind = DataType::VARIANT;
 		}
-		p_subscript->set_datatype(result);
+		set_type(p_subscript, result);
 		return;
 	}
 
-	const DataType base_type = base->get_datatype();
-	const DataType index_type = index->get_datatype();
+	const DataType &base_type = type_of(base);
+	const DataType &index_type = type_of(index);
 	if (base_type.is_variant()) {
 		result.kind = DataType::VARIANT;
-		p_subscript->set_datatype(result);
+		set_type(p_subscript, result);
 		return;
 	}
 
@@ -876,5 +876,5 @@ void OVScriptAnalyzer::reduce_index(OVScriptParser::SubscriptNode *p_subscript) 
 			result.kind = DataType::VARIANT;
 			break;
 	}
-	p_subscript->set_datatype(result);
+	set_type(p_subscript, result);
 }

@@ -16,6 +16,25 @@ static OVScriptParser::DataType ovscript_resolving_type() {
 /* One member                                                            */
 /*************************************************************************/
 
+const OVScriptParser::DataType &OVScriptAnalyzer::member_type_of(const ClassNode::Member &p_member) {
+	static const DataType none;
+	switch (p_member.type) {
+		case ClassNode::Member::CLASS:
+		case ClassNode::Member::CONSTANT:
+		case ClassNode::Member::FUNCTION:
+		case ClassNode::Member::SIGNAL:
+		case ClassNode::Member::VARIABLE:
+		case ClassNode::Member::ENUM:
+			return type_of(p_member.get_source_node());
+		case ClassNode::Member::ENUM_VALUE:
+			return type_of(p_member.enum_value.identifier);
+		case ClassNode::Member::UNDEFINED:
+		case ClassNode::Member::GROUP:
+			break;
+	}
+	return none;
+}
+
 void OVScriptAnalyzer::resolve_class_member(ClassNode *p_class, const StringName &p_name, const Node *p_source) {
 	ERR_FAIL_COND(!p_class->has_member(p_name));
 	resolve_class_member(p_class, p_class->members_indices[p_name], p_source);
@@ -31,10 +50,10 @@ void OVScriptAnalyzer::resolve_class_member(ClassNode *p_class, int p_index, con
 	// Held to the end: it keeps the owner of an external class alive while its member is resolved.
 	const Ref<OVScriptParserRef> parser_ref = ensure_cached_external_parser_for_class(p_class, nullptr, "Trying to resolve class member", p_source);
 
-	const DataType current = p_class->members[p_index].get_datatype();
-	if (current.kind == DataType::RESOLVING) {
+	const DataType::Kind current = member_type_of(p_class->members[p_index]).kind;
+	if (current == DataType::RESOLVING) {
 		push_error(vformat(R"*(Could not resolve member "%s": Cyclic reference.)*", p_class->members[p_index].get_name()), p_source);
-	} else if (!current.is_set()) {
+	} else if (current == DataType::UNRESOLVED) {
 		// A class whose inheritance is being resolved further up may have its members asked for.
 		const bool inheritance_ready = p_class->base_type.kind == DataType::RESOLVING || resolve_class_inheritance(p_class, p_source) == OK;
 		if (inheritance_ready) {
@@ -57,10 +76,10 @@ void OVScriptAnalyzer::resolve_class_member(ClassNode *p_class, int p_index, con
 	}
 
 	// The owners of the classes the member's type names are known from here on.
-	const DataType member_type = p_class->members[p_index].get_datatype();
+	const DataType &member_type = member_type_of(p_class->members[p_index]);
 	ensure_cached_external_parser_for_class(member_type.class_type, p_class, "Trying to resolve datatype of class member", p_source);
-	for (const DataType &element : member_type.container_element_types) {
-		ensure_cached_external_parser_for_class(element.class_type, p_class, "Trying to resolve datatype of class member", p_source);
+	for (int i = 0; i < member_type.container_element_types.size(); i++) {
+		ensure_cached_external_parser_for_class(member_type.container_element_types[i].class_type, p_class, "Trying to resolve datatype of class member", p_source);
 	}
 }
 
@@ -103,7 +122,7 @@ void OVScriptAnalyzer::resolve_local_class_member_kind(ClassNode *p_class, int p
 			break;
 		case ClassNode::Member::CONSTANT:
 			check_class_member_name_conflict(p_class, member.constant->identifier->name, member.constant);
-			member.constant->set_datatype(ovscript_resolving_type());
+			set_type(member.constant, ovscript_resolving_type());
 			resolve_assignable(member.constant, "constant");
 			apply_annotations(member.constant, p_class);
 			break;
@@ -113,33 +132,33 @@ void OVScriptAnalyzer::resolve_local_class_member_kind(ClassNode *p_class, int p
 			break;
 		case ClassNode::Member::SIGNAL:
 			check_class_member_name_conflict(p_class, member.signal->identifier->name, member.signal);
-			member.signal->set_datatype(ovscript_resolving_type());
+			set_type(member.signal, ovscript_resolving_type());
 			resolve_signal(member.signal);
 			apply_annotations(member.signal, p_class);
 			break;
 		case ClassNode::Member::VARIABLE: {
 			ScopedRestore<bool> restore_static(static_context, member.variable->is_static);
 			check_class_member_name_conflict(p_class, member.variable->identifier->name, member.variable);
-			member.variable->set_datatype(ovscript_resolving_type());
+			set_type(member.variable, ovscript_resolving_type());
 			resolve_assignable(member.variable, "variable");
 			resolve_pending_lambda_bodies();
 			apply_annotations(member.variable, p_class, true);
 		} break;
 		case ClassNode::Member::ENUM:
 			check_class_member_name_conflict(p_class, member.m_enum->identifier->name, member.m_enum);
-			member.m_enum->set_datatype(ovscript_resolving_type());
+			set_type(member.m_enum, ovscript_resolving_type());
 			resolve_enum_member(p_class, member.m_enum);
 			apply_annotations(member.m_enum, p_class);
 			break;
 		case ClassNode::Member::ENUM_VALUE: {
 			OVScriptParser::EnumNode::Value value = member.enum_value;
-			value.identifier->set_datatype(ovscript_resolving_type());
+			set_type(value.identifier, ovscript_resolving_type());
 			resolve_enum_value(p_class, value, false);
 			if (value.parent_enum != nullptr && value.index >= 0 && value.index < value.parent_enum->values.size()) {
 				value.parent_enum->values.write[value.index] = value;
 			}
 			p_class->members.write[p_index].enum_value = value;
-			value.identifier->set_datatype(make_class_enum_type("<anonymous enum>", p_class, parser->script_path, false));
+			set_type(value.identifier, make_class_enum_type("<anonymous enum>", p_class, parser->script_path, false));
 		} break;
 		case ClassNode::Member::GROUP:
 			break;
@@ -151,13 +170,13 @@ void OVScriptAnalyzer::resolve_signal(OVScriptParser::SignalNode *p_signal) {
 	info.name = p_signal->identifier->name;
 	for (OVScriptParser::ParameterNode *parameter : p_signal->parameters) {
 		const DataType parameter_type = type_from_metatype(resolve_datatype(parameter->datatype_specifier));
-		parameter->set_datatype(parameter_type);
+		set_type(parameter, parameter_type);
 		info.arguments.push_back(parameter_type.to_property_info(parameter->identifier->name));
 	}
 	DataType signal_type = make_builtin_type(Variant::SIGNAL);
 	signal_type.is_constant = true;
 	*signal_type.method_info = info;
-	p_signal->set_datatype(signal_type);
+	set_type(p_signal, signal_type);
 	p_signal->method_info = info;
 }
 
@@ -176,7 +195,7 @@ void OVScriptAnalyzer::resolve_enum_member(ClassNode *p_class, OVScriptParser::E
 	}
 	dictionary.make_read_only();
 
-	p_enum->set_datatype(enum_type);
+	set_type(p_enum, enum_type);
 	p_enum->dictionary = dictionary;
 }
 
@@ -354,7 +373,7 @@ void OVScriptAnalyzer::resolve_inline_accessors(OVScriptParser::VariableNode *p_
 	if (p_variable->getter != nullptr) {
 		// The getter returns the property's type.
 		p_variable->getter->return_type = p_variable->datatype_specifier;
-		p_variable->getter->set_datatype(variable_type);
+		set_type(p_variable->getter, variable_type);
 		resolve_function_body(p_variable->getter);
 	}
 	if (p_variable->setter != nullptr) {
@@ -362,7 +381,7 @@ void OVScriptAnalyzer::resolve_inline_accessors(OVScriptParser::VariableNode *p_
 		ERR_FAIL_COND(variable->setter->parameters.is_empty());
 		OVScriptParser::ParameterNode *parameter = p_variable->setter->parameters[0];
 		parameter->datatype_specifier = p_variable->datatype_specifier;
-		parameter->set_datatype(variable_type);
+		set_type(parameter, variable_type);
 		resolve_function_body(p_variable->setter);
 	}
 }
@@ -446,7 +465,7 @@ void OVScriptAnalyzer::resolve_function_signature(OVScriptParser::FunctionNode *
 	}
 
 	const DataType previous_type = p_function->get_datatype();
-	p_function->set_datatype(ovscript_resolving_type());
+	set_type(p_function, ovscript_resolving_type());
 
 	MethodInfo info;
 	info.name = function_name;
@@ -465,12 +484,12 @@ void OVScriptAnalyzer::resolve_function_signature(OVScriptParser::FunctionNode *
 		if (is_constructor) {
 			DataType class_type = parser->enclosing_class != nullptr ? parser->enclosing_class->get_datatype() : DataType();
 			class_type.is_meta_type = false;
-			p_function->set_datatype(class_type);
+			set_type(p_function, class_type);
 		} else {
 			DataType nil_type;
 			nil_type.kind = DataType::BUILTIN;
 			nil_type.builtin_type = Variant::NIL;
-			p_function->set_datatype(nil_type);
+			set_type(p_function, nil_type);
 		}
 		if (p_function->return_type != nullptr) {
 			const DataType written = resolve_datatype(p_function->return_type);
@@ -479,16 +498,16 @@ void OVScriptAnalyzer::resolve_function_signature(OVScriptParser::FunctionNode *
 			}
 		}
 	} else if (p_function->return_type != nullptr) {
-		p_function->set_datatype(type_from_metatype(resolve_datatype(p_function->return_type)));
+		set_type(p_function, type_from_metatype(resolve_datatype(p_function->return_type)));
 	} else {
 		DataType any;
 		any.kind = DataType::VARIANT;
 		any.type_source = DataType::INFERRED;
-		p_function->set_datatype(any);
+		set_type(p_function, any);
 	}
 
 	if (p_function->get_datatype().kind == DataType::RESOLVING) {
-		p_function->set_datatype(previous_type);
+		set_type(p_function, previous_type);
 	}
 
 	// The description callers and the compiler read.
@@ -519,7 +538,7 @@ void OVScriptAnalyzer::resolve_function_body(OVScriptParser::FunctionNode *p_fun
 	const DataType body_type = p_function->body->get_datatype();
 	if (!function_type.is_hard_type()) {
 		if (body_type.is_set()) {
-			p_function->set_datatype(body_type);
+			set_type(p_function, body_type);
 		}
 	} else if ((function_type.kind != DataType::BUILTIN || function_type.builtin_type != Variant::NIL) && !p_function->body->has_return) {
 		const bool is_constructor = !p_is_lambda && p_function->identifier != nullptr && p_function->identifier->name == OVSCRIPT_NAME("_init");
@@ -568,7 +587,7 @@ void OVScriptAnalyzer::prepend_lambda_captures(OVScriptParser::LambdaNode *p_lam
 		OVScriptParser::ParameterNode *parameter = parser->alloc_analysis_node<OVScriptParser::ParameterNode>();
 		parameter->identifier = capture;
 		parameter->usages = capture->usages;
-		parameter->set_datatype(capture->get_datatype());
+		set_type(parameter, capture->get_datatype());
 		parameters.write[i] = parameter;
 		function->parameters_indices[capture->name] = i;
 	}

@@ -117,17 +117,17 @@ void OVScriptAnalyzer::decide_suite_type(Node *p_suite, Node *p_statement) {
 		default:
 			return;
 	}
-	const DataType suite_type = p_suite->get_datatype();
-	const DataType statement_type = p_statement->get_datatype();
+	const DataType &suite_type = type_of(p_suite);
+	const DataType &statement_type = type_of(p_statement);
 	if (!suite_type.is_set() || suite_type == statement_type) {
 		DataType merged = statement_type;
 		merged.type_source = DataType::INFERRED;
-		p_suite->set_datatype(merged);
+		set_type(p_suite, merged);
 	} else {
 		DataType merged = suite_type;
 		merged.kind = DataType::VARIANT;
 		merged.type_source = DataType::UNDETECTED;
-		p_suite->set_datatype(merged);
+		set_type(p_suite, merged);
 	}
 }
 
@@ -136,7 +136,7 @@ void OVScriptAnalyzer::resolve_if(OVScriptParser::IfNode *p_if) {
 	if (p_if->true_block != nullptr) {
 		resolve_suite(p_if->true_block);
 		// Only the true block's type reaches the statement.
-		p_if->set_datatype(p_if->true_block->get_datatype());
+		set_type(p_if, p_if->true_block->get_datatype());
 	}
 	if (p_if->false_block != nullptr) {
 		resolve_suite(p_if->false_block);
@@ -149,7 +149,7 @@ void OVScriptAnalyzer::resolve_while(OVScriptParser::WhileNode *p_while) {
 	}
 	if (p_while->loop != nullptr) {
 		resolve_suite(p_while->loop);
-		p_while->set_datatype(p_while->loop->get_datatype());
+		set_type(p_while, p_while->loop->get_datatype());
 	}
 }
 
@@ -163,7 +163,7 @@ void OVScriptAnalyzer::resolve_assert(OVScriptParser::AssertNode *p_assert) {
 		}
 	}
 	if (p_assert->condition != nullptr) {
-		p_assert->set_datatype(p_assert->condition->get_datatype());
+		set_type(p_assert, p_assert->condition->get_datatype());
 	}
 }
 
@@ -237,9 +237,9 @@ OVScriptParser::DataType OVScriptAnalyzer::resolve_range_call(OVScriptParser::Ca
 	}
 
 	if (p_call->is_constant) {
-		p_call->set_datatype(type_from_variant(p_call->reduced_value, p_call));
+		set_type(p_call, type_from_variant(p_call->reduced_value, p_call));
 	} else {
-		p_call->set_datatype(make_builtin_type(Variant::ARRAY));
+		set_type(p_call, make_builtin_type(Variant::ARRAY));
 	}
 	// The call is typed here, not as a call.
 	p_call->reduced = true;
@@ -350,15 +350,15 @@ void OVScriptAnalyzer::resolve_for(OVScriptParser::ForNode *p_for) {
 					}
 				}
 			}
-			p_for->variable->set_datatype(specified);
+			set_type(p_for->variable, specified);
 		} else {
-			p_for->variable->set_datatype(iterator_type);
+			set_type(p_for->variable, iterator_type);
 		}
 	}
 
 	if (p_for->loop != nullptr) {
 		resolve_suite(p_for->loop);
-		p_for->set_datatype(p_for->loop->get_datatype());
+		set_type(p_for, p_for->loop->get_datatype());
 	}
 }
 
@@ -432,7 +432,7 @@ void OVScriptAnalyzer::resolve_match_pattern(OVScriptParser::PatternNode *p_matc
 				result.kind = DataType::VARIANT;
 			}
 			if (p_match_pattern->bind != nullptr) {
-				p_match_pattern->bind->set_datatype(result);
+				set_type(p_match_pattern->bind, result);
 			}
 			break;
 		case OVScriptParser::PatternNode::PT_ARRAY:
@@ -462,7 +462,7 @@ void OVScriptAnalyzer::resolve_match_pattern(OVScriptParser::PatternNode *p_matc
 			result.kind = DataType::VARIANT;
 			break;
 	}
-	p_match_pattern->set_datatype(result);
+	set_type(p_match_pattern, result);
 }
 
 /*************************************************************************/
@@ -514,5 +514,5 @@ void OVScriptAnalyzer::resolve_return(OVScriptParser::ReturnNode *p_return) {
 		}
 	}
 
-	p_return->set_datatype(result);
+	set_type(p_return, result);
 }

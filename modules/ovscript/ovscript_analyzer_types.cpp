@@ -180,11 +180,11 @@ OVScriptParser::DataType OVScriptAnalyzer::resolve_datatype(OVScriptParser::Type
 
 	DataType resolving;
 	resolving.kind = DataType::RESOLVING;
-	p_type->set_datatype(resolving);
+	set_type(p_type, resolving);
 
 	// Failures are stored too: asking again gives the same answer, not a cycle.
 	const DataType result = resolve_written_type(p_type);
-	p_type->set_datatype(result);
+	set_type(p_type, result);
 	return result;
 }
 
@@ -240,7 +240,7 @@ OVScriptParser::DataType OVScriptAnalyzer::resolve_written_type(OVScriptParser::
 	}
 
 	if (!from_local) {
-		if (first_name == StringName("Variant")) {
+		if (first_name == OVSCRIPT_NAME("Variant")) {
 			if (chain.size() == 2) {
 				const StringName enum_name = chain[1]->name;
 				if (Env::is_global_enum(String("Variant.") + String(enum_name))) {
@@ -419,9 +419,8 @@ OVScriptParser::DataType OVScriptAnalyzer::resolve_type_from_scope(OVScriptParse
 	if (parser->enclosing_class == nullptr) {
 		return DataType();
 	}
-	List<ClassNode *> scope_classes;
-	get_class_node_current_scope_classes(parser->enclosing_class, &scope_classes, p_type);
-	for (ClassNode *look_class : scope_classes) {
+	LocalVector<ClassNode *> uncached;
+	for (ClassNode *look_class : scope_classes_of(parser->enclosing_class, p_type, uncached)) {
 		if (look_class->identifier != nullptr && look_class->identifier->name == p_name) {
 			return look_class->get_datatype();
 		}
@@ -557,7 +556,7 @@ OVScriptParser::DataType OVScriptAnalyzer::type_from_variant(const Variant &p_va
 			}
 
 			if (script.is_null()) {
-				if (result.native_type == StringName("OVScriptNativeClass")) {
+				if (result.native_type == OVSCRIPT_NAME("OVScriptNativeClass")) {
 					result.is_meta_type = true;
 				}
 				return result;
@@ -659,7 +658,7 @@ OVScriptParser::DataType OVScriptAnalyzer::type_from_property(const PropertyInfo
 			}
 		} else {
 			result.kind = DataType::NATIVE;
-			result.native_type = p_property.class_name == StringName() ? StringName("Object") : p_property.class_name;
+			result.native_type = p_property.class_name == StringName() ? OVSCRIPT_NAME("Object") : p_property.class_name;
 		}
 		return result;
 	}
@@ -827,7 +826,7 @@ bool OVScriptAnalyzer::check_type_compatibility(const DataType &p_target, const 
 			if (p_target.kind != DataType::NATIVE) {
 				return false;
 			}
-			src_native = p_source.is_meta_type ? StringName("OVScriptNativeClass") : p_source.native_type;
+			src_native = p_source.is_meta_type ? OVSCRIPT_NAME("OVScriptNativeClass") : p_source.native_type;
 			break;
 		case DataType::SCRIPT:
 			if (p_target.kind == DataType::CLASS || p_source.script_type.is_null()) {
@@ -842,7 +841,7 @@ bool OVScriptAnalyzer::check_type_compatibility(const DataType &p_target, const 
 			break;
 		case DataType::CLASS:
 			if (p_source.is_meta_type) {
-				src_native = StringName("OVScript");
+				src_native = OVSCRIPT_NAME("OVScript");
 			} else {
 				src_class = p_source.class_type;
 				const ClassNode *base = src_class;
@@ -865,7 +864,7 @@ bool OVScriptAnalyzer::check_type_compatibility(const DataType &p_target, const 
 				return false;
 			}
 			if (p_target.is_meta_type) {
-				return ClassDB::is_parent_class(src_native, StringName("OVScriptNativeClass"));
+				return ClassDB::is_parent_class(src_native, OVSCRIPT_NAME("OVScriptNativeClass"));
 			}
 			return ClassDB::is_parent_class(src_native, p_target.native_type);
 		case DataType::SCRIPT:
@@ -875,7 +874,7 @@ bool OVScriptAnalyzer::check_type_compatibility(const DataType &p_target, const 
 			return src_script.is_valid() && src_script->inherits_script(p_target.script_type);
 		case DataType::CLASS: {
 			if (p_target.is_meta_type) {
-				return src_native != StringName() && ClassDB::is_parent_class(src_native, StringName("OVScript"));
+				return src_native != StringName() && ClassDB::is_parent_class(src_native, OVSCRIPT_NAME("OVScript"));
 			}
 			const ClassNode *look = src_class;
 			for (int steps = 0; look != nullptr && steps < Script::SCRIPT_INHERITANCE_MAX_DEPTH; steps++) {

@@ -36,9 +36,26 @@ class OVScriptParserRef;
 
 // A member that most values leave empty, kept out of line: it costs one pointer until it is first
 // written, then behaves as a value (copies are deep). Reading an unset one gives an empty value.
+// The value is either its own allocation or placed in storage someone else owns (a parser's node
+// blocks, see `set_external`), in which case only its destructor runs here.
 template <typename T>
 class OVScriptOutOfLine {
-	T *value = nullptr;
+	// The value's address; the low bit marks storage that is not ours to free.
+	uintptr_t bits = 0;
+	static constexpr uintptr_t EXTERNAL = 1;
+
+	T *ptr() const { return (T *)(bits & ~EXTERNAL); }
+	void release() {
+		if (bits == 0) {
+			return;
+		}
+		if (bits & EXTERNAL) {
+			ptr()->~T();
+		} else {
+			memdelete(ptr());
+		}
+		bits = 0;
+	}
 
 	static const T &empty_value() {
 		static const T empty;
@@ -46,13 +63,18 @@ class OVScriptOutOfLine {
 	}
 
 public:
-	bool is_set() const { return value != nullptr; }
-	const T &get() const { return value != nullptr ? *value : empty_value(); }
+	bool is_set() const { return bits != 0; }
+	const T &get() const { return bits != 0 ? *ptr() : empty_value(); }
 	T &write() {
-		if (value == nullptr) {
-			value = memnew(T);
+		if (bits == 0) {
+			bits = (uintptr_t)memnew(T);
 		}
-		return *value;
+		return *ptr();
+	}
+	// Takes a value constructed in storage that outlives this holder.
+	void set_external(T *p_value) {
+		release();
+		bits = (uintptr_t)p_value | EXTERNAL;
 	}
 	const T *operator->() const { return &get(); }
 	T *operator->() { return &write(); }
@@ -61,30 +83,26 @@ public:
 
 	OVScriptOutOfLine() {}
 	OVScriptOutOfLine(const OVScriptOutOfLine &p_other) {
-		if (p_other.value != nullptr) {
-			value = memnew(T(*p_other.value));
+		if (p_other.bits != 0) {
+			bits = (uintptr_t)memnew(T(*p_other.ptr()));
 		}
 	}
 	OVScriptOutOfLine(OVScriptOutOfLine &&p_other) :
-			value(p_other.value) {
-		p_other.value = nullptr;
+			bits(p_other.bits) {
+		p_other.bits = 0;
 	}
 	OVScriptOutOfLine &operator=(const OVScriptOutOfLine &p_other) {
 		if (this != &p_other) {
 			OVScriptOutOfLine copy(p_other);
-			std::swap(value, copy.value);
+			std::swap(bits, copy.bits);
 		}
 		return *this;
 	}
 	OVScriptOutOfLine &operator=(OVScriptOutOfLine &&p_other) {
-		std::swap(value, p_other.value);
+		std::swap(bits, p_other.bits);
 		return *this;
 	}
-	~OVScriptOutOfLine() {
-		if (value != nullptr) {
-			memdelete(value);
-		}
-	}
+	~OVScriptOutOfLine() { release(); }
 };
 
 class OVScriptParser {
@@ -1213,6 +1231,11 @@ private:
 		open.consumed_at_start = consumed_tokens;
 		extents_tracking_stack.push_back(open);
 		return node;
+	}
+	// A node's type placed in the node blocks: the analyzer types most nodes of a tree, and a
+	// separate allocation for each would cost as much as the rest of the analysis.
+	DataType *alloc_node_datatype(DataType &&p_type) {
+		return new (allocate_node_memory(sizeof(DataType))) DataType(std::move(p_type));
 	}
 	// A node the analyzer adds to a finished tree: linked and freed with the others, with no
 	// extents to track.

@@ -11,6 +11,7 @@
 #include "modules/ovscript/ovscript_analyzer.h"
 #include "modules/ovscript/ovscript_cache.h"
 #include "modules/ovscript/ovscript_utility_functions.h"
+#include "fuzz/ovscript_memory_cache.h"
 #include "tests/core/io/io_test_support.h"
 #include "tests/modules/ovscript/ovscript_test_support.h"
 
@@ -62,28 +63,10 @@ public:
 
 // Serves the scripts of its table: parse states raised on request, one stand-in script object
 // per qualified class name.
-class MemoryScriptCache : public OVScriptCache::Backend {
+class MemoryScriptCache : public OVScriptMemoryCache {
 public:
-	HashMap<String, String> sources;
-	HashMap<String, Ref<OVScriptParserRef>> states;
 	HashMap<String, Ref<OVScript>> scripts;
-	HashMap<String, Vector<uint8_t>> binary_tokens;
 
-	Ref<OVScriptParserRef> get_parser(const String &p_path, OVScriptParserRef::Status p_status, Error &r_error, const String &p_owner) override {
-		Ref<OVScriptParserRef> *state = states.getptr(p_path);
-		if (state == nullptr) {
-			if (!sources.has(p_path) && !binary_tokens.has(p_path)) {
-				r_error = ERR_FILE_NOT_FOUND;
-				return Ref<OVScriptParserRef>();
-			}
-			Ref<OVScriptParserRef> created;
-			created.instantiate(p_path);
-			state = &states.insert(p_path, created)->value;
-		}
-		const Ref<OVScriptParserRef> result = *state;
-		r_error = result->raise_status(p_status);
-		return result;
-	}
 	Ref<Script> script_named(const String &p_path, const String &p_qualified_name) {
 		Ref<OVScript> *known = scripts.getptr(p_qualified_name);
 		if (known != nullptr) {
@@ -110,24 +93,9 @@ public:
 		}
 		return script_named(p_script->get_path(), p_qualified_name);
 	}
-	String get_source_code(const String &p_path) override {
-		const String *source = sources.getptr(p_path);
-		return source != nullptr ? *source : String();
-	}
-	Vector<uint8_t> get_binary_tokens(const String &p_path) override {
-		const Vector<uint8_t> *tokens = binary_tokens.getptr(p_path);
-		return tokens != nullptr ? *tokens : Vector<uint8_t>();
-	}
-
-	// Parse states of scripts that name each other hold each other: clearing them breaks the rings.
-	void clear() {
-		for (KeyValue<String, Ref<OVScriptParserRef>> &state : states) {
-			state.value->clear();
-		}
-		states.clear();
+	void clear() override {
+		OVScriptMemoryCache::clear();
 		scripts.clear();
-		sources.clear();
-		binary_tokens.clear();
 	}
 };
 
