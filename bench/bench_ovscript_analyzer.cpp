@@ -4,6 +4,7 @@
 // and 800 scripts, so that the time per script shows whether the work stays linear; and one
 // function of 10,000 built-in method calls.
 
+#include "bench/bench_ovscript_support.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "drivers/unix/file_access_unix.h"
@@ -102,43 +103,25 @@ static std::string bench_analyzer_function(int p_index, bool p_lua) {
 	return code;
 }
 
-struct BenchAnalyzerProgram {
-	std::string utf8;
-	String text;
-	int64_t lines = 0;
-};
-
-static const BenchAnalyzerProgram &bench_analyzer_program(int64_t p_lines, bool p_lua) {
-	static std::map<std::pair<int64_t, bool>, BenchAnalyzerProgram> cache;
+static const BenchOVScriptProgram &bench_analyzer_program(int64_t p_lines, bool p_lua) {
+	static std::map<std::pair<int64_t, bool>, BenchOVScriptProgram> cache;
 	const auto key = std::make_pair(p_lines, p_lua);
 	auto found = cache.find(key);
 	if (found != cache.end()) {
 		return found->second;
 	}
-	BenchAnalyzerProgram &program = cache[key];
+	BenchOVScriptProgram &program = cache[key];
 	if (!p_lua) {
 		program.utf8 = "var items: Array[float] = []\n\n";
 		program.lines = 2;
 	}
-	for (int i = 0; program.lines < p_lines; i++) {
-		const std::string function = bench_analyzer_function(i, p_lua);
-		program.utf8 += function;
-		for (char c : function) {
-			program.lines += c == '\n';
-		}
-	}
-	program.text = String::utf8(program.utf8.c_str(), (int64_t)program.utf8.size());
+	bench_ovscript_fill(program, p_lines, [&](int p_index) { return bench_analyzer_function(p_index, p_lua); });
 	return program;
-}
-
-static void bench_per_line(benchmark::State &p_state, int64_t p_lines) {
-	p_state.SetItemsProcessed(p_state.iterations() * p_lines);
-	p_state.counters["ns/line"] = benchmark::Counter(double(p_state.iterations() * p_lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
 }
 
 static void BM_OVScriptParseAndAnalyze(benchmark::State &p_state) {
 	bench_analyzer_setup();
-	const BenchAnalyzerProgram &program = bench_analyzer_program(p_state.range(0), false);
+	const BenchOVScriptProgram &program = bench_analyzer_program(p_state.range(0), false);
 	const BenchKeepHeap keep_heap;
 	for (auto _ : p_state) {
 		OVScriptParser parser;
@@ -150,14 +133,14 @@ static void BM_OVScriptParseAndAnalyze(benchmark::State &p_state) {
 		}
 		benchmark::DoNotOptimize(parser.get_tree());
 	}
-	bench_per_line(p_state, program.lines);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 BENCHMARK(BM_OVScriptParseAndAnalyze)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The analysis alone (the parse and the tree's release are not timed).
 static void BM_OVScriptAnalyzeOnly(benchmark::State &p_state) {
 	bench_analyzer_setup();
-	const BenchAnalyzerProgram &program = bench_analyzer_program(p_state.range(0), false);
+	const BenchOVScriptProgram &program = bench_analyzer_program(p_state.range(0), false);
 	const BenchKeepHeap keep_heap;
 	for (auto _ : p_state) {
 		p_state.PauseTiming();
@@ -170,26 +153,26 @@ static void BM_OVScriptAnalyzeOnly(benchmark::State &p_state) {
 		memdelete(parser);
 		p_state.ResumeTiming();
 	}
-	bench_per_line(p_state, program.lines);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 BENCHMARK(BM_OVScriptAnalyzeOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The parse alone, so that the analysis's share of the time shows.
 static void BM_OVScriptParseTypedProgram(benchmark::State &p_state) {
-	const BenchAnalyzerProgram &program = bench_analyzer_program(p_state.range(0), false);
+	const BenchOVScriptProgram &program = bench_analyzer_program(p_state.range(0), false);
 	const BenchKeepHeap keep_heap;
 	for (auto _ : p_state) {
 		OVScriptParser parser;
 		parser.parse(program.text, "res://bench.ov", false);
 		benchmark::DoNotOptimize(parser.get_tree());
 	}
-	bench_per_line(p_state, program.lines);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 BENCHMARK(BM_OVScriptParseTypedProgram)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 #ifdef ORVID_BENCH_LUA
 static void BM_LuaCompileTypedProgram(benchmark::State &p_state) {
-	const BenchAnalyzerProgram &program = bench_analyzer_program(p_state.range(0), true);
+	const BenchOVScriptProgram &program = bench_analyzer_program(p_state.range(0), true);
 	const BenchKeepHeap keep_heap;
 	for (auto _ : p_state) {
 		lua_State *L = luaL_newstate();
@@ -200,7 +183,7 @@ static void BM_LuaCompileTypedProgram(benchmark::State &p_state) {
 		}
 		lua_close(L);
 	}
-	bench_per_line(p_state, program.lines);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 BENCHMARK(BM_LuaCompileTypedProgram)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 #endif

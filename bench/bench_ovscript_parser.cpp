@@ -3,6 +3,7 @@
 // stays linear. Lua's compiler (luaL_loadbuffer compiles without running) reads an equivalent
 // program, the same functions written in Lua, beside it.
 
+#include "bench/bench_ovscript_support.h"
 #include "core/string/ustring.h"
 #include "modules/ovscript/ovscript_parser.h"
 #include "modules/ovscript/ovscript_tokenizer.h"
@@ -60,12 +61,6 @@ static std::string bench_ovscript_function(int p_index, BenchOVScriptLanguage p_
 	return code;
 }
 
-struct BenchOVScriptProgram {
-	std::string utf8;
-	String text;
-	int64_t lines = 0;
-};
-
 // Programs of at least p_lines lines, built once per shape.
 static const BenchOVScriptProgram &bench_ovscript_program(int64_t p_lines, BenchOVScriptLanguage p_language, bool p_unicode) {
 	static std::map<std::tuple<int64_t, int, bool>, BenchOVScriptProgram> cache;
@@ -76,14 +71,7 @@ static const BenchOVScriptProgram &bench_ovscript_program(int64_t p_lines, Bench
 	}
 	BenchOVScriptProgram &program = cache[key];
 	// Lua programs are Lua functions, which the "items" and "print" globals need not exist for.
-	for (int i = 0; program.lines < p_lines; i++) {
-		const std::string function = bench_ovscript_function(i, p_language, p_unicode);
-		program.utf8 += function;
-		for (char c : function) {
-			program.lines += c == '\n';
-		}
-	}
-	program.text = String::utf8(program.utf8.c_str(), (int64_t)program.utf8.size());
+	bench_ovscript_fill(program, p_lines, [&](int p_index) { return bench_ovscript_function(p_index, p_language, p_unicode); });
 	return program;
 }
 
@@ -125,8 +113,7 @@ static void BM_OVScriptParse(benchmark::State &p_state) {
 		benchmark::DoNotOptimize(parser.get_tree());
 	}
 	p_state.SetBytesProcessed(p_state.iterations() * int64_t(program.utf8.size()));
-	p_state.SetItemsProcessed(p_state.iterations() * program.lines);
-	p_state.counters["ns/line"] = benchmark::Counter(double(p_state.iterations() * program.lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 
 // The runtime reads script files as UTF-8: decoding them is part of loading a script.
@@ -138,8 +125,7 @@ static void BM_OVScriptDecodeAndParse(benchmark::State &p_state) {
 		benchmark::DoNotOptimize(parser.get_tree());
 	}
 	p_state.SetBytesProcessed(p_state.iterations() * int64_t(program.utf8.size()));
-	p_state.SetItemsProcessed(p_state.iterations() * program.lines);
-	p_state.counters["ns/line"] = benchmark::Counter(double(p_state.iterations() * program.lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 
 #ifdef ORVID_BENCH_LUA
@@ -155,8 +141,7 @@ static void BM_LuaCompile(benchmark::State &p_state) {
 		lua_close(L);
 	}
 	p_state.SetBytesProcessed(p_state.iterations() * int64_t(program.utf8.size()));
-	p_state.SetItemsProcessed(p_state.iterations() * program.lines);
-	p_state.counters["ns/line"] = benchmark::Counter(double(p_state.iterations() * program.lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+	bench_ovscript_per_line(p_state, program.lines);
 }
 BENCHMARK(BM_LuaCompile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 #endif
