@@ -12,6 +12,10 @@
 #include "scene/main/viewport.h"
 #include "scene/main/window.h"
 #include "scene/resources/packed_scene.h"
+#include "scene/resources/resource_format_text.h"
+
+static Ref<ResourceFormatLoaderText> resource_loader_text;
+static Ref<ResourceFormatSaverText> resource_saver_text;
 
 void register_scene_types() {
 	Node::init_node_hrcr();
@@ -31,9 +35,24 @@ void register_scene_types() {
 	ClassDB::register_abstract_class<MultiplayerAPI>();
 	ClassDB::register_class<MultiplayerAPIExtension>();
 
-	ClassDB::register_class<PackedScene>();
 	ClassDB::register_class<SceneState>();
+	ClassDB::register_class<PackedScene>();
+	ClassDB::add_resource_base_extension("scn", "PackedScene");
+
+	// Text scenes and resources are asked before every format registered earlier.
+	if (resource_loader_text.is_null()) {
+		resource_loader_text.instantiate();
+		ResourceLoader::add_resource_format_loader(resource_loader_text, true);
+		resource_saver_text.instantiate();
+		ResourceSaver::add_resource_format_saver(resource_saver_text, true);
+	}
 }
 
 void unregister_scene_types() {
+	if (resource_loader_text.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_loader_text);
+		resource_loader_text.unref();
+		ResourceSaver::remove_resource_format_saver(resource_saver_text);
+		resource_saver_text.unref();
+	}
 }

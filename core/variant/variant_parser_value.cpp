@@ -512,7 +512,7 @@ static Error variant_parser_resource(const String &p_id, Token &token, Stream *p
 		Ref<Resource> res;
 		const Error err = func(p_res_parser->user_data, p_stream, res, line, r_err_str);
 		// A missing external file does not stop the reading of the rest.
-		if (err != OK && !(external && (err == ERR_FILE_NOT_FOUND || err == ERR_FILE_CANT_OPEN || err == ERR_CANT_OPEN))) {
+		if (err != OK && !(external && (err == ERR_FILE_NOT_FOUND || err == ERR_FILE_CANT_OPEN || err == ERR_FILE_MISSING_DEPENDENCIES || err == ERR_CANT_OPEN))) {
 			return err;
 		}
 		r_value = res;

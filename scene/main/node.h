@@ -347,6 +347,8 @@ private:
 	NodePath _get_import_path() const { return get_import_path(); }
 
 	friend class SceneTree;
+	// Instantiation adds children, names and owners without the checks of the public forms.
+	friend class SceneState;
 
 protected:
 	void _notification(int p_notification);
