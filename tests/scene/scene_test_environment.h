@@ -45,6 +45,7 @@ struct SceneTestEnvironment {
 			tree->finalize();
 			memdelete(tree);
 		}
+		unregister_scene_types();
 		message_queue->flush();
 		memdelete(message_queue);
 		memdelete(settings);

@@ -122,10 +122,11 @@ TEST_F(SceneTreeScenesTest, SceneChangeRefusals) {
 	Ref<PackedScene> empty;
 	empty.instantiate();
 	EXPECT_EQ(env.tree->change_scene_to_packed(empty), ERR_CANT_CREATE);
-	ASSERT_EQ(capture.count(), 3u);
+	ASSERT_EQ(capture.count(), 4u);
 	EXPECT_EQ(capture.reports[0].message, "Can't change to a null scene. Use unload_current_scene() if you wish to unload it.");
 	EXPECT_EQ(capture.reports[1].error, "Parameter \"current_scene\" is null.");
-	EXPECT_EQ(capture.reports[2].error, "Parameter \"new_scene\" is null.");
+	EXPECT_EQ(capture.reports[2].message, "Failed to instantiate scene state of \"\", node count is 0. Make sure the PackedScene resource is valid.");
+	EXPECT_EQ(capture.reports[3].error, "Parameter \"new_scene\" is null.");
 
 	Node *child = memnew(Node);
 	Node *grandchild = memnew(Node);
