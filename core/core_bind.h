@@ -9,15 +9,25 @@
 // class's get_singleton(); when it goes, the pointer falls back to the first instance, the one the
 // core registration owns, so get_singleton() never answers a freed object.
 
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/ref_counted.h"
+#include "core/os/condition_variable.h"
+#include "core/os/mutex.h"
+#include "core/os/thread.h"
 #include "core/templates/hash_map.h"
 #include "core/variant/typed_array.h"
 #include "core/variant/variant.h"
 
+#include <atomic>
 #include <mutex>
 
 class MainLoop;
+class Resource;
+class ResourceFormatLoader;
+class ResourceFormatSaver;
 
 namespace core_bind {
 
@@ -231,6 +241,171 @@ public:
 	~Engine() override;
 };
 
+class ResourceLoader : public Object {
+	OVCLASS(ResourceLoader, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum ThreadLoadStatus {
+		THREAD_LOAD_INVALID_RESOURCE,
+		THREAD_LOAD_IN_PROGRESS,
+		THREAD_LOAD_FAILED,
+		THREAD_LOAD_LOADED,
+	};
+
+	enum CacheMode {
+		CACHE_MODE_IGNORE,
+		CACHE_MODE_REUSE,
+		CACHE_MODE_REPLACE,
+		CACHE_MODE_IGNORE_DEEP,
+		CACHE_MODE_REPLACE_DEEP,
+	};
+
+	static ResourceLoader *get_singleton() { return WrapperInstance<ResourceLoader>::get(); }
+
+	Error load_threaded_request(const String &p_path, const String &p_type_hint = "", bool p_use_sub_threads = false, CacheMode p_cache_mode = CACHE_MODE_REUSE);
+	ThreadLoadStatus load_threaded_get_status(const String &p_path, Array r_progress = ClassDB::default_array_arg);
+	Ref<Resource> load_threaded_get(const String &p_path);
+	Ref<Resource> load(const String &p_path, const String &p_type_hint = "", CacheMode p_cache_mode = CACHE_MODE_REUSE);
+	Vector<String> get_recognized_extensions_for_type(const String &p_type);
+	void add_resource_format_loader(Ref<ResourceFormatLoader> p_format_loader, bool p_at_front = false);
+	void remove_resource_format_loader(Ref<ResourceFormatLoader> p_format_loader);
+	void set_abort_on_missing_resources(bool p_abort);
+	PackedStringArray get_dependencies(const String &p_path);
+	bool has_cached(const String &p_path);
+	Ref<Resource> get_cached_ref(const String &p_path);
+	bool exists(const String &p_path, const String &p_type_hint = "");
+	int64_t get_resource_uid(const String &p_path);
+	Vector<String> list_directory(const String &p_directory);
+
+	ResourceLoader();
+	~ResourceLoader() override;
+};
+
+class ResourceSaver : public Object {
+	OVCLASS(ResourceSaver, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	enum SaverFlags {
+		FLAG_NONE = 0,
+		FLAG_RELATIVE_PATHS = 1,
+		FLAG_BUNDLE_RESOURCES = 2,
+		FLAG_CHANGE_PATH = 4,
+		FLAG_OMIT_EDITOR_PROPERTIES = 8,
+		FLAG_SAVE_BIG_ENDIAN = 16,
+		FLAG_COMPRESS = 32,
+		FLAG_REPLACE_SUBRESOURCE_PATHS = 64,
+	};
+
+	static ResourceSaver *get_singleton() { return WrapperInstance<ResourceSaver>::get(); }
+
+	Error save(const Ref<Resource> &p_resource, const String &p_path = "", BitField<SaverFlags> p_flags = (uint32_t)FLAG_NONE);
+	Vector<String> get_recognized_extensions(const Ref<Resource> &p_resource);
+	void add_resource_format_saver(Ref<ResourceFormatSaver> p_format_saver, bool p_at_front = false);
+	void remove_resource_format_saver(Ref<ResourceFormatSaver> p_format_saver);
+	int64_t get_resource_id_for_path(const String &p_path, bool p_generate = false);
+
+	ResourceSaver();
+	~ResourceSaver() override;
+};
+
+class Marshalls : public Object {
+	OVCLASS(Marshalls, Object);
+
+protected:
+	static void _bind_methods();
+
+public:
+	static Marshalls *get_singleton() { return WrapperInstance<Marshalls>::get(); }
+
+	String variant_to_base64(const Variant &p_var, bool p_full_objects = false);
+	Variant base64_to_variant(const String &p_str, bool p_allow_objects = false);
+	String raw_to_base64(const Vector<uint8_t> &p_arr);
+	Vector<uint8_t> base64_to_raw(const String &p_str);
+	String utf8_to_base64(const String &p_str);
+	String base64_to_utf8(const String &p_str);
+
+	Marshalls();
+	~Marshalls() override;
+};
+
+// A script's own thread: runs a callable and hands back its result.
+class Thread : public RefCounted {
+	OVCLASS(Thread, RefCounted);
+
+protected:
+	Variant ret;
+	std::atomic<bool> running = false;
+	Callable target_callable;
+	::Thread thread;
+
+	static void _bind_methods();
+	static void _start_func(void *p_userdata);
+
+public:
+	// Any number may arrive from a script; start refuses those outside the named ones.
+	enum Priority : int32_t {
+		PRIORITY_LOW,
+		PRIORITY_NORMAL,
+		PRIORITY_HIGH,
+		PRIORITY_MAX,
+	};
+
+	Error start(const Callable &p_callable, Priority p_priority = PRIORITY_NORMAL);
+	String get_id() const;
+	bool is_started() const;
+	bool is_alive() const;
+	Variant wait_to_finish();
+
+	static void set_thread_safety_checks_enabled(bool p_enabled);
+};
+
+// A recursive lock for scripts.
+class Mutex : public RefCounted {
+	OVCLASS(Mutex, RefCounted);
+
+	::Mutex mutex;
+	// How deep each thread holds the lock, so that an unlock from a thread that does not hold it is
+	// refused rather than undefined.
+	std::atomic<uint64_t> owner = 0;
+	int depth = 0;
+
+protected:
+	static void _bind_methods();
+
+public:
+	void lock();
+	bool try_lock();
+	void unlock();
+};
+
+// A counting semaphore for scripts.
+class Semaphore : public RefCounted {
+	OVCLASS(Semaphore, RefCounted);
+
+	::BinaryMutex mutex;
+	::ConditionVariable condition;
+	uint32_t count = 0;
+	// Threads blocked in wait: a post wakes no more of them than there are.
+	uint32_t waiting = 0;
+
+protected:
+	static void _bind_methods();
+	static void _bind_compatibility_methods();
+
+	void _post_bind_compat_93605();
+
+public:
+	void wait();
+	bool try_wait();
+	void post(int p_count = 1);
+};
+
 namespace special {
 
 // The registry's script face. It keeps no instance pointer of its own: the core registration holds it.
@@ -293,3 +468,7 @@ VARIANT_ENUM_CAST(core_bind::OS::RenderingDriver);
 VARIANT_ENUM_CAST(core_bind::OS::SystemDir);
 VARIANT_ENUM_CAST(core_bind::OS::StdHandleType);
 VARIANT_ENUM_CAST(core_bind::special::ClassDB::APIType);
+VARIANT_ENUM_CAST(core_bind::ResourceLoader::ThreadLoadStatus);
+VARIANT_ENUM_CAST(core_bind::ResourceLoader::CacheMode);
+VARIANT_BITFIELD_CAST(core_bind::ResourceSaver::SaverFlags);
+VARIANT_ENUM_CAST(core_bind::Thread::Priority);

@@ -46,9 +46,12 @@ Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 
+core_bind::ResourceLoader *resource_loader_wrapper = nullptr;
+core_bind::ResourceSaver *resource_saver_wrapper = nullptr;
 core_bind::OS *os_wrapper = nullptr;
 core_bind::Engine *engine_wrapper = nullptr;
 core_bind::special::ClassDB *class_db_wrapper = nullptr;
+core_bind::Marshalls *marshalls_wrapper = nullptr;
 
 } // namespace
 
@@ -114,6 +117,9 @@ void register_core_types() {
 	// One Input exists, made by start-up; scripts reach it as a singleton.
 	ClassDB::register_abstract_class<Input>();
 
+	ClassDB::register_class<core_bind::Thread>();
+	ClassDB::register_class<core_bind::Mutex>();
+	ClassDB::register_class<core_bind::Semaphore>();
 	ClassDB::register_class<TriangleMesh>();
 	ClassDB::register_class<Expression>();
 
@@ -123,9 +129,12 @@ void register_core_types() {
 	resource_uid = memnew(ResourceUID);
 
 	// The script-facing wrappers; scripts reach them once they are published as singletons.
+	resource_loader_wrapper = memnew(core_bind::ResourceLoader);
+	resource_saver_wrapper = memnew(core_bind::ResourceSaver);
 	os_wrapper = memnew(core_bind::OS);
 	engine_wrapper = memnew(core_bind::Engine);
 	class_db_wrapper = memnew(core_bind::special::ClassDB);
+	marshalls_wrapper = memnew(core_bind::Marshalls);
 
 	// Its threads start later, with the project's worker-pool settings.
 	worker_thread_pool = memnew(WorkerThreadPool);
@@ -137,7 +146,7 @@ void unregister_core_types() {
 		worker_thread_pool = nullptr;
 	}
 	// The wrappers go in the reverse of their creation order.
-	for (Object **wrapper : { (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper }) {
+	for (Object **wrapper : { (Object **)&marshalls_wrapper, (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper, (Object **)&resource_saver_wrapper, (Object **)&resource_loader_wrapper }) {
 		if (*wrapper) {
 			memdelete(*wrapper);
 			*wrapper = nullptr;
@@ -213,8 +222,14 @@ void unregister_core_extensions() {
 void register_core_singletons() {
 	Engine *engine = Engine::get_singleton();
 	ERR_FAIL_NULL(engine);
+	ClassDB::register_class<core_bind::ResourceLoader>();
+	ClassDB::register_class<core_bind::ResourceSaver>();
 	ClassDB::register_class<core_bind::special::ClassDB>();
+	ClassDB::register_class<core_bind::Marshalls>();
+	engine->add_singleton(Engine::Singleton("ResourceLoader", resource_loader_wrapper));
+	engine->add_singleton(Engine::Singleton("ResourceSaver", resource_saver_wrapper));
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db_wrapper));
+	engine->add_singleton(Engine::Singleton("Marshalls", marshalls_wrapper));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
 	if (InputMap::get_singleton()) {

@@ -110,9 +110,9 @@ Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path,
 		}
 
 		err = saver[i]->save(p_resource, path, p_flags);
-		// The resource takes its old path back also after a failure: a save that wrote nothing
-		// must not move the resource to a file that does not hold it.
-		if (p_flags & FLAG_CHANGE_PATH) {
+		// A saved resource stays at its new path; after a failure it takes its old path back, since a
+		// save that wrote nothing must not move the resource to a file that does not hold it.
+		if ((p_flags & FLAG_CHANGE_PATH) && err != OK) {
 			p_resource->set_path(old_path);
 		}
 		if (err == OK) {

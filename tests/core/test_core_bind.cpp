@@ -19,7 +19,7 @@ struct EngineTestAccess {
 	static void set_frames_drawn(::Engine &p_engine, uint64_t p_count) { p_engine.frames_drawn = p_count; }
 };
 
-namespace {
+namespace test_core_bind {
 
 std::string text(const String &p_string) {
 	return p_string.utf8().get_data();
@@ -391,4 +391,4 @@ TEST_F(CoreBindTest, OlderSignaturesStillReachTheCurrentMethods) {
 	EXPECT_TRUE(ClassDB::has_method("OS", "execute_with_pipe"));
 }
 
-} // namespace
+} // namespace test_core_bind

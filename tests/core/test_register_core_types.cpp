@@ -21,10 +21,10 @@ TEST(RegisterCoreTypes, CoreSingletonsAreReachableByName) {
 	EXPECT_FALSE(engine.is_singleton_user_created("TranslationServer"));
 	List<Engine::Singleton> listed;
 	engine.get_singletons(&listed);
-	// The registry's script face comes first; without the core types registered it has no object.
-	ASSERT_EQ(listed.size(), 3);
-	EXPECT_EQ(listed.front()->get().name, StringName("ClassDB"));
-	EXPECT_EQ(listed.front()->next()->get().name, StringName("TranslationServer"));
+	// The script-facing wrappers come first; without the core types registered they have no objects.
+	ASSERT_EQ(listed.size(), 6);
+	EXPECT_EQ(listed.front()->get().name, StringName("ResourceLoader"));
+	EXPECT_EQ(listed.back()->prev()->get().name, StringName("TranslationServer"));
 
 	memdelete(pool);
 	memdelete(translation_server);

@@ -87,11 +87,11 @@ TEST_F(ResourceSaverTest, PathFallsBackToTheResourcesOwnAndChangePathIsTemporary
 
 	EXPECT_EQ(ResourceSaver::save(res, "res://other.mem", ResourceSaver::FLAG_CHANGE_PATH), OK);
 	EXPECT_EQ(saver->resource_path_during_save, "res://other.mem");
-	EXPECT_EQ(res->get_path(), "res://own.mem");
+	EXPECT_EQ(res->get_path(), "res://other.mem") << "a saved resource moves to where it was saved";
 	// A failed save leaves the resource where it was.
 	saver->result = ERR_FILE_CANT_WRITE;
 	EXPECT_EQ(ResourceSaver::save(res, "res://third.mem", ResourceSaver::FLAG_CHANGE_PATH), ERR_FILE_CANT_WRITE);
-	EXPECT_EQ(res->get_path(), "res://own.mem");
+	EXPECT_EQ(res->get_path(), "res://other.mem");
 }
 
 TEST_F(ResourceSaverTest, ListRefusesTheSixtyFifthAndUnknownSavers) {
