@@ -46,6 +46,8 @@ Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 
+core_bind::Geometry2D *geometry_2d_wrapper = nullptr;
+core_bind::Geometry3D *geometry_3d_wrapper = nullptr;
 core_bind::ResourceLoader *resource_loader_wrapper = nullptr;
 core_bind::ResourceSaver *resource_saver_wrapper = nullptr;
 core_bind::OS *os_wrapper = nullptr;
@@ -129,6 +131,8 @@ void register_core_types() {
 	resource_uid = memnew(ResourceUID);
 
 	// The script-facing wrappers; scripts reach them once they are published as singletons.
+	geometry_2d_wrapper = memnew(core_bind::Geometry2D);
+	geometry_3d_wrapper = memnew(core_bind::Geometry3D);
 	resource_loader_wrapper = memnew(core_bind::ResourceLoader);
 	resource_saver_wrapper = memnew(core_bind::ResourceSaver);
 	os_wrapper = memnew(core_bind::OS);
@@ -146,7 +150,7 @@ void unregister_core_types() {
 		worker_thread_pool = nullptr;
 	}
 	// The wrappers go in the reverse of their creation order.
-	for (Object **wrapper : { (Object **)&marshalls_wrapper, (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper, (Object **)&resource_saver_wrapper, (Object **)&resource_loader_wrapper }) {
+	for (Object **wrapper : { (Object **)&marshalls_wrapper, (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper, (Object **)&resource_saver_wrapper, (Object **)&resource_loader_wrapper, (Object **)&geometry_3d_wrapper, (Object **)&geometry_2d_wrapper }) {
 		if (*wrapper) {
 			memdelete(*wrapper);
 			*wrapper = nullptr;
@@ -222,10 +226,14 @@ void unregister_core_extensions() {
 void register_core_singletons() {
 	Engine *engine = Engine::get_singleton();
 	ERR_FAIL_NULL(engine);
+	ClassDB::register_class<core_bind::Geometry2D>();
+	ClassDB::register_class<core_bind::Geometry3D>();
 	ClassDB::register_class<core_bind::ResourceLoader>();
 	ClassDB::register_class<core_bind::ResourceSaver>();
 	ClassDB::register_class<core_bind::special::ClassDB>();
 	ClassDB::register_class<core_bind::Marshalls>();
+	engine->add_singleton(Engine::Singleton("Geometry2D", geometry_2d_wrapper));
+	engine->add_singleton(Engine::Singleton("Geometry3D", geometry_3d_wrapper));
 	engine->add_singleton(Engine::Singleton("ResourceLoader", resource_loader_wrapper));
 	engine->add_singleton(Engine::Singleton("ResourceSaver", resource_saver_wrapper));
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db_wrapper));

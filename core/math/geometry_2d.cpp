@@ -1,5 +1,7 @@
 #include "core/math/geometry_2d.h"
 
+#include "core/math/triangulate.h"
+
 #include "thirdparty/polypartition/polypartition.h"
 
 #include <polyclipping/clipper.hpp>
@@ -195,10 +197,15 @@ struct AtlasWorkRectResult {
 
 void Geometry2D::make_atlas(const Vector<Vector2i> &p_rects, Vector<Vector2i> &r_result, Vector2i &r_size) {
 	ERR_FAIL_COND(p_rects.is_empty());
+	int64_t total_height = 0;
 	for (int i = 0; i < p_rects.size(); i++) {
 		ERR_FAIL_COND(p_rects[i].width <= 0);
 		ERR_FAIL_COND(p_rects[i].height <= 0);
+		total_height += p_rects[i].height;
 	}
+	// No column grows taller than all the rectangles stacked, so with that sum within 32 bits no
+	// position or extent below can overflow.
+	ERR_FAIL_COND_MSG(total_height > INT32_MAX, "The rectangles' heights add up to more than 2147483647, the tallest atlas there can be.");
 
 	Vector<AtlasWorkRect> wrects;
 	wrects.resize(p_rects.size());
@@ -274,4 +281,254 @@ void Geometry2D::make_atlas(const Vector<Vector2i> &p_rects, Vector<Vector2i> &r
 		r_result.write[rect.idx] = rect.p;
 	}
 	r_size = Vector2i(results[best].max_w, results[best].max_h);
+}
+
+/*************************************************************************/
+/* Points, segments, triangles and hulls                                 */
+/*************************************************************************/
+
+bool Geometry2D::segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b, Vector2 *r_result) {
+	const Vector2 ab = p_to_a - p_from_a;
+	const real_t ab_length_squared = ab.dot(ab);
+	if (ab_length_squared <= 0) {
+		return false;
+	}
+	// B's ends in a frame where A runs from 0 to 1 along x.
+	const Vector2 ab_normalized = ab / ab_length_squared;
+	Vector2 c = p_from_b - p_from_a;
+	c = Vector2(c.x * ab_normalized.x + c.y * ab_normalized.y, c.y * ab_normalized.x - c.x * ab_normalized.y);
+	Vector2 d = p_to_b - p_from_a;
+	d = Vector2(d.x * ab_normalized.x + d.y * ab_normalized.y, d.y * ab_normalized.x - d.x * ab_normalized.y);
+
+	// Both ends on one side of A's line: no crossing.
+	if ((c.y < -CMP_EPSILON && d.y < -CMP_EPSILON) || (c.y > CMP_EPSILON && d.y > CMP_EPSILON)) {
+		return false;
+	}
+	// Parallel or collinear.
+	if (Math::is_equal_approx(c.y, d.y)) {
+		return false;
+	}
+	const real_t position = d.x + (c.x - d.x) * d.y / (d.y - c.y);
+	if (position < 0 || position > 1) {
+		return false;
+	}
+	if (r_result) {
+		*r_result = p_from_a + ab * position;
+	}
+	return true;
+}
+
+Vector2 Geometry2D::get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_segment_from, const Vector2 &p_segment_to) {
+	const Vector2 p = p_point - p_segment_from;
+	const Vector2 n = p_segment_to - p_segment_from;
+	const real_t length_squared = n.length_squared();
+	if (length_squared < 1e-20) {
+		return p_segment_from;
+	}
+	const real_t d = n.dot(p) / length_squared;
+	if (d <= 0.0f) {
+		return p_segment_from;
+	} else if (d >= 1.0f) {
+		return p_segment_to;
+	}
+	return p_segment_from + n * d;
+}
+
+Vector2 Geometry2D::get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_segment_from, const Vector2 &p_segment_to) {
+	const Vector2 p = p_point - p_segment_from;
+	const Vector2 n = p_segment_to - p_segment_from;
+	const real_t length_squared = n.length_squared();
+	if (length_squared < 1e-20) {
+		return p_segment_from;
+	}
+	return p_segment_from + n * (n.dot(p) / length_squared);
+}
+
+bool Geometry2D::point_is_inside_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c) {
+	const Vector2 an = p_a - p_point;
+	const Vector2 bn = p_b - p_point;
+	const Vector2 cn = p_c - p_point;
+	const bool orientation = an.cross(bn) > 0;
+	if ((bn.cross(cn) > 0) != orientation) {
+		return false;
+	}
+	return (cn.cross(an) > 0) == orientation;
+}
+
+bool Geometry2D::is_polygon_clockwise(const Vector<Vector2> &p_polygon) {
+	const int count = p_polygon.size();
+	if (count < 3) {
+		return false;
+	}
+	const Vector2 *points = p_polygon.ptr();
+	real_t sum = 0;
+	for (int i = 0; i < count; i++) {
+		const Vector2 &v1 = points[i];
+		const Vector2 &v2 = points[(i + 1) % count];
+		sum += (v2.x - v1.x) * (v2.y + v1.y);
+	}
+	return sum > 0.0f;
+}
+
+bool Geometry2D::is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon) {
+	const int count = p_polygon.size();
+	if (count < 3) {
+		return false;
+	}
+	const Vector2 *points = p_polygon.ptr();
+	Vector2 further_away(-1e20, -1e20);
+	Vector2 further_away_opposite(1e20, 1e20);
+	for (int i = 0; i < count; i++) {
+		further_away = further_away.max(points[i]);
+		further_away_opposite = further_away_opposite.min(points[i]);
+	}
+	// A point well outside the polygon, off any axis line, so the ray rarely grazes a corner.
+	further_away += (further_away - further_away_opposite) * Vector2(1.221313, 1.512312);
+
+	int crossings = 0;
+	for (int i = 0; i < count; i++) {
+		const Vector2 &v1 = points[i];
+		const Vector2 &v2 = points[(i + 1) % count];
+		Vector2 crossing;
+		if (segment_intersects_segment(v1, v2, p_point, further_away, &crossing)) {
+			crossings++;
+			if (crossing.is_equal_approx(p_point)) {
+				// The point lies on an edge.
+				return true;
+			}
+		}
+	}
+	return crossings % 2 == 1;
+}
+
+Vector<int> Geometry2D::triangulate_polygon(const Vector<Vector2> &p_polygon) {
+	Vector<int> triangles;
+	if (!Triangulate::triangulate(p_polygon, triangles)) {
+		return Vector<int>();
+	}
+	return triangles;
+}
+
+namespace {
+
+Geometry2D::DelaunayTriangle delaunay_triangle(const Vector<Vector2> &p_points, int p_a, int p_b, int p_c) {
+	Geometry2D::DelaunayTriangle triangle;
+	triangle.points[0] = p_a;
+	triangle.points[1] = p_b;
+	triangle.points[2] = p_c;
+	const Vector2 &a = p_points[p_a];
+	const Vector2 &b = p_points[p_b];
+	const Vector2 &c = p_points[p_c];
+	// The circumcentre from the perpendicular bisectors; collinear corners give an infinite or NaN
+	// circle, which no point is ever inside.
+	const real_t d = 2 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+	const real_t a2 = a.length_squared();
+	const real_t b2 = b.length_squared();
+	const real_t c2 = c.length_squared();
+	triangle.circumcenter = Vector2((a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d, (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d);
+	triangle.circumradius_squared = a.distance_squared_to(triangle.circumcenter);
+	return triangle;
+}
+
+// By x, then y, compared exactly.
+struct HullPointOrder {
+	bool operator()(const Vector2 &p_a, const Vector2 &p_b) const { return p_a.x < p_b.x || (p_a.x == p_b.x && p_a.y < p_b.y); }
+};
+
+struct DelaunayEdge {
+	int a = 0;
+	int b = 0;
+	bool shared = false;
+};
+
+} // namespace
+
+Vector<Geometry2D::DelaunayTriangle> Geometry2D::delaunay_triangulate(const Vector<Vector2> &p_points) {
+	const int count = p_points.size();
+	if (count < 3) {
+		return Vector<DelaunayTriangle>();
+	}
+	Vector2 low = p_points[0];
+	Vector2 high = p_points[0];
+	for (const Vector2 &point : p_points) {
+		low = low.min(point);
+		high = high.max(point);
+	}
+	const Vector2 center = (low + high) * 0.5;
+	const real_t size = MAX(high.x - low.x, high.y - low.y);
+
+	// The super triangle's corners follow the points, at indices count to count + 2.
+	Vector<Vector2> points = p_points;
+	points.push_back(Vector2(center.x - 16 * size, center.y - size));
+	points.push_back(Vector2(center.x, center.y + 16 * size));
+	points.push_back(Vector2(center.x + 16 * size, center.y - size));
+
+	Vector<DelaunayTriangle> triangles;
+	triangles.push_back(delaunay_triangle(points, count, count + 1, count + 2));
+
+	Vector<DelaunayEdge> edges;
+	for (int i = 0; i < count; i++) {
+		const Vector2 &point = points[i];
+		edges.clear();
+		Vector<DelaunayTriangle> kept;
+		for (const DelaunayTriangle &triangle : triangles) {
+			if (point.distance_squared_to(triangle.circumcenter) < triangle.circumradius_squared) {
+				for (int e = 0; e < 3; e++) {
+					const int a = triangle.points[e];
+					const int b = triangle.points[(e + 1) % 3];
+					edges.push_back({ MIN(a, b), MAX(a, b), false });
+				}
+			} else {
+				kept.push_back(triangle);
+			}
+		}
+		// An edge two removed triangles share lies inside the hole and goes.
+		DelaunayEdge *edge_list = edges.ptrw();
+		for (int j = 0; j < edges.size(); j++) {
+			for (int k = j + 1; k < edges.size(); k++) {
+				if (edge_list[j].a == edge_list[k].a && edge_list[j].b == edge_list[k].b) {
+					edge_list[j].shared = true;
+					edge_list[k].shared = true;
+				}
+			}
+		}
+		for (const DelaunayEdge &edge : edges) {
+			if (!edge.shared) {
+				kept.push_back(delaunay_triangle(points, edge.a, edge.b, i));
+			}
+		}
+		triangles = kept;
+	}
+
+	Vector<DelaunayTriangle> result;
+	for (const DelaunayTriangle &triangle : triangles) {
+		if (triangle.points[0] < count && triangle.points[1] < count && triangle.points[2] < count) {
+			result.push_back(triangle);
+		}
+	}
+	return result;
+}
+
+Vector<Vector2> Geometry2D::convex_hull(Vector<Vector2> p_points) {
+	const int count = p_points.size();
+	p_points.sort_custom<HullPointOrder>();
+	Vector<Vector2> hull;
+	hull.resize(2 * count);
+	Vector2 *h = hull.ptrw();
+	int k = 0;
+	// The lower hull left to right, then the upper hull right to left; collinear points drop out.
+	for (int i = 0; i < count; i++) {
+		while (k >= 2 && (h[k - 1] - h[k - 2]).cross(p_points[i] - h[k - 2]) <= 0) {
+			k--;
+		}
+		h[k++] = p_points[i];
+	}
+	for (int i = count - 2, lower_end = k + 1; i >= 0; i--) {
+		while (k >= lower_end && (h[k - 1] - h[k - 2]).cross(p_points[i] - h[k - 2]) <= 0) {
+			k--;
+		}
+		h[k++] = p_points[i];
+	}
+	hull.resize(k);
+	return hull;
 }

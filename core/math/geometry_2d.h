@@ -32,6 +32,30 @@ public:
 		END_ROUND,
 	};
 
+	// A Delaunay triangle: three indices into the points and its circumcircle.
+	struct DelaunayTriangle {
+		int points[3] = {};
+		Vector2 circumcenter;
+		real_t circumradius_squared = 0;
+	};
+
+	// Where segment A crosses segment B; false for parallel, touching-from-one-side or missing segments.
+	static bool segment_intersects_segment(const Vector2 &p_from_a, const Vector2 &p_to_a, const Vector2 &p_from_b, const Vector2 &p_to_b, Vector2 *r_result);
+	static Vector2 get_closest_point_to_segment(const Vector2 &p_point, const Vector2 &p_segment_from, const Vector2 &p_segment_to);
+	// The nearest point of the segment's whole line.
+	static Vector2 get_closest_point_to_segment_uncapped(const Vector2 &p_point, const Vector2 &p_segment_from, const Vector2 &p_segment_to);
+	static bool point_is_inside_triangle(const Vector2 &p_point, const Vector2 &p_a, const Vector2 &p_b, const Vector2 &p_c);
+	// In a y-down frame; false below three points.
+	static bool is_polygon_clockwise(const Vector<Vector2> &p_polygon);
+	// A point on an edge counts as inside.
+	static bool is_point_in_polygon(const Vector2 &p_point, const Vector<Vector2> &p_polygon);
+	// Three indices per triangle; empty when the polygon cannot be triangulated.
+	static Vector<int> triangulate_polygon(const Vector<Vector2> &p_polygon);
+	// Bowyer-Watson over a super triangle; empty below three points.
+	static Vector<DelaunayTriangle> delaunay_triangulate(const Vector<Vector2> &p_points);
+	// Monotone chain: counter-clockwise from the smallest point, which is repeated at the end.
+	static Vector<Vector2> convex_hull(Vector<Vector2> p_points);
+
 	// Convex pieces of a simple polygon; empty, with a report, when it cannot be partitioned.
 	static Vector<Vector<Vector2>> decompose_polygon_in_convex(const Vector<Vector2> &p_polygon);
 

@@ -28,10 +28,27 @@ public:
 		LocalVector<Vector3> vertices;
 	};
 
+	// Four indices into the points of a tetrahedralization.
+	struct Tetrahedron {
+		int points[4] = {};
+	};
+
 	// The first end for a segment shorter than 1e-10, else the nearest point of the segment.
 	static Vector3 get_closest_point_to_segment(const Vector3 &p_point, const Vector3 &p_segment_from, const Vector3 &p_segment_to);
 	// The nearest pair of points of segments p0-p1 and q0-q1; for parallel segments one of the pairs.
 	static void get_closest_points_between_segments(const Vector3 &p_p0, const Vector3 &p_p1, const Vector3 &p_q0, const Vector3 &p_q1, Vector3 &r_ps, Vector3 &r_qt);
+	// The first end for a segment shorter than 1e-10, else the nearest point of the segment's line.
+	static Vector3 get_closest_point_to_segment_uncapped(const Vector3 &p_point, const Vector3 &p_segment_from, const Vector3 &p_segment_to);
+	// Where the ray from p_from along p_dir meets the triangle, not at or behind its origin.
+	static bool ray_intersects_triangle(const Vector3 &p_from, const Vector3 &p_dir, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
+	// The first point of the segment on the sphere's surface and the surface normal there.
+	static bool segment_intersects_sphere(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_sphere_pos, real_t p_sphere_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr);
+	// The first point of the segment in the capped cylinder around the origin along the given axis;
+	// a segment that starts inside reports its start.
+	static bool segment_intersects_cylinder(const Vector3 &p_from, const Vector3 &p_to, real_t p_height, real_t p_radius, Vector3 *r_res = nullptr, Vector3 *r_norm = nullptr, int p_cylinder_axis = 2);
+	// Delaunay tetrahedra of the points, computed exactly on the points snapped to a 1/65536 grid of
+	// their bounding box; flat tetrahedra are left out.
+	static Vector<Tetrahedron> delaunay_tetrahedralize(const Vector<Vector3> &p_points);
 	// Ray-triangle determinant test over the segment; a near-parallel segment (determinant below 1e-5)
 	// or a hit at the segment's very start is no hit.
 	static bool segment_intersects_triangle(const Vector3 &p_from, const Vector3 &p_to, const Vector3 &p_v0, const Vector3 &p_v1, const Vector3 &p_v2, Vector3 *r_res = nullptr);
