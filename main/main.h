@@ -48,6 +48,10 @@ public:
 	static void cleanup(bool p_force = false);
 };
 
+// The full version text: the version and build, then "." and the first 9 characters of the source
+// revision when the build knows it.
+String version_string_with_hash();
+
 // Server start-up and shut-down on behalf of setup2 and cleanup.
 void initialize_physics();
 void finalize_physics();

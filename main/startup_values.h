@@ -13,6 +13,20 @@
 
 #include <cstdint>
 
+class Engine;
+class MessageQueue;
+class PackedData;
+class ProjectSettings;
+class TranslationServer;
+
+// The objects the first phase creates. The clean-up at exit deletes them (and empties the pointers);
+// a failing first phase deletes them itself.
+inline Engine *engine = nullptr;
+inline ProjectSettings *globals = nullptr;
+inline TranslationServer *translation_server = nullptr;
+inline PackedData *packed_data = nullptr;
+inline MessageQueue *message_queue = nullptr;
+
 // Command line.
 inline bool help_requested = false;
 inline String cmdline_locale;
