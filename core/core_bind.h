@@ -9,6 +9,7 @@
 // class's get_singleton(); when it goes, the pointer falls back to the first instance, the one the
 // core registration owns, so get_singleton() never answers a freed object.
 
+#include "core/debugger/engine_profiler.h"
 #include "core/io/resource_loader.h"
 #include "core/math/geometry_2d.h"
 #include "core/math/geometry_3d.h"
@@ -495,6 +496,52 @@ public:
 	void wait();
 	bool try_wait();
 	void post(int p_count = 1);
+};
+
+class EngineDebugger : public Object {
+	OVCLASS(EngineDebugger, Object);
+
+	// The engine debugger keeps the address of each callable here: the map's elements never move.
+	HashMap<StringName, Callable> captures;
+	HashMap<StringName, Ref<EngineProfiler>> profilers;
+
+protected:
+	static void _bind_methods();
+
+public:
+	static EngineDebugger *get_singleton() { return WrapperInstance<EngineDebugger>::get(); }
+
+	bool is_active();
+
+	void register_profiler(const StringName &p_name, Ref<EngineProfiler> p_profiler);
+	void unregister_profiler(const StringName &p_name);
+	bool is_profiling(const StringName &p_name);
+	bool has_profiler(const StringName &p_name);
+	void profiler_add_frame_data(const StringName &p_name, const Array &p_data);
+	void profiler_enable(const StringName &p_name, bool p_enabled, const Array &p_opts = Array());
+
+	void register_message_capture(const StringName &p_name, const Callable &p_callable);
+	void unregister_message_capture(const StringName &p_name);
+	bool has_capture(const StringName &p_name);
+
+	void line_poll();
+	void send_message(const String &p_msg, const Array &p_data);
+	void debug(bool p_can_continue = true, bool p_is_error_breakpoint = false);
+
+	void set_lines_left(int p_lines);
+	int get_lines_left() const;
+	void set_depth(int p_depth);
+	int get_depth() const;
+	bool is_breakpoint(int p_line, const StringName &p_source) const;
+	bool is_skipping_breakpoints() const;
+	void insert_breakpoint(int p_line, const StringName &p_source);
+	void remove_breakpoint(int p_line, const StringName &p_source);
+	void clear_breakpoints();
+
+	static Error call_capture(void *p_user, const String &p_cmd, const Array &p_data, bool &r_captured);
+
+	EngineDebugger();
+	~EngineDebugger() override;
 };
 
 namespace special {

@@ -54,6 +54,7 @@ core_bind::OS *os_wrapper = nullptr;
 core_bind::Engine *engine_wrapper = nullptr;
 core_bind::special::ClassDB *class_db_wrapper = nullptr;
 core_bind::Marshalls *marshalls_wrapper = nullptr;
+core_bind::EngineDebugger *engine_debugger_wrapper = nullptr;
 
 } // namespace
 
@@ -123,6 +124,7 @@ void register_core_types() {
 	ClassDB::register_class<core_bind::Mutex>();
 	ClassDB::register_class<core_bind::Semaphore>();
 	ClassDB::register_class<TriangleMesh>();
+	ClassDB::register_class<EngineProfiler>();
 	ClassDB::register_class<Expression>();
 
 	resource_format_importer.instantiate();
@@ -139,6 +141,7 @@ void register_core_types() {
 	engine_wrapper = memnew(core_bind::Engine);
 	class_db_wrapper = memnew(core_bind::special::ClassDB);
 	marshalls_wrapper = memnew(core_bind::Marshalls);
+	engine_debugger_wrapper = memnew(core_bind::EngineDebugger);
 
 	// Its threads start later, with the project's worker-pool settings.
 	worker_thread_pool = memnew(WorkerThreadPool);
@@ -150,7 +153,7 @@ void unregister_core_types() {
 		worker_thread_pool = nullptr;
 	}
 	// The wrappers go in the reverse of their creation order.
-	for (Object **wrapper : { (Object **)&marshalls_wrapper, (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper, (Object **)&resource_saver_wrapper, (Object **)&resource_loader_wrapper, (Object **)&geometry_3d_wrapper, (Object **)&geometry_2d_wrapper }) {
+	for (Object **wrapper : { (Object **)&engine_debugger_wrapper, (Object **)&marshalls_wrapper, (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper, (Object **)&resource_saver_wrapper, (Object **)&resource_loader_wrapper, (Object **)&geometry_3d_wrapper, (Object **)&geometry_2d_wrapper }) {
 		if (*wrapper) {
 			memdelete(*wrapper);
 			*wrapper = nullptr;
@@ -239,6 +242,8 @@ void register_core_singletons() {
 	engine->add_singleton(Engine::Singleton("ClassDB", class_db_wrapper));
 	engine->add_singleton(Engine::Singleton("Marshalls", marshalls_wrapper));
 	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	ClassDB::register_class<core_bind::EngineDebugger>();
+	engine->add_singleton(Engine::Singleton("EngineDebugger", engine_debugger_wrapper));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
 	if (InputMap::get_singleton()) {
 		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));

@@ -1,5 +1,6 @@
 #include "core/debugger/engine_debugger.h"
 
+#include "core/debugger/script_debugger.h"
 #include "core/variant/variant.h"
 
 void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, const Vector<String> &p_breakpoints, void (*p_allow_focus_steal_fn)()) {
@@ -101,6 +102,9 @@ Error EngineDebugger::capture_parse(const StringName &p_name, const String &p_ms
 
 EngineDebugger::~EngineDebugger() {
 	// The script debugger belongs to the debugger that created it.
-	script_debugger = nullptr;
+	if (script_debugger) {
+		memdelete(script_debugger);
+		script_debugger = nullptr;
+	}
 	singleton = nullptr;
 }

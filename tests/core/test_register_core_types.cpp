@@ -22,9 +22,9 @@ TEST(RegisterCoreTypes, CoreSingletonsAreReachableByName) {
 	List<Engine::Singleton> listed;
 	engine.get_singletons(&listed);
 	// The script-facing wrappers come first; without the core types registered they have no objects.
-	ASSERT_EQ(listed.size(), 8);
+	ASSERT_EQ(listed.size(), 9);
 	EXPECT_EQ(listed.front()->get().name, StringName("Geometry2D"));
-	EXPECT_EQ(listed.back()->prev()->get().name, StringName("TranslationServer"));
+	EXPECT_EQ(listed.back()->prev()->prev()->get().name, StringName("TranslationServer"));
 
 	memdelete(pool);
 	memdelete(translation_server);

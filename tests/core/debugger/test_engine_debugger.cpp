@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A debugger with no transport, to reach the member operations.
@@ -134,3 +136,152 @@ TEST_F(EngineDebuggerRegistry, NoDebuggerStartsAndDeinitializeEmptiesTheRegistri
 }
 
 } // namespace
+
+#include "core/core_bind.h"
+#include "core/debugger/engine_profiler.h"
+#include "core/debugger/script_debugger.h"
+#include "core/object/callable_method_pointer.h"
+
+namespace test_engine_debugger_wrapper {
+
+std::vector<std::string> reports_of(const ReportCapture &p_reports) {
+	std::vector<std::string> texts;
+	for (const ReportCapture::Report &r : p_reports.reports) {
+		texts.push_back(r.message.empty() ? r.error : r.error + " | " + r.message);
+	}
+	return texts;
+}
+
+// A profiler whose switch calls are counted natively.
+class CountingProfiler : public EngineProfiler {
+public:
+	std::vector<std::string> *log = nullptr;
+	void toggle(bool p_enable, const Array &p_opts) override { log->push_back(p_enable ? "on" : "off " + std::to_string(p_opts.size())); }
+};
+
+class CaptureTarget : public Object {
+public:
+	Variant answer = true;
+	std::vector<std::string> messages;
+	Variant capture(const String &p_message, const Array &p_data) {
+		messages.push_back(p_message.utf8().get_data());
+		return answer;
+	}
+};
+
+class EngineDebuggerWrapper : public testing::Test {
+protected:
+	core_bind::EngineDebugger wrapper;
+	void TearDown() override { EngineDebugger::deinitialize(); }
+};
+
+TEST_F(EngineDebuggerWrapper, ProfilersAreBoundOnceUnderOneName) {
+	ClassDB::register_class<EngineProfiler>();
+	std::vector<std::string> log;
+	Ref<CountingProfiler> profiler = memnew(CountingProfiler);
+	profiler->log = &log;
+	Ref<CountingProfiler> second = memnew(CountingProfiler);
+	second->log = &log;
+	ReportCapture reports;
+	wrapper.register_profiler("frames", profiler);
+	wrapper.register_profiler("other", profiler);
+	wrapper.register_profiler("frames", second);
+	wrapper.register_profiler("null", Ref<EngineProfiler>());
+	EXPECT_TRUE(wrapper.has_profiler("frames"));
+	EXPECT_FALSE(wrapper.has_profiler("other"));
+
+	// Without a running debugger switching does nothing and says nothing.
+	wrapper.profiler_enable("frames", true);
+	EXPECT_FALSE(wrapper.is_profiling("frames"));
+	RecordingDebugger debugger;
+	debugger.profiler_enable("frames", true);
+	EXPECT_TRUE(wrapper.is_profiling("frames"));
+	wrapper.unregister_profiler("frames");
+	EXPECT_FALSE(wrapper.has_profiler("frames"));
+	EXPECT_FALSE(profiler->is_bound());
+	wrapper.unregister_profiler("frames");
+
+	EXPECT_EQ(log, (std::vector<std::string>{ "on", "off 0" }));
+	const std::vector<std::string> expected = {
+		"Condition \"p_profiler->is_bound()\" is true. | Profiler already registered.",
+		"Condition \"profilers.has(p_name) || has_profiler(p_name)\" is true. | Profiler name already in use: 'frames'.",
+		"Condition \"p_profiler.is_null()\" is true.",
+		"Condition \"!profilers.has(p_name)\" is true. | Profiler not registered: 'frames'.",
+	};
+	EXPECT_EQ(reports_of(reports), expected);
+}
+
+TEST_F(EngineDebuggerWrapper, CapturesAnswerThroughTheirCallable) {
+	CaptureTarget target;
+	wrapper.register_message_capture("game", callable_mp(&target, &CaptureTarget::capture));
+	RecordingDebugger debugger;
+	bool captured = false;
+	EXPECT_EQ(debugger.capture_parse("game", "hello", Array(), captured), OK);
+	EXPECT_TRUE(captured);
+
+	ReportCapture reports;
+	target.answer = 3;
+	EXPECT_EQ(debugger.capture_parse("game", "again", Array(), captured), FAILED);
+	EXPECT_FALSE(captured);
+	ASSERT_EQ(reports.count(), 1u);
+	EXPECT_NE(reports.reports[0].message.find("Return type is not bool."), std::string::npos);
+	EXPECT_EQ(target.messages, (std::vector<std::string>{ "hello", "again" }));
+
+	wrapper.register_message_capture("game", Callable());
+	EXPECT_EQ(reports.count(), 2u);
+	wrapper.unregister_message_capture("game");
+	EXPECT_FALSE(wrapper.has_capture("game"));
+}
+
+TEST_F(EngineDebuggerWrapper, DestroyingTheWrapperTakesItsCapturesAlong) {
+	CaptureTarget target;
+	{
+		core_bind::EngineDebugger scripted;
+		scripted.register_message_capture("temporary", callable_mp(&target, &CaptureTarget::capture));
+		EXPECT_TRUE(EngineDebugger::has_capture("temporary"));
+	}
+	EXPECT_FALSE(EngineDebugger::has_capture("temporary"));
+}
+
+TEST_F(EngineDebuggerWrapper, CallsThatNeedADebuggerReportWithoutOne) {
+	ReportCapture reports;
+	wrapper.send_message("m", Array());
+	wrapper.line_poll();
+	EXPECT_EQ(wrapper.get_depth(), 0);
+	EXPECT_FALSE(wrapper.is_breakpoint(3, "res://a.ov"));
+	const std::vector<std::string> expected = {
+		"Condition \"!::EngineDebugger::is_active()\" is true. | Can't send message. No active debugger",
+		"Condition \"!::EngineDebugger::is_active()\" is true. | Can't poll. No active debugger",
+		"Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: 0 | Can't get depth. No active debugger",
+		"Condition \"!::EngineDebugger::get_script_debugger()\" is true. Returning: false | Can't check breakpoint. No active debugger",
+	};
+	EXPECT_EQ(reports_of(reports), expected);
+}
+
+TEST(ScriptDebuggerState, BreakpointsAndPerThreadStepping) {
+	ScriptDebugger debugger;
+	debugger.insert_breakpoint(12, "res://a.ov");
+	debugger.insert_breakpoint(12, "res://a.ov");
+	debugger.insert_breakpoint(12, "res://b.ov");
+	debugger.remove_breakpoint(12, "res://a.ov");
+	EXPECT_FALSE(debugger.is_breakpoint(12, "res://a.ov"));
+	EXPECT_TRUE(debugger.is_breakpoint(12, "res://b.ov"));
+	debugger.remove_breakpoint(12, "res://b.ov");
+	EXPECT_TRUE(debugger.get_breakpoints().is_empty());
+	debugger.remove_breakpoint(40, "res://none.ov");
+
+	debugger.set_lines_left(1);
+	debugger.set_depth(0);
+	int other_lines = 0;
+	int other_depth = 0;
+	std::thread other([&]() {
+		other_lines = debugger.get_lines_left();
+		other_depth = debugger.get_depth();
+	});
+	other.join();
+	EXPECT_EQ(other_lines, -1);
+	EXPECT_EQ(other_depth, -1);
+	EXPECT_EQ(debugger.get_lines_left(), 1);
+}
+
+} // namespace test_engine_debugger_wrapper
