@@ -1,0 +1,229 @@
+// The language object (globals, start-up and shut-down, orphaned inner classes) and the proxy through
+// which scripts name engine classes.
+
+#include "modules/ovscript/ovscript.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+#include "core/object/method_bind.h"
+
+#include <cmath>
+#include <limits>
+
+/* Native class proxy. */
+
+OVScriptNativeClass::OVScriptNativeClass(const StringName &p_name) :
+		name(p_name) {
+}
+
+void OVScriptNativeClass::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("new"), &OVScriptNativeClass::_new);
+}
+
+bool OVScriptNativeClass::_get(const StringName &p_name, Variant &r_ret) const {
+	bool found = false;
+	const int64_t value = ClassDB::get_integer_constant(name, p_name, &found);
+	if (found) {
+		r_ret = value;
+		return true;
+	}
+	MethodBind *method = ClassDB::get_method(name, p_name);
+	if (method != nullptr && method->is_static()) {
+		r_ret = Callable(const_cast<OVScriptNativeClass *>(this), p_name);
+		return true;
+	}
+	return false;
+}
+
+Object *OVScriptNativeClass::instantiate() {
+	return ClassDB::instantiate_no_placeholders(name);
+}
+
+Variant OVScriptNativeClass::_new() {
+	Object *object = instantiate();
+	ERR_FAIL_NULL_V_MSG(object, Variant(), "Class type: '" + String(name) + "' is not instantiable.");
+	RefCounted *ref_counted = Object::cast_to<RefCounted>(object);
+	if (ref_counted != nullptr) {
+		return Ref<RefCounted>(ref_counted);
+	}
+	return object;
+}
+
+Variant OVScriptNativeClass::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
+	static StringName new_name;
+	if (p_method == ovscript_static_name(new_name, "new")) {
+		return Object::callp(p_method, p_args, p_argcount, r_error);
+	}
+	MethodBind *method = ClassDB::get_method(name, p_method);
+	if (method != nullptr && method->is_static()) {
+		return method->call(nullptr, p_args, p_argcount, r_error);
+	}
+	r_error.error = Callable::CallError::CALL_ERROR_METHOD_NOT_FOUND;
+	return Variant();
+}
+
+/* Language object. */
+
+OVScriptLanguage *OVScriptLanguage::singleton = nullptr;
+
+OVScriptLanguage::OVScriptLanguage() {
+	ERR_FAIL_COND(singleton);
+	singleton = this;
+	strings_init = StringName("_init");
+	strings_static_init = StringName("_static_init");
+	strings_notification = StringName("_notification");
+	strings_set = StringName("_set");
+	strings_get = StringName("_get");
+	strings_get_property_list = StringName("_get_property_list");
+	strings_validate_property = StringName("_validate_property");
+	strings_property_can_revert = StringName("_property_can_revert");
+	strings_property_get_revert = StringName("_property_get_revert");
+	strings_script_source = StringName("script/source");
+
+	if (ProjectSettings::get_singleton() != nullptr) {
+		_GLOBAL_DEF(PropertyInfo(Variant::INT, "debug/settings/ovscript/max_call_stack", PROPERTY_HINT_RANGE, "512," + itos(OVScriptFunction::MAX_CALL_DEPTH - 1) + ",1"), 1024);
+	}
+}
+
+OVScriptLanguage::~OVScriptLanguage() {
+	if (singleton == this) {
+		singleton = nullptr;
+	}
+}
+
+void OVScriptLanguage::_add_global(const StringName &p_name, const Variant &p_value) {
+	MutexLock lock(globals_mutex);
+	HashMap<StringName, int>::Iterator existing = globals.find(p_name);
+	if (existing) {
+		global_array_blocks.back()->get()[existing->value] = p_value;
+		return;
+	}
+	LocalVector<Variant> *current = global_array_blocks.is_empty() ? nullptr : &global_array_blocks.back()->get();
+	if (current == nullptr || global_array_size == int(current->size())) {
+		// A full block is copied into one twice its size, which is published only when complete.
+		const int capacity = current == nullptr ? 256 : int(current->size()) * 2;
+		LocalVector<Variant> grown;
+		grown.resize(capacity);
+		for (int i = 0; i < global_array_size; i++) {
+			grown[i] = (*current)[i];
+		}
+		global_array_blocks.push_back(LocalVector<Variant>());
+		global_array_blocks.back()->get() = std::move(grown);
+		current = &global_array_blocks.back()->get();
+	}
+	(*current)[global_array_size] = p_value;
+	globals.insert(p_name, global_array_size);
+	global_array_size++;
+	global_array_data.store(current->ptr(), std::memory_order_release);
+}
+
+void OVScriptLanguage::add_global_constant(const StringName &p_name, const Variant &p_value) {
+	_add_global(p_name, p_value);
+}
+
+void OVScriptLanguage::add_named_global_constant(const StringName &p_name, const Variant &p_value) {
+	named_globals[p_name] = p_value;
+}
+
+void OVScriptLanguage::remove_named_global_constant(const StringName &p_name) {
+	ERR_FAIL_COND(!named_globals.has(p_name));
+	named_globals.erase(p_name);
+}
+
+Variant OVScriptLanguage::get_any_global_constant(const StringName &p_name) {
+	HashMap<StringName, Variant>::Iterator named = named_globals.find(p_name);
+	if (named) {
+		return named->value;
+	}
+	HashMap<StringName, int>::Iterator global = globals.find(p_name);
+	if (global) {
+		return get_global_array()[global->value];
+	}
+	ERR_FAIL_V_MSG(Variant(), vformat("Could not find any global constant with name: %s.", p_name));
+}
+
+bool OVScriptLanguage::has_any_global_constant(const StringName &p_name) const {
+	return named_globals.has(p_name) || globals.has(p_name);
+}
+
+Ref<OVScript> OVScriptLanguage::get_orphan_subclass(const String &p_qualified_name) {
+	ObjectID id;
+	{
+		MutexLock lock(mutex);
+		HashMap<String, ObjectID>::Iterator found = orphan_subclasses.find(p_qualified_name);
+		if (!found) {
+			return Ref<OVScript>();
+		}
+		id = found->value;
+		orphan_subclasses.erase(p_qualified_name);
+	}
+	Object *object = ObjectDB::get_instance(id);
+	return Ref<OVScript>(Object::cast_to<OVScript>(object));
+}
+
+void OVScriptLanguage::init() {
+	_add_global(StringName("PI"), Math_PI);
+	_add_global(StringName("TAU"), Math_TAU);
+	_add_global(StringName("INF"), std::numeric_limits<double>::infinity());
+	_add_global(StringName("NAN"), std::numeric_limits<double>::quiet_NaN());
+
+	List<StringName> classes;
+	ClassDB::get_class_list(&classes);
+	for (const StringName &class_name : classes) {
+		if (globals.has(class_name)) {
+			continue;
+		}
+		Ref<OVScriptNativeClass> native_class;
+		native_class.instantiate(class_name);
+		_add_global(class_name, native_class);
+	}
+
+	if (Engine::get_singleton() != nullptr) {
+		List<Engine::Singleton> singletons;
+		Engine::get_singleton()->get_singletons(&singletons);
+		for (const Engine::Singleton &engine_singleton : singletons) {
+			_add_global(engine_singleton.name, engine_singleton.object);
+		}
+	}
+}
+
+void OVScriptLanguage::finish() {
+	if (finishing) {
+		return;
+	}
+	finishing = true;
+
+	// Every script is cleared while it is held, so that clearing one does not destroy the next.
+	LocalVector<Ref<OVScript>> scripts;
+	{
+		MutexLock lock(mutex);
+		for (SelfList<OVScript> *element = script_list.first(); element != nullptr; element = element->next()) {
+			Ref<OVScript> held(element->self());
+			if (held.is_valid()) {
+				scripts.push_back(held);
+			}
+		}
+	}
+	for (Ref<OVScript> &script : scripts) {
+		for (KeyValue<StringName, OVScriptFunction *> &function : script->member_functions) {
+			for (OVScriptDataType &type : function.value->argument_types) {
+				type.script_type_ref = Ref<Script>();
+			}
+			function.value->return_type.script_type_ref = Ref<Script>();
+		}
+		for (KeyValue<StringName, OVScript::MemberInfo> &member : script->member_indices) {
+			member.value.data_type.script_type_ref = Ref<Script>();
+		}
+		script->clear();
+	}
+	scripts.clear();
+	{
+		MutexLock lock(mutex);
+		while (script_list.first() != nullptr) {
+			script_list.remove(script_list.first());
+		}
+	}
+
+	finishing = false;
+}
