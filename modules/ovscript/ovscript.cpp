@@ -18,7 +18,7 @@
 
 OVScript::OVScript() :
 		script_list(this) {
-	path = vformat("ovscript://%d.ov", int64_t(get_instance_id()));
+	path = "ovscript://" + String::num_uint64(uint64_t(get_instance_id())) + ".ov";
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
 	if (language != nullptr) {
 		MutexLock lock(language->mutex);

@@ -245,6 +245,7 @@ class OVScriptInstance : public ScriptInstance {
 	friend class OVScriptLanguage;
 	friend class OVScriptUtilityFunctionsDefinitions;
 	friend class OVScriptTestAccess;
+	friend class OVScriptCompiler;
 
 	ObjectID owner_id;
 	Object *owner = nullptr;

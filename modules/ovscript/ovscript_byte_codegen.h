@@ -294,6 +294,7 @@ public:
 	// holding one must be cleared for the object to go).
 	static bool may_hold_object(const OVScriptDataType &p_type);
 	static void set_utility_lookup(OVScriptUtilityLookup p_lookup) { utility_lookup = p_lookup; }
+	static bool has_script_utility(const StringName &p_name) { return utility_lookup != nullptr && utility_lookup(p_name) != nullptr; }
 
 	virtual uint32_t add_parameter(const StringName &p_name, bool p_is_optional, const OVScriptDataType &p_type) override;
 	virtual uint32_t add_local(const StringName &p_name, const OVScriptDataType &p_type) override;

@@ -98,4 +98,38 @@ public:
 	static Vector<uint8_t> get_binary_tokens(const String &p_path);
 	static String read_source_code(const String &p_path);
 	static Vector<uint8_t> read_binary_tokens(const String &p_path);
+
+	// The script runtime's part of the cache: compiled and shallow scripts by path, the scripts a
+	// compilation asked for, and the scripts kept for their static data. They act only on the real
+	// cache (`ScriptStore`, installed by the script runtime); without it there is nothing cached.
+	class ScriptStore {
+	public:
+		virtual Ref<Script> get_full_script(const String &p_path, Error &r_error, const String &p_owner, bool p_update_from_disk) = 0;
+		virtual Ref<Script> get_cached_script(const String &p_path) = 0;
+		virtual bool has_parser(const String &p_path) = 0;
+		virtual void remove_parser(const String &p_path) = 0;
+		virtual Error finish_compiling(const String &p_owner) = 0;
+		virtual void add_static_script(const Ref<Script> &p_script) = 0;
+		virtual void move_script(const String &p_from, const String &p_to) = 0;
+		virtual void remove_script(const String &p_path) = 0;
+		virtual void clear() = 0;
+		virtual ~ScriptStore() {}
+	};
+
+private:
+	static ScriptStore *script_store;
+
+public:
+	// Not owned; null removes it.
+	static void set_script_store(ScriptStore *p_store);
+
+	static Ref<Script> get_full_script(const String &p_path, Error &r_error, const String &p_owner = String(), bool p_update_from_disk = false);
+	static Ref<Script> get_cached_script(const String &p_path);
+	static bool has_parser(const String &p_path);
+	static void remove_parser(const String &p_path);
+	static Error finish_compiling(const String &p_owner);
+	static void add_static_script(const Ref<Script> &p_script);
+	static void move_script(const String &p_from, const String &p_to);
+	static void remove_script(const String &p_path);
+	static void clear();
 };
