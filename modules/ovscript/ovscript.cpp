@@ -779,6 +779,11 @@ void OVScript::clear(ClearData *p_clear_data) {
 		for (OVScriptFunction *function : clear_data->functions) {
 			memdelete(function);
 		}
+		for (const Ref<Script> &script : clear_data->scripts) {
+			if (Object::cast_to<OVScript>(script.ptr()) != nullptr) {
+				OVScriptCache::remove_script(script->get_path());
+			}
+		}
 		clear_data->functions.clear();
 		clear_data->scripts.clear();
 	}

@@ -93,15 +93,15 @@ private:
 	friend class OVScriptInstance;
 	friend class OVScriptLanguage;
 	friend class OVScriptCache;
-	friend class OVScriptUtilityFunctionsDefinitions;
+	friend struct OVScriptUtilityFunctionsDefinitions;
 	friend class OVScriptTestAccess;
 
 	bool tool = false;
 	bool valid = false;
-	bool reloading = false;
-	// The thread running a reload of this script, so that a reload asked from another thread waits
-	// for it instead of taking the re-entry guard for a finished compilation.
-	Thread::ID reloading_thread = Thread::UNASSIGNED_ID;
+	// A reload in progress, and the thread running it: a nested reload on that thread returns at once,
+	// a reload asked from another thread waits for it instead of taking the guard for a finished one.
+	std::atomic<bool> reloading = false;
+	std::atomic<Thread::ID> reloading_thread = Thread::UNASSIGNED_ID;
 
 	Ref<OVScriptNativeClass> native;
 	Ref<OVScript> base;
@@ -205,6 +205,7 @@ public:
 	void set_binary_tokens_source(const Vector<uint8_t> &p_binary_tokens) { binary_tokens = p_binary_tokens; }
 	const Vector<uint8_t> &get_binary_tokens_source() const { return binary_tokens; }
 	Error reload(bool p_keep_state = false);
+	bool is_reloading_on_another_thread() const { return reloading && reloading_thread != Thread::get_caller_id(); }
 	virtual void set_path(const String &p_path, bool p_take_over = false) override;
 
 	Variant _new(const Variant **p_args, int p_argcount, Callable::CallError &r_error);
@@ -243,7 +244,7 @@ class OVScriptInstance : public ScriptInstance {
 	friend class OVScriptFunction;
 	friend class OVScriptFunctionState;
 	friend class OVScriptLanguage;
-	friend class OVScriptUtilityFunctionsDefinitions;
+	friend struct OVScriptUtilityFunctionsDefinitions;
 	friend class OVScriptTestAccess;
 	friend class OVScriptCompiler;
 
@@ -311,6 +312,7 @@ class OVScriptLanguage {
 
 	SelfList<OVScript>::List script_list;
 	HashMap<String, ObjectID> orphan_subclasses;
+	bool scripting_enabled = true;
 
 public:
 	Mutex mutex;
@@ -342,6 +344,22 @@ public:
 	bool has_any_global_constant(const StringName &p_name) const;
 
 	Ref<OVScript> get_orphan_subclass(const String &p_qualified_name);
+
+	// Whether scripts may run (those that are not tools only compile otherwise).
+	bool is_scripting_enabled() const { return scripting_enabled; }
+	void set_scripting_enabled(bool p_enabled) { scripting_enabled = p_enabled; }
+	// Stops in the debugger at a script's parse or compile error; false when no debugger is active.
+	bool debug_break_parse(const String &p_file, int p_line, const String &p_error);
+	bool debug_break(const String &p_error, bool p_allow_continue);
+	String debug_get_error() const;
+
+	// The stack levels of the calling thread as the debugger sees them. The virtual machine records
+	// no levels here (its own backtraces come from its frame records), so outside a parse-error stop
+	// there are none.
+	int debug_get_stack_level_count() const;
+	int debug_get_stack_level_line(int p_level) const;
+	String debug_get_stack_level_function(int p_level) const;
+	String debug_get_stack_level_source(int p_level) const;
 
 	String get_name() const { return "OVScript"; }
 	String get_type() const { return "OVScript"; }

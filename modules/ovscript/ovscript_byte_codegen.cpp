@@ -6,10 +6,13 @@
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "modules/ovscript/ovscript.h"
+#include "modules/ovscript/ovscript_utility_functions.h"
 
 #include <algorithm>
 
-OVScriptUtilityLookup OVScriptByteCodeGenerator::utility_lookup = nullptr;
+bool OVScriptByteCodeGenerator::has_script_utility(const StringName &p_name) {
+	return OVScriptUtilityFunctions::function_exists(p_name);
+}
 
 namespace {
 
@@ -947,7 +950,7 @@ void OVScriptByteCodeGenerator::write_super_call(const Address &p_target, const 
 }
 
 void OVScriptByteCodeGenerator::write_call_ovscript_utility(const Address &p_target, const StringName &p_function, const Vector<Address> &p_arguments) {
-	const OVScriptUtilityFunctionPtr body = utility_lookup != nullptr ? utility_lookup(p_function) : nullptr;
+	const OVScriptUtilityFunctionPtr body = OVScriptUtilityFunctions::get_function(p_function);
 	ERR_FAIL_NULL_MSG(body, "Compiler bug: unknown script utility function '" + String(p_function) + "'.");
 	const Address written = generic_result_target(p_target);
 	CallTarget ct = get_call_target(written);

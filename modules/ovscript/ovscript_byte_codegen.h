@@ -147,10 +147,6 @@ public:
 	virtual ~OVScriptCodeGenerator() {}
 };
 
-// Finds the function pointer of one of the language's own global functions by name; null for a name
-// that is not one of them. Installed by the module with the language's registry.
-typedef OVScriptUtilityFunctionPtr (*OVScriptUtilityLookup)(const StringName &p_name);
-
 class OVScriptByteCodeGenerator : public OVScriptCodeGenerator {
 	struct TemporaryRecord {
 		Variant::Type value_type = Variant::NIL;
@@ -220,8 +216,6 @@ class OVScriptByteCodeGenerator : public OVScriptCodeGenerator {
 	LocalVector<Address> ternary_result;
 	LocalVector<int> ternary_jump_fail_pos;
 	LocalVector<int> ternary_jump_skip_pos;
-
-	static OVScriptUtilityLookup utility_lookup;
 
 	int get_name_map_pos(const StringName &p_name);
 	int get_constant_pos(const Variant &p_constant);
@@ -293,8 +287,8 @@ public:
 	// The `may_hold_object` rule: whether a value of the type can reference an object (so that a slot
 	// holding one must be cleared for the object to go).
 	static bool may_hold_object(const OVScriptDataType &p_type);
-	static void set_utility_lookup(OVScriptUtilityLookup p_lookup) { utility_lookup = p_lookup; }
-	static bool has_script_utility(const StringName &p_name) { return utility_lookup != nullptr && utility_lookup(p_name) != nullptr; }
+	// Whether the name is one of the language's own global functions.
+	static bool has_script_utility(const StringName &p_name);
 
 	virtual uint32_t add_parameter(const StringName &p_name, bool p_is_optional, const OVScriptDataType &p_type) override;
 	virtual uint32_t add_local(const StringName &p_name, const OVScriptDataType &p_type) override;

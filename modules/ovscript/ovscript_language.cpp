@@ -6,6 +6,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/object/class_db.h"
+#include "core/debugger/engine_debugger.h"
 #include "core/object/method_bind.h"
 
 #include <cmath>
@@ -226,4 +227,80 @@ void OVScriptLanguage::finish() {
 	}
 
 	finishing = false;
+}
+
+/* Debugger stack access. */
+
+namespace {
+
+// The call stack the debugger reads: no function call pushes a level.
+struct CallStack {
+	int stack_pos = 0;
+};
+
+thread_local CallStack tls_call_stack;
+thread_local int tls_debug_parse_err_line = -1;
+thread_local String tls_debug_parse_err_file;
+thread_local String tls_debug_error_text;
+
+} // namespace
+
+bool OVScriptLanguage::debug_break_parse(const String &p_file, int p_line, const String &p_error) {
+	// A stop needs the engine debugger with its script debugger, which this build does not start;
+	// parse-error stops are only made on the main thread.
+	if (!EngineDebugger::is_active() || !Thread::is_main_thread()) {
+		return false;
+	}
+	tls_debug_parse_err_line = p_line;
+	tls_debug_parse_err_file = p_file;
+	tls_debug_error_text = p_error;
+	tls_debug_parse_err_file = String();
+	tls_debug_error_text = String();
+	return true;
+}
+
+bool OVScriptLanguage::debug_break(const String &p_error, bool p_allow_continue) {
+	if (!EngineDebugger::is_active()) {
+		return false;
+	}
+	tls_debug_parse_err_line = -1;
+	tls_debug_parse_err_file = String();
+	tls_debug_error_text = p_error;
+	tls_debug_error_text = String();
+	return true;
+}
+
+String OVScriptLanguage::debug_get_error() const {
+	return tls_debug_error_text;
+}
+
+int OVScriptLanguage::debug_get_stack_level_count() const {
+	if (tls_debug_parse_err_line >= 0) {
+		return 1;
+	}
+	return tls_call_stack.stack_pos;
+}
+
+int OVScriptLanguage::debug_get_stack_level_line(int p_level) const {
+	if (tls_debug_parse_err_line >= 0) {
+		return tls_debug_parse_err_line;
+	}
+	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, -1);
+	return -1;
+}
+
+String OVScriptLanguage::debug_get_stack_level_function(int p_level) const {
+	if (tls_debug_parse_err_line >= 0) {
+		return String();
+	}
+	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, String());
+	return String();
+}
+
+String OVScriptLanguage::debug_get_stack_level_source(int p_level) const {
+	if (tls_debug_parse_err_line >= 0) {
+		return tls_debug_parse_err_file;
+	}
+	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, String());
+	return String();
 }

@@ -42,4 +42,12 @@ struct OVScriptUtilityFunctionsDefinitions {
 	static void _char(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
 	static void Color8(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
 	static void len(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void range(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void load(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void inst_to_dict(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void dict_to_inst(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void print_debug(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void print_stack(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void get_stack(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
+	static void is_instance_of(Variant *r_ret, const Variant **p_args, int p_arg_count, Callable::CallError &r_error);
 };

@@ -1,14 +1,19 @@
-// Registration of the script language: its classes, the language object and the services it gives
-// the engine. Everything is made at the servers level and released there in the reverse order.
+// Registration of the script language: its classes, the language object, the script cache and the
+// language's global functions. Everything is made at the servers level and released there.
 
 #include "modules/ovscript/register_types.h"
 
 #include "core/object/class_db.h"
 #include "modules/ovscript/ovscript.h"
+#include "modules/ovscript/ovscript_analyzer.h"
+#include "modules/ovscript/ovscript_cache_store.h"
+#include "modules/ovscript/ovscript_parser.h"
+#include "modules/ovscript/ovscript_utility_functions.h"
 
 namespace {
 
 OVScriptLanguage *script_language = nullptr;
+OVScriptCacheStore *script_cache = nullptr;
 
 } // namespace
 
@@ -20,14 +25,27 @@ void initialize_ovscript_module(ModuleInitializationLevel p_level) {
 	ClassDB::register_class<OVScriptNativeClass>();
 	ClassDB::register_class<OVScriptFunctionState>();
 	script_language = memnew(OVScriptLanguage);
+	script_cache = memnew(OVScriptCacheStore);
+	OVScriptCache::set_backend(script_cache);
+	OVScriptCache::set_script_store(script_cache);
+	OVScriptUtilityFunctions::register_functions();
 }
 
 void uninitialize_ovscript_module(ModuleInitializationLevel p_level) {
 	if (p_level != MODULE_INITIALIZATION_LEVEL_SERVERS) {
 		return;
 	}
+	if (script_cache != nullptr) {
+		OVScriptCache::set_script_store(nullptr);
+		OVScriptCache::set_backend(nullptr);
+		memdelete(script_cache);
+		script_cache = nullptr;
+	}
 	if (script_language != nullptr) {
 		memdelete(script_language);
 		script_language = nullptr;
 	}
+	OVScriptParser::cleanup();
+	OVScriptAnalyzer::cleanup();
+	OVScriptUtilityFunctions::unregister_functions();
 }
