@@ -48,6 +48,7 @@ public:
 			p_script->member_indices.insert(member.key, member.value);
 		}
 	}
+	static void clear_path(const Ref<OVScript> &p_script) { p_script->path = String(); }
 	static Vector<Variant> &members_of(OVScriptInstance *p_instance) { return p_instance->members; }
 	static SelfList<OVScriptFunctionState>::List &pending_of(const Ref<OVScript> &p_script) { return p_script->pending_func_states; }
 };

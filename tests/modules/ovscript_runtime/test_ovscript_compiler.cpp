@@ -27,6 +27,143 @@ TEST_F(OVScriptCompiled, RecursiveFunctionsRunTypedAndUntyped) {
 	}
 }
 
+// A script, the function "run" of a new instance, and the text of what it returns.
+struct RunCase {
+	const char *name;
+	const char *source;
+	const char *expected;
+};
+
+void expect_runs(const std::vector<RunCase> &p_cases) {
+	for (const RunCase &c : p_cases) {
+		SCOPED_TRACE(c.name);
+		Error error = FAILED;
+		Ref<OVScript> script = compile_script(c.source, &error);
+		ASSERT_EQ(error, OK);
+		const Variant object = instantiate(script);
+		ASSERT_NE(object.get_validated_object(), nullptr);
+		EXPECT_EQ(text_of(call(object, "run")), c.expected);
+	}
+}
+
+TEST_F(OVScriptCompiled, ExpressionsAndStatementsRun) {
+	expect_runs({
+			{ "arithmetic and precedence", "func run():\n\treturn 2 + 3 * 4 - 10 / 4\n", "12" },
+			{ "typed float math", "func run() -> float:\n\tvar x: float = 1.5\n\tx *= 4\n\treturn x\n", "6.0" },
+			{ "while with break and continue", "func run():\n\tvar i = 0\n\tvar out = []\n\twhile true:\n\t\ti += 1\n\t\tif i == 2:\n\t\t\tcontinue\n\t\tif i > 4:\n\t\t\tbreak\n\t\tout.append(i)\n\treturn out\n", "[1, 3, 4]" },
+			{ "for over a range call", "func run():\n\tvar out = []\n\tfor i in range(10, 0, -3):\n\t\tout.append(i)\n\treturn out\n", "[10, 7, 4, 1]" },
+			{ "short-circuit and", "var calls = 0\nfunc side():\n\tcalls += 1\n\treturn true\nfunc run():\n\tvar a = false and side()\n\tvar b = true or side()\n\treturn [a, b, calls]\n", "[false, true, 0]" },
+			{ "ternary", "func run():\n\tvar x = 5\n\treturn \"big\" if x > 3 else \"small\"\n", "big" },
+			{ "dictionary literals of both key styles", "func run():\n\treturn [{a = 1}, {\"b\": 2}]\n", "[{ &\"a\": 1 }, { \"b\": 2 }]" },
+			{ "string building", "func run():\n\tvar s = \"\"\n\tfor c in \"abc\":\n\t\ts += c.to_upper()\n\treturn s\n", "ABC" },
+			{ "type test and cast", "func run():\n\tvar v = 3\n\treturn [v is int, v is String, float(v)]\n", "[true, false, 3.0]" },
+			{ "default arguments", "func add(a, b = 10, c = 100):\n\treturn a + b + c\nfunc run():\n\treturn [add(1), add(1, 2), add(1, 2, 3)]\n", "[111, 103, 6]" },
+	});
+}
+
+TEST_F(OVScriptCompiled, EvaluationOrderFollowsTheSource) {
+	expect_runs({
+			{ "arguments before the base", "var log = []\nfunc a():\n\tlog.append(\"a\")\n\treturn self\nfunc b():\n\tlog.append(\"b\")\n\treturn 1\nfunc f(x):\n\treturn x\nfunc run():\n\ta().f(b())\n\treturn log\n", "[\"b\", \"a\"]" },
+			{ "assigned value before the index", "var log = []\nfunc i():\n\tlog.append(\"i\")\n\treturn 0\nfunc v():\n\tlog.append(\"v\")\n\treturn 5\nfunc run():\n\tvar arr = [0]\n\tarr[i()] = v()\n\treturn [log, arr]\n", "[[\"v\", \"i\"], [5]]" },
+			{ "write-back of a value-type element", "func run():\n\tvar arr = [Vector2(1, 2)]\n\tarr[0].x = 9\n\treturn arr\n", "[(9.0, 2.0)]" },
+	});
+}
+
+TEST_F(OVScriptCompiled, InitializersRunTypedDefaultsFirst) {
+	expect_runs({
+			{ "a member read before its own initializer sees its typed default", "var a = b + 1\nvar b: int = 5\nfunc run():\n\treturn [a, b]\n", "[1, 5]" },
+			{ "typed members without initializer", "var n: int\nvar s: String\nvar arr: Array[int]\nvar o: Object\nfunc run():\n\treturn [n, s, arr, o]\n", "[0, \"\", [], <null>]" },
+			{ "constructor after the initializers", "var x = 1\nfunc _init():\n\tx += 10\nfunc run():\n\treturn x\n", "11" },
+	});
+}
+
+TEST_F(OVScriptCompiled, StaticVariablesInitializeBeforeStaticInit) {
+	expect_runs({
+			{ "static defaults, initializers, then _static_init", "static var n: int\nstatic var log = []\nstatic func _static_init():\n\tlog.append(n)\n\tn = 7\nfunc run():\n\treturn [n, log]\n", "[7, [0]]" },
+	});
+}
+
+TEST_F(OVScriptCompiled, MatchPatterns) {
+	const char *source = "func kind(v):\n"
+						 "\tmatch v:\n"
+						 "\t\t1, 2:\n"
+						 "\t\t\treturn \"small\"\n"
+						 "\t\t\"text\":\n"
+						 "\t\t\treturn \"text\"\n"
+						 "\t\t[1, var second, ..]:\n"
+						 "\t\t\treturn \"array \" + str(second)\n"
+						 "\t\t{\"k\": var value}:\n"
+						 "\t\t\treturn \"dict \" + str(value)\n"
+						 "\t\tvar other when other is int and other > 100:\n"
+						 "\t\t\treturn \"large\"\n"
+						 "\t\t_:\n"
+						 "\t\t\treturn \"other\"\n"
+						 "func run():\n"
+						 "\treturn [kind(2), kind(&\"text\"), kind([1, 7, 8]), kind([1]), kind({\"k\": 3}), kind({\"j\": 3}), kind(500), kind(50)]\n";
+	expect_runs({ { "branches in order", source, "[\"small\", \"text\", \"array 7\", \"other\", \"dict 3\", \"other\", \"large\", \"other\"]" } });
+}
+
+TEST_F(OVScriptCompiled, LambdasCaptureAndBindSelf) {
+	expect_runs({
+			{ "captured values come first", "func run():\n\tvar base = 10\n\tvar add = func(x): return base + x\n\treturn add.call(5)\n", "15" },
+			{ "a self lambda reads members", "var m = 3\nfunc run():\n\tvar get_m = func(): return m\n\tm = 4\n\treturn get_m.call()\n", "4" },
+	});
+}
+
+TEST_F(OVScriptCompiled, FailingReloadsReportEachStepOnce) {
+	struct Case {
+		const char *name;
+		const char *source;
+		const char *path;
+		Error error;
+		std::vector<std::string> reports;
+		const char *file;
+	};
+	const Case cases[] = {
+		{ "parse error: the first one only", "func f(:\n\tpass\nfunc g(:\n", "res://bad.ov", ERR_PARSE_ERROR, { "Parse Error: " }, "res://bad.ov" },
+		{ "analysis: one per error", "func f():\n\treturn undefined_a\nfunc g():\n\treturn undefined_b\n", "res://bad.ov", ERR_PARSE_ERROR, { "Parse Error: ", "Parse Error: " }, "res://bad.ov" },
+		{ "built-in script", "func f(:\n", nullptr, ERR_PARSE_ERROR, { "Parse Error: " }, "built-in" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		ScriptErrorRecorder recorder;
+		Ref<OVScript> script;
+		script.instantiate();
+		if (c.path != nullptr) {
+			script->set_path(c.path);
+		}
+		script->set_source_code(c.source);
+		// A script without a path reports under its internal name unless it has none: an empty path
+		// stands for a script built into another resource.
+		if (c.path == nullptr) {
+			OVScriptTestAccess::clear_path(script);
+		}
+		EXPECT_EQ(script->reload(), c.error);
+		const std::vector<ScriptErrorRecorder::Report> errors = recorder.script_errors();
+		ASSERT_EQ(errors.size(), c.reports.size());
+		for (size_t i = 0; i < errors.size(); i++) {
+			EXPECT_EQ(errors[i].message.rfind(c.reports[i], 0), 0u) << errors[i].message;
+			EXPECT_EQ(errors[i].function, "OVScript::reload");
+			EXPECT_EQ(errors[i].file, c.file);
+		}
+		EXPECT_FALSE(script->is_valid());
+	}
+}
+
+TEST_F(OVScriptCompiled, AwaitSuspendsAndResumesCompiledCode) {
+	Error error = FAILED;
+	Ref<OVScript> script = compile_script("signal ping(value)\nvar got = []\nfunc wait():\n\tvar v = await ping\n\tgot.append(v)\n\treturn v * 2\nfunc run():\n\treturn got\n", &error);
+	ASSERT_EQ(error, OK);
+	const Variant object = instantiate(script);
+	const Ref<OVScriptFunctionState> state = call(object, "wait");
+	ASSERT_TRUE(state.is_valid());
+	EXPECT_EQ(text_of(call(object, "run")), "[]");
+	Object *owner = object.get_validated_object();
+	owner->emit_signal("ping", 21);
+	EXPECT_EQ(text_of(call(object, "run")), "[21]");
+	EXPECT_FALSE(state->is_valid());
+}
+
 std::vector<std::string> opcodes_of_function(const char *p_source, const char *p_function) {
 	Error error = FAILED;
 	Ref<OVScript> script = compile_script(p_source, &error);
