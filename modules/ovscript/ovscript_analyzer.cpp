@@ -243,8 +243,7 @@ Error OVScriptAnalyzer::resolve_class_inheritance_once(ClassNode *p_class, const
 	set_type(p_class, class_type);
 
 	for (OVScriptParser::AnnotationNode *annotation : p_class->annotations) {
-		resolve_annotation(annotation);
-		annotation->apply(parser, p_class, p_class->outer);
+		resolve_and_apply_annotation(annotation, p_class, p_class->outer);
 	}
 
 	return OK;

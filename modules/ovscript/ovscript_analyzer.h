@@ -119,6 +119,8 @@ class OVScriptAnalyzer {
 	void resolve_local_class_member(ClassNode *p_class, int p_index, const Node *p_source);
 	void resolve_local_class_member_kind(ClassNode *p_class, int p_index, const Node *p_source);
 	void apply_annotations(Node *p_target, ClassNode *p_class, bool p_skip_warning_ignore = false);
+	// Resolves an annotation's arguments and applies it, unless an argument failed (reported).
+	void resolve_and_apply_annotation(OVScriptParser::AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class);
 	void resolve_signal(OVScriptParser::SignalNode *p_signal);
 	void resolve_enum_member(ClassNode *p_class, OVScriptParser::EnumNode *p_enum);
 	void resolve_enum_value(ClassNode *p_class, OVScriptParser::EnumNode::Value &r_value, bool p_in_named_enum);

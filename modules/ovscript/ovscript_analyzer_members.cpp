@@ -88,8 +88,7 @@ void OVScriptAnalyzer::apply_annotations(Node *p_target, ClassNode *p_class, boo
 		if (p_skip_warning_ignore && annotation->name == OVSCRIPT_NAME("@warning_ignore")) {
 			continue;
 		}
-		resolve_annotation(annotation);
-		annotation->apply(parser, p_target, p_class);
+		resolve_and_apply_annotation(annotation, p_target, p_class);
 	}
 }
 
@@ -335,8 +334,7 @@ void OVScriptAnalyzer::resolve_class_body(ClassNode *p_class, const Node *p_sour
 				}
 				break;
 			case ClassNode::Member::GROUP:
-				resolve_annotation(member.annotation);
-				member.annotation->apply(parser, nullptr, p_class);
+				resolve_and_apply_annotation(member.annotation, nullptr, p_class);
 				break;
 			default:
 				break;

@@ -93,8 +93,7 @@ void OVScriptAnalyzer::resolve_node(Node *p_node, bool p_is_root) {
 void OVScriptAnalyzer::resolve_suite(OVScriptParser::SuiteNode *p_suite) {
 	for (Node *statement : p_suite->statements) {
 		for (OVScriptParser::AnnotationNode *annotation : statement->annotations) {
-			resolve_annotation(annotation);
-			annotation->apply(parser, statement, nullptr);
+			resolve_and_apply_annotation(annotation, statement, nullptr);
 		}
 		resolve_node(statement, true);
 		resolve_pending_lambda_bodies();
@@ -375,8 +374,7 @@ void OVScriptAnalyzer::resolve_match(OVScriptParser::MatchNode *p_match) {
 
 void OVScriptAnalyzer::resolve_match_branch(OVScriptParser::MatchBranchNode *p_match_branch, ExpressionNode *p_match_test) {
 	for (OVScriptParser::AnnotationNode *annotation : p_match_branch->annotations) {
-		resolve_annotation(annotation);
-		annotation->apply(parser, p_match_branch, nullptr);
+		resolve_and_apply_annotation(annotation, p_match_branch, nullptr);
 	}
 	for (OVScriptParser::PatternNode *pattern : p_match_branch->patterns) {
 		resolve_match_pattern(pattern, p_match_test);

@@ -724,6 +724,16 @@ OVScriptParser::DataType OVScriptAnalyzer::make_global_class_meta_type(const Str
 /* Annotation arguments                                                  */
 /*************************************************************************/
 
+void OVScriptAnalyzer::resolve_and_apply_annotation(OVScriptParser::AnnotationNode *p_annotation, Node *p_target, ClassNode *p_class) {
+	resolve_annotation(p_annotation);
+	// An argument that failed was reported; the annotation's handler would read arguments that are
+	// not there.
+	if (p_annotation->resolved_arguments.size() < p_annotation->arguments.size()) {
+		return;
+	}
+	p_annotation->apply(parser, p_target, p_class);
+}
+
 void OVScriptAnalyzer::resolve_annotation(OVScriptParser::AnnotationNode *p_annotation) {
 	const OVScriptParser::AnnotationInfo *entry = OVScriptParser::valid_annotations.getptr(p_annotation->name);
 	ERR_FAIL_COND_MSG(entry == nullptr, vformat(R"*(Annotation "%s" not found to validate.)*", p_annotation->name));

@@ -92,6 +92,13 @@ TEST_F(AnalyzerTypesTest, WrittenTypesResolve) {
 	EXPECT_EQ(utf8_of(preloaded.script_path), "res://lib.ov");
 }
 
+TEST_F(AnalyzerTypesTest, AnnotationsWithFailedArgumentsAreNotApplied) {
+	// Their handlers would read arguments that are not there: the script's error is the only report.
+	ReportCapture capture;
+	EXPECT_EQ(errors("var n = \"g\"\n@export_group(n)\nvar v = 1\n"), Errors{ "2:15 Argument 1 of annotation \"@export_group\" isn't a constant expression." });
+	EXPECT_EQ(capture.count(), 0u);
+}
+
 TEST_F(AnalyzerTypesTest, AnnotationArgumentsAreConverted) {
 	Parser parser;
 	ASSERT_EQ(analyze(parser, "@export_range(1, 10, 2) var v: float\n"), OK);
