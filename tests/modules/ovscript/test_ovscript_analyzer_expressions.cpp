@@ -59,6 +59,34 @@ TEST_F(AnalyzerExpressionsTest, ConstantsFold) {
 	}
 }
 
+TEST_F(AnalyzerExpressionsTest, OperatorTypes) {
+	Parser parser;
+	ASSERT_EQ(analyze(parser, "func f(x, n: AnalyzerTestNative):\n\tvar s = \"%s\" % x\n\tvar e = n == null\n\tvar a: Array[int] = []\n\tvar b: Array[int] = []\n\tvar c = a + b\n\tvar t = 1 if x else \"s\"\n\tvar u = x + 1\n"), OK);
+	const Parser::SuiteNode *body = static_cast<const Parser::FunctionNode *>(member(parser.get_tree(), "f"))->body;
+	auto local = [&](int p_index) {
+		return static_cast<const Parser::VariableNode *>(body->statements[p_index])->initializer->get_datatype();
+	};
+	// Formatting gives a String whatever is formatted; comparing with null a hard bool.
+	EXPECT_EQ(type_text(local(0)), "String");
+	EXPECT_EQ(local(0).type_source, DataType::ANNOTATED_EXPLICIT);
+	EXPECT_EQ(type_text(local(1)), "bool");
+	EXPECT_TRUE(local(1).is_hard_type());
+	// Concatenated typed arrays keep their element type.
+	EXPECT_EQ(type_text(local(4)), "Array[int]");
+	// Branches that do not fit each other make an untyped value; an untyped operand one too.
+	EXPECT_EQ(local(5).kind, DataType::VARIANT);
+	EXPECT_EQ(local(6).kind, DataType::VARIANT);
+}
+
+TEST_F(AnalyzerExpressionsTest, UncheckedValuesUntypeTheirDeclaration) {
+	// An int that only may be a String (a soft type the target refuses) makes its variable untyped.
+	Parser parser;
+	ASSERT_EQ(analyze(parser, "var a = 1\nfunc f():\n\tvar b: AnalyzerTestNative = a\n"), OK);
+	EXPECT_EQ(member(parser.get_tree(), "a")->get_datatype().kind, DataType::VARIANT);
+	const Parser::SuiteNode *body = static_cast<const Parser::FunctionNode *>(member(parser.get_tree(), "f"))->body;
+	EXPECT_TRUE(static_cast<const Parser::VariableNode *>(body->statements[0])->use_conversion_assign);
+}
+
 TEST_F(AnalyzerExpressionsTest, ExpressionsAndTheirFailures) {
 	const std::vector<ErrorCase> cases = {
 		{ "string plus int", "const K = \"a\" + 1\n", { "1:11 Invalid operands to operator +, String and int." } },
@@ -97,6 +125,8 @@ TEST_F(AnalyzerExpressionsTest, ExpressionsAndTheirFailures) {
 		{ "indexing an int", "func f(i: int):\n\treturn i[0]\n", { "2:12 Cannot use subscript operator on a base of type \"int\"." } },
 		{ "int index of an engine object", "func f(o: AnalyzerTestNative):\n\treturn o[0]\n", { "2:14 Only \"String\" or \"StringName\" can be used as index for type \"AnalyzerTestNative\", but received \"int\"." } },
 		{ "float index of an int-keyed dictionary", "func f(d: Dictionary[int, String]):\n\treturn d[1.5]\n", { "2:14 Invalid index type \"float\" for a base of type \"Dictionary[int, String]\"." } },
+		{ "outer constant from an inner class", "const K = 1\nclass A:\n\tfunc f():\n\t\treturn K\n", {} },
+		{ "outer constant through a class as base", "const K = 1\nclass A:\n\tpass\nfunc f():\n\treturn A.K\n", { "5:14 Cannot find member \"K\" in base \"A\"." } },
 		{ "attribute of an int-keyed dictionary", "func f(d: Dictionary[int, String]):\n\treturn d.key\n", { "2:14 Cannot find member \"key\" in base \"Dictionary[int, String]\"." } },
 	};
 	expect_errors(cases);
