@@ -250,7 +250,7 @@ Error OVScriptAnalyzer::resolve_class_inheritance_once(ClassNode *p_class, const
 }
 
 void OVScriptAnalyzer::check_class_name_conflicts(const ClassNode *p_class) {
-	const StringName class_name = p_class->identifier->name;
+	const StringName &class_name = p_class->identifier->name;
 	const IdentifierNode *identifier = p_class->identifier;
 	if (OVScriptParser::get_builtin_type(class_name) < Variant::VARIANT_MAX) {
 		push_error(vformat(R"*(Class "%s" hides a built-in type.)*", class_name), identifier);
@@ -334,7 +334,7 @@ Error OVScriptAnalyzer::resolve_class_base(ClassNode *p_class, DataType &r_resul
 
 Error OVScriptAnalyzer::resolve_base_by_name(ClassNode *p_class, DataType &r_result) {
 	IdentifierNode *id = p_class->extends[0];
-	const StringName name = id->name;
+	const StringName &name = id->name;
 
 	if (Env::is_global_class(name)) {
 		const String path = Env::get_global_class_path(name);

@@ -94,7 +94,7 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 		all_is_constant = all_is_constant && argument->is_constant;
 	}
 
-	const StringName function_name = p_call->function_name;
+	const StringName &function_name = p_call->function_name;
 	ExpressionNode *callee = p_call->callee;
 
 	if (!p_call->is_super && callee != nullptr && callee->type == Node::IDENTIFIER) {
@@ -230,7 +230,7 @@ void OVScriptAnalyzer::reduce_call(OVScriptParser::CallNode *p_call, bool p_is_a
 }
 
 void OVScriptAnalyzer::report_missing_function(OVScriptParser::CallNode *p_call, DataType &p_base, bool p_is_self) {
-	const StringName function_name = p_call->function_name;
+	const StringName &function_name = p_call->function_name;
 	const Node *callee_node = p_call->callee != nullptr ? static_cast<const Node *>(p_call->callee) : p_call;
 
 	if (p_base.kind == DataType::ENUM && p_base.is_meta_type) {
@@ -372,7 +372,7 @@ bool OVScriptAnalyzer::reduce_builtin_constructor_call(OVScriptParser::CallNode 
 }
 
 void OVScriptAnalyzer::reduce_utility_function_call(OVScriptParser::CallNode *p_call, const MethodInfo &p_info, bool p_is_script_function, bool p_all_is_constant, bool p_is_await, bool p_is_root) {
-	const StringName function_name = p_call->function_name;
+	const StringName &function_name = p_call->function_name;
 	if (!p_is_root && !p_is_await && p_info.return_val.type == Variant::NIL && !(p_info.return_val.usage & PROPERTY_USAGE_NIL_IS_VARIANT)) {
 		push_error(vformat(R"*(Cannot get return value of call to "%s()" because it returns "void".)*", function_name), p_call);
 	}
@@ -406,7 +406,7 @@ void OVScriptAnalyzer::reduce_utility_function_call(OVScriptParser::CallNode *p_
 }
 
 void OVScriptAnalyzer::report_constant_call_error(OVScriptParser::CallNode *p_call, const Callable::CallError &p_error, const Variant &p_result) {
-	const StringName function_name = p_call->function_name;
+	const StringName &function_name = p_call->function_name;
 	const int count = p_call->arguments.size();
 	switch (p_error.error) {
 		case Callable::CallError::CALL_OK:

@@ -142,9 +142,13 @@ void OVScriptAnalyzer::reduce_array(OVScriptParser::ArrayNode *p_array) {
 }
 
 void OVScriptAnalyzer::reduce_dictionary(OVScriptParser::DictionaryNode *p_dictionary) {
-	// A String key and a StringName key of the same text are the same key.
+	// A String key and a StringName key of the same text are the same key. Most literals hold a few
+	// entries, which a scan of the earlier ones checks sooner than a table would.
+	static constexpr int SCANNED_KEYS = 16;
+	const bool use_table = p_dictionary->elements.size() > SCANNED_KEYS;
 	HashMap<Variant, ExpressionNode *, VariantHasher, StringLikeVariantComparator> keys;
-	for (const OVScriptParser::DictionaryNode::Pair &pair : p_dictionary->elements) {
+	for (int i = 0; i < p_dictionary->elements.size(); i++) {
+		const OVScriptParser::DictionaryNode::Pair &pair = p_dictionary->elements[i];
 		if (p_dictionary->style == OVScriptParser::DictionaryNode::COLON_STYLE) {
 			reduce_expression(pair.key);
 		}
@@ -152,11 +156,27 @@ void OVScriptAnalyzer::reduce_dictionary(OVScriptParser::DictionaryNode *p_dicti
 		if (pair.key == nullptr || !pair.key->is_constant) {
 			continue;
 		}
-		ExpressionNode *const *earlier = keys.getptr(pair.key->reduced_value);
-		if (earlier != nullptr) {
-			push_error(vformat(R"*(Key "%s" was already used in this dictionary (at line %d).)*", pair.key->reduced_value, *earlier != nullptr ? (*earlier)->start_line : 0), pair.key);
+		const ExpressionNode *earlier = nullptr;
+		bool found = false;
+		if (use_table) {
+			if (ExpressionNode *const *entry = keys.getptr(pair.key->reduced_value)) {
+				earlier = *entry;
+				found = true;
+			} else {
+				keys.insert(pair.key->reduced_value, pair.value);
+			}
 		} else {
-			keys.insert(pair.key->reduced_value, pair.value);
+			// The first earlier entry with an equal constant key is the one the table would hold.
+			for (int j = 0; j < i && !found; j++) {
+				const OVScriptParser::DictionaryNode::Pair &other = p_dictionary->elements[j];
+				if (other.key != nullptr && other.key->is_constant && StringLikeVariantComparator::compare(other.key->reduced_value, pair.key->reduced_value)) {
+					earlier = other.value;
+					found = true;
+				}
+			}
+		}
+		if (found) {
+			push_error(vformat(R"*(Key "%s" was already used in this dictionary (at line %d).)*", pair.key->reduced_value, earlier != nullptr ? earlier->start_line : 0), pair.key);
 		}
 	}
 	DataType dictionary_type = make_builtin_type(Variant::DICTIONARY);

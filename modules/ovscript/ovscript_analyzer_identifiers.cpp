@@ -26,7 +26,7 @@ OVScriptParser::FunctionNode *OVScriptAnalyzer::get_enclosing_named_function() c
 }
 
 void OVScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool can_be_builtin) {
-	const StringName name = p_identifier->name;
+	const StringName &name = p_identifier->name;
 
 	if (current_enum != nullptr) {
 		for (const OVScriptParser::EnumNode::Value &value : current_enum->values) {
@@ -174,7 +174,7 @@ void OVScriptAnalyzer::capture_identifier(IdentifierNode *p_identifier) {
 }
 
 void OVScriptAnalyzer::reduce_global_identifier(IdentifierNode *p_identifier, bool can_be_builtin) {
-	const StringName name = p_identifier->name;
+	const StringName &name = p_identifier->name;
 	p_identifier->source = IdentifierNode::UNDEFINED_SOURCE;
 
 	const Variant::Type builtin = OVScriptParser::get_builtin_type(name);
@@ -282,7 +282,7 @@ void OVScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 		own_base = type_from_metatype(type_of(parser->enclosing_class));
 	}
 	const DataType &base = p_base != nullptr ? *p_base : own_base;
-	const StringName name = p_identifier->name;
+	const StringName &name = p_identifier->name;
 
 	if (base.kind == DataType::ENUM) {
 		if (!base.is_meta_type) {
@@ -316,7 +316,7 @@ void OVScriptAnalyzer::reduce_identifier_from_base(IdentifierNode *p_identifier,
 }
 
 bool OVScriptAnalyzer::reduce_identifier_from_builtin_base(IdentifierNode *p_identifier, const DataType &p_base) {
-	const StringName name = p_identifier->name;
+	const StringName &name = p_identifier->name;
 	const Variant::Type type = p_base.builtin_type;
 
 	if (p_base.is_meta_type) {
@@ -368,7 +368,7 @@ bool OVScriptAnalyzer::reduce_identifier_from_builtin_base(IdentifierNode *p_ide
 }
 
 bool OVScriptAnalyzer::reduce_identifier_from_script_classes(IdentifierNode *p_identifier, const DataType &p_base, bool p_has_base) {
-	const StringName name = p_identifier->name;
+	const StringName &name = p_identifier->name;
 	const bool is_constructor = p_base.is_meta_type && name == OVSCRIPT_NAME("new");
 	const StringName lookup_name = is_constructor ? OVSCRIPT_NAME("_init") : name;
 
@@ -457,7 +457,7 @@ bool OVScriptAnalyzer::reduce_identifier_from_script_classes(IdentifierNode *p_i
 }
 
 bool OVScriptAnalyzer::reduce_identifier_from_other_script(IdentifierNode *p_identifier, const DataType &p_base) {
-	const StringName name = p_identifier->name;
+	const StringName &name = p_identifier->name;
 	const Ref<Script> &script = p_base.script_type;
 
 	PropertyInfo property;

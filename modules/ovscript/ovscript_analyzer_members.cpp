@@ -515,7 +515,7 @@ void OVScriptAnalyzer::resolve_function_signature(OVScriptParser::FunctionNode *
 	if (p_function->is_static) {
 		info.flags |= METHOD_FLAG_STATIC;
 	}
-	p_function->info = info;
+	p_function->info = std::move(info);
 }
 
 void OVScriptAnalyzer::resolve_function_body(OVScriptParser::FunctionNode *p_function, bool p_is_lambda) {

@@ -207,7 +207,7 @@ OVScriptParser::DataType OVScriptAnalyzer::resolve_written_type(OVScriptParser::
 	}
 
 	IdentifierNode *first = chain[0];
-	const StringName first_name = first->name;
+	const StringName &first_name = first->name;
 
 	bool from_local = false;
 	if (first->suite != nullptr && first->suite->has_local(first_name)) {
