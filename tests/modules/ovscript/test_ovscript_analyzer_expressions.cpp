@@ -132,5 +132,29 @@ TEST_F(AnalyzerExpressionsTest, ExpressionsAndTheirFailures) {
 	expect_errors(cases);
 }
 
+TEST_F(AnalyzerExpressionsTest, DeepChainsAreRefusedNotRecursedInto) {
+	// The parser reads operator and attribute chains in a loop, whatever their length; reducing them
+	// recurses, up to a limit.
+	struct Case {
+		const char *name;
+		std::string link;
+	};
+	const Case cases[] = {
+		{ "attribute chain", ".x" },
+		{ "operator chain", " + v" },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::string source = "func f(v):\n\treturn v";
+		for (int i = 0; i < 2000; i++) {
+			source += c.link;
+		}
+		source += "\n";
+		const Errors result = errors(source.c_str());
+		ASSERT_EQ(result.size(), 1u);
+		EXPECT_NE(result[0].find("Expression is nested too deeply: the limit is 1024 levels."), std::string::npos);
+	}
+}
+
 } // namespace
 } // namespace ovscript_analyzer_test
