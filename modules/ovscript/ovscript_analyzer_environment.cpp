@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/os/mutex.h"
+#include "modules/ovscript/ovscript.h"
 
 #include <atomic>
 
@@ -9,6 +10,7 @@ namespace OVScriptAnalyzerEnvironment {
 
 // The engine has no registry of global script classes and no table of core global constants yet:
 // until they exist, these lookups find nothing, as they do in a process that has not set them up.
+// The language's own globals are asked of its language object, when there is one.
 
 bool is_global_class(const StringName &p_name) {
 	return false;
@@ -42,11 +44,13 @@ int64_t get_global_constant_value(const StringName &p_name) {
 }
 
 bool has_language_global(const StringName &p_name) {
-	return false;
+	const OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+	return language != nullptr && language->has_any_global_constant(p_name);
 }
 
 Variant get_language_global(const StringName &p_name) {
-	return Variant();
+	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+	return language != nullptr ? language->get_any_global_constant(p_name) : Variant();
 }
 
 bool get_autoload(const StringName &p_name, ProjectSettings::AutoloadInfo &r_info) {
@@ -63,17 +67,23 @@ bool has_engine_singleton(const StringName &p_name) {
 	return engine != nullptr && engine->has_singleton(p_name);
 }
 
+// By class name, so that a stand-in of the script resource (tools and tests that analyze without
+// compiling) counts too; it is named by its resource path.
 bool is_ovscript(const Script *p_script) {
 	return p_script != nullptr && p_script->is_class("OVScript");
 }
 
 String get_script_path(const Ref<Script> &p_script) {
+	if (const OVScript *script = Object::cast_to<OVScript>(p_script.ptr())) {
+		return script->get_script_path();
+	}
 	return p_script.is_valid() ? p_script->get_path() : String();
 }
 
-// Inner classes have no scripts of their own yet: every script is the top class of its file,
-// which the file's path names.
 String get_script_class_name(const Ref<Script> &p_script) {
+	if (const OVScript *script = Object::cast_to<OVScript>(p_script.ptr())) {
+		return script->get_fully_qualified_name();
+	}
 	return get_script_path(p_script);
 }
 
