@@ -215,3 +215,37 @@ TEST_F(AnalyzerInheritanceTest, AClassWithoutAKnownOwnerIsReportedOnce) {
 
 } // namespace
 } // namespace ovscript_analyzer_test
+
+namespace ovscript_analyzer_test {
+namespace {
+
+TEST_F(AnalyzerInheritanceTest, AutoloadSingletons) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->add_autoload({ "Game", "res://game.ov", true });
+	settings->add_autoload({ "Plain", "res://plain.ov", false });
+	settings->add_autoload({ "Picture", "res://picture.png", true });
+	add_script("res://game.ov", "var score = 1\n");
+	add_script("res://plain.ov", "var score = 1\n");
+
+	const std::vector<ErrorCase> cases = {
+		{ "member of a singleton", "func f():\n\treturn Game.score\n", {} },
+		{ "singleton as a base", "extends Game\nfunc f():\n\treturn score\n", {} },
+		{ "singleton as a type", "var v: Game\n", {} },
+		{ "class named like a singleton", "class_name Game\n", { "1:12 Class \"Game\" hides an autoload singleton." } },
+		{ "autoload that is no singleton", "extends Plain\n", { "1:9 Could not find base class \"Plain\"." } },
+		{ "singleton of another kind", "extends Picture\n", { "1:9 Singleton Picture is not a OVScript." } },
+	};
+	expect_errors(cases);
+
+	// The singleton is the script's class as an instance, and a constant.
+	Parser parser;
+	ASSERT_EQ(analyze(parser, "var v = Game\n"), OK);
+	const DataType game = static_cast<const Parser::VariableNode *>(member(parser.get_tree(), "v"))->initializer->get_datatype();
+	EXPECT_EQ(game.kind, DataType::CLASS);
+	EXPECT_FALSE(game.is_meta_type);
+	EXPECT_TRUE(game.is_constant);
+	memdelete(settings);
+}
+
+} // namespace
+} // namespace ovscript_analyzer_test
