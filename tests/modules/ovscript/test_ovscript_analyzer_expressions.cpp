@@ -46,6 +46,9 @@ TEST_F(AnalyzerExpressionsTest, ConstantsFold) {
 		{ "(-9223372036854775807 - 1) % -1", 0, "int" },
 		{ "1 << 64", 1, "int" },
 		{ "int(1e300)", INT64_MIN, "int" },
+		// A type test of a constant asks the value's own type; null is an instance of nothing.
+		{ "1 is int", true, "bool" },
+		{ "null is AnalyzerTestNative", false, "bool" },
 	};
 	for (const FoldCase &c : cases) {
 		SCOPED_TRACE(c.expression);
@@ -97,6 +100,7 @@ TEST_F(AnalyzerExpressionsTest, ExpressionsAndTheirFailures) {
 		{ "duplicate key", "const D = {\"a\": 1, &\"a\": 2}\n", { "1:20 Key \"a\" was already used in this dictionary (at line 1)." } },
 		{ "int and float keys differ", "const D = {1: 1, 1.0: 2}\n", {} },
 		{ "assigning a constant", "const K = 1\nfunc f():\n\tK = 2\n", { "3:5 Cannot assign a new value to a constant." } },
+		{ "assigning a static variable through its class", "class A:\n\tstatic var s = 1\nfunc f():\n\tA.s = 2\n", {} },
 		{ "assigning a read-only property", "extends AnalyzerTestNative\nfunc f():\n\tid = 2\n", { "3:5 Cannot assign a new value to a read-only property." } },
 		{ "assigning an incompatible value", "func f(v: int, s: String):\n\tv = s\n", { "2:9 Value of type \"String\" cannot be assigned to a variable of type \"int\"." } },
 		{ "compound assignment with invalid operands", "func f(v: int, s: AnalyzerTestNative):\n\tv += s\n", { "2:5 Invalid operands \"int\" and \"AnalyzerTestNative\" for assignment operator." } },
