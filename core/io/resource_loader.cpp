@@ -38,12 +38,12 @@ Ref<Resource> ResourceLoader::_load(const String &p_path, const String &p_origin
 
 	bool found = false;
 	Ref<Resource> res;
-	for (int i = 0; i < loader_count; i++) {
-		if (!loader[i]->recognize_path(p_path, p_type_hint)) {
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		if (!format_loader->recognize_path(p_path, p_type_hint)) {
 			continue;
 		}
 		found = true;
-		res = loader[i]->load(p_path, original_path, r_error, p_use_sub_threads, r_progress, p_cache_mode);
+		res = format_loader->load(p_path, original_path, r_error, p_use_sub_threads, r_progress, p_cache_mode);
 		if (res.is_valid()) {
 			break;
 		}
@@ -92,8 +92,8 @@ bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
 		return true;
 	}
 	const String path = _path_remap(local_path);
-	for (int i = 0; i < loader_count; i++) {
-		if (loader[i]->recognize_path(path, p_type_hint) && loader[i]->exists(path)) {
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		if (format_loader->recognize_path(path, p_type_hint) && format_loader->exists(path)) {
 			return true;
 		}
 	}
@@ -102,54 +102,74 @@ bool ResourceLoader::exists(const String &p_path, const String &p_type_hint) {
 
 void ResourceLoader::add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front) {
 	ERR_FAIL_COND(p_format_loader.is_null());
-	ERR_FAIL_COND(loader_count >= MAX_LOADERS);
-	if (p_at_front) {
-		for (int i = loader_count; i > 0; i--) {
-			loader[i] = loader[i - 1];
+	bool added = false;
+	int loader_count = 0; // What the list held, for the report after the lock is let go.
+	{
+		MutexLock lock(loader_list_mutex);
+		loader_count = ResourceLoader::loader_count;
+		if (loader_count < MAX_LOADERS) {
+			if (p_at_front) {
+				for (int i = loader_count; i > 0; i--) {
+					loader[i] = loader[i - 1];
+				}
+				loader[0] = p_format_loader;
+			} else {
+				loader[loader_count] = p_format_loader;
+			}
+			ResourceLoader::loader_count++;
+			added = true;
 		}
-		loader[0] = p_format_loader;
-	} else {
-		loader[loader_count] = p_format_loader;
 	}
-	loader_count++;
+	if (!added) {
+		ERR_FAIL_COND(loader_count >= MAX_LOADERS);
+	}
 }
 
 void ResourceLoader::remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader) {
 	ERR_FAIL_COND(p_format_loader.is_null());
 	int i = 0;
-	for (; i < loader_count; ++i) {
-		if (loader[i] == p_format_loader) {
-			break;
+	int loader_count = 0; // What the list held, for the report after the lock is let go.
+	{
+		MutexLock lock(loader_list_mutex);
+		loader_count = ResourceLoader::loader_count;
+		for (; i < loader_count; ++i) {
+			if (loader[i] == p_format_loader) {
+				break;
+			}
+		}
+		if (i < loader_count) {
+			for (; i < loader_count - 1; ++i) {
+				loader[i] = loader[i + 1];
+			}
+			// The caller still holds a reference, so no format object is freed under the lock.
+			loader[loader_count - 1].unref();
+			ResourceLoader::loader_count--;
+			return;
 		}
 	}
 	ERR_FAIL_COND(i >= loader_count);
-	for (; i < loader_count - 1; ++i) {
-		loader[i] = loader[i + 1];
-	}
-	loader[loader_count - 1].unref();
-	--loader_count;
 }
 
 void ResourceLoader::get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions) {
-	for (int i = 0; i < loader_count; i++) {
-		loader[i]->get_recognized_extensions_for_type(p_type, p_extensions);
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		format_loader->get_recognized_extensions_for_type(p_type, p_extensions);
 	}
 }
 
 void ResourceLoader::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {
 	const String path = _path_remap(_validate_local_path(p_path));
-	for (int i = 0; i < loader_count; i++) {
-		if (loader[i]->recognize_path(path)) {
-			loader[i]->get_dependencies(path, p_dependencies, p_add_types);
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		if (format_loader->recognize_path(path)) {
+			format_loader->get_dependencies(path, p_dependencies, p_add_types);
 		}
 	}
 }
 
 void ResourceLoader::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
 	const String local_path = _validate_local_path(p_path);
-	for (int i = 0; i < loader_count; i++) {
-		if (loader[i]->recognize_path(local_path)) {
-			loader[i]->get_classes_used(p_path, r_classes);
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		if (format_loader->recognize_path(local_path)) {
+			format_loader->get_classes_used(p_path, r_classes);
 			return;
 		}
 	}
@@ -157,8 +177,8 @@ void ResourceLoader::get_classes_used(const String &p_path, HashSet<StringName> 
 
 String ResourceLoader::get_resource_type(const String &p_path) {
 	const String local_path = _validate_local_path(p_path);
-	for (int i = 0; i < loader_count; i++) {
-		const String type = loader[i]->get_resource_type(local_path);
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		const String type = format_loader->get_resource_type(local_path);
 		if (!type.is_empty()) {
 			return type;
 		}
@@ -168,8 +188,8 @@ String ResourceLoader::get_resource_type(const String &p_path) {
 
 int64_t ResourceLoader::get_resource_uid(const String &p_path) {
 	const String local_path = _validate_local_path(p_path);
-	for (int i = 0; i < loader_count; i++) {
-		const int64_t id = loader[i]->get_resource_uid(local_path);
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		const int64_t id = format_loader->get_resource_uid(local_path);
 		if (id != ResourceUID::INVALID_ID) {
 			return id;
 		}
@@ -199,8 +219,8 @@ Vector<String> ResourceLoader::list_directory(const String &p_directory) {
 			name = name.get_basename() + ".ov";
 		}
 		const String full_path = p_directory.path_join(name);
-		for (int i = 0; i < loader_count; i++) {
-			if (loader[i]->recognize_path(full_path)) {
+		for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+			if (format_loader->recognize_path(full_path)) {
 				names.insert(name);
 				break;
 			}
@@ -248,9 +268,9 @@ bool ResourceLoader::_instantiate_script_class(const String &p_script_path, cons
 }
 
 Ref<ResourceFormatLoader> ResourceLoader::_find_custom_resource_format_loader(const String &p_path) {
-	for (int i = 0; i < loader_count; ++i) {
-		if (_carries_script(loader[i].ptr(), p_path)) {
-			return loader[i];
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		if (_carries_script(format_loader.ptr(), p_path)) {
+			return format_loader;
 		}
 	}
 	return Ref<ResourceFormatLoader>();
@@ -276,9 +296,9 @@ void ResourceLoader::add_custom_loaders() {
 
 void ResourceLoader::remove_custom_loaders() {
 	Vector<Ref<ResourceFormatLoader>> custom_loaders;
-	for (int i = 0; i < loader_count; ++i) {
-		if (loader[i]->get_script_instance()) {
-			custom_loaders.push_back(loader[i]);
+	for (const Ref<ResourceFormatLoader> &format_loader : _get_loaders()) {
+		if (format_loader->get_script_instance()) {
+			custom_loaders.push_back(format_loader);
 		}
 	}
 	for (const Ref<ResourceFormatLoader> &custom : custom_loaders) {
@@ -368,4 +388,33 @@ void ResourceLoader::finalize() {
 	if (VariantParser::resource_load_func == &load_for_value_text) {
 		VariantParser::resource_load_func = nullptr;
 	}
+}
+
+LocalVector<Ref<ResourceFormatLoader>> ResourceLoader::_get_loaders() {
+	MutexLock lock(loader_list_mutex);
+	LocalVector<Ref<ResourceFormatLoader>> list;
+	list.reserve(loader_count);
+	for (int i = 0; i < loader_count; i++) {
+		list.push_back(loader[i]);
+	}
+	return list;
+}
+
+int ResourceLoader::get_loader_count() {
+	MutexLock lock(loader_list_mutex);
+	return loader_count;
+}
+
+Ref<ResourceFormatLoader> ResourceLoader::get_loader(int p_index) {
+	Ref<ResourceFormatLoader> found;
+	int loader_count = 0; // What the list held, for the report after the lock is let go.
+	{
+		MutexLock lock(loader_list_mutex);
+		loader_count = ResourceLoader::loader_count;
+		if (p_index >= 0 && p_index < loader_count) {
+			found = loader[p_index];
+		}
+	}
+	ERR_FAIL_INDEX_V(p_index, loader_count, Ref<ResourceFormatLoader>());
+	return found;
 }

@@ -18,6 +18,7 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/list.h"
+#include "core/templates/local_vector.h"
 #include "core/templates/rb_map.h"
 #include "core/templates/self_list.h"
 #include "core/variant/variant_parser.h"
@@ -135,6 +136,10 @@ public:
 private:
 	static inline Ref<ResourceFormatLoader> loader[MAX_LOADERS];
 	static inline int loader_count = 0;
+	// Guards the list and its count. Users walk a copy taken under it (_get_loaders), so that a format
+	// may load, and another thread change the list, with no lock held.
+	static inline BinaryMutex loader_list_mutex;
+	static LocalVector<Ref<ResourceFormatLoader>> _get_loaders();
 
 	static inline bool abort_on_missing_resource = true;
 	static inline bool create_missing_resources_if_class_unavailable = false;
@@ -236,11 +241,8 @@ public:
 	static void get_recognized_extensions_for_type(const String &p_type, List<String> *p_extensions);
 	static void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front = false);
 	static void remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader);
-	static int get_loader_count() { return loader_count; }
-	static Ref<ResourceFormatLoader> get_loader(int p_index) {
-		ERR_FAIL_INDEX_V(p_index, loader_count, Ref<ResourceFormatLoader>());
-		return loader[p_index];
-	}
+	static int get_loader_count();
+	static Ref<ResourceFormatLoader> get_loader(int p_index);
 
 	static void get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types = false);
 	static void get_classes_used(const String &p_path, HashSet<StringName> *r_classes);

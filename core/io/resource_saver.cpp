@@ -93,11 +93,11 @@ Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path,
 	ERR_FAIL_COND_V_MSG(path.is_empty(), ERR_INVALID_PARAMETER, "Can't save resource to empty path. Provide non-empty path or a Resource with non-empty resource_path.");
 
 	Error err = ERR_FILE_UNRECOGNIZED;
-	for (int i = 0; i < saver_count; i++) {
-		if (!saver[i]->recognize(p_resource)) {
+	for (const Ref<ResourceFormatSaver> &format_saver : _get_savers()) {
+		if (!format_saver->recognize(p_resource)) {
 			continue;
 		}
-		if (!saver[i]->recognize_path(p_resource, path)) {
+		if (!format_saver->recognize_path(p_resource, path)) {
 			continue;
 		}
 
@@ -109,7 +109,7 @@ Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path,
 			p_resource->set_path(settings ? settings->localize_path(path) : path);
 		}
 
-		err = saver[i]->save(p_resource, path, p_flags);
+		err = format_saver->save(p_resource, path, p_flags);
 		// A saved resource stays at its new path; after a failure it takes its old path back, since a
 		// save that wrote nothing must not move the resource to a file that does not hold it.
 		if ((p_flags & FLAG_CHANGE_PATH) && err != OK) {
@@ -124,39 +124,59 @@ Error ResourceSaver::save(const Ref<Resource> &p_resource, const String &p_path,
 
 void ResourceSaver::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) {
 	ERR_FAIL_COND_MSG(p_resource.is_null(), "It's not a reference to a valid Resource object.");
-	for (int i = 0; i < saver_count; i++) {
-		saver[i]->get_recognized_extensions(p_resource, p_extensions);
+	for (const Ref<ResourceFormatSaver> &format_saver : _get_savers()) {
+		format_saver->get_recognized_extensions(p_resource, p_extensions);
 	}
 }
 
 void ResourceSaver::add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front) {
 	ERR_FAIL_COND_MSG(p_format_saver.is_null(), "It's not a reference to a valid ResourceFormatSaver object.");
-	ERR_FAIL_COND(saver_count >= MAX_SAVERS);
-	if (p_at_front) {
-		for (int i = saver_count; i > 0; i--) {
-			saver[i] = saver[i - 1];
+	bool added = false;
+	int saver_count = 0; // What the list held, for the report after the lock is let go.
+	{
+		MutexLock lock(saver_list_mutex);
+		saver_count = ResourceSaver::saver_count;
+		if (saver_count < MAX_SAVERS) {
+			if (p_at_front) {
+				for (int i = saver_count; i > 0; i--) {
+					saver[i] = saver[i - 1];
+				}
+				saver[0] = p_format_saver;
+			} else {
+				saver[saver_count] = p_format_saver;
+			}
+			ResourceSaver::saver_count++;
+			added = true;
 		}
-		saver[0] = p_format_saver;
-	} else {
-		saver[saver_count] = p_format_saver;
 	}
-	saver_count++;
+	if (!added) {
+		ERR_FAIL_COND(saver_count >= MAX_SAVERS);
+	}
 }
 
 void ResourceSaver::remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver) {
 	ERR_FAIL_COND_MSG(p_format_saver.is_null(), "It's not a reference to a valid ResourceFormatSaver object.");
 	int i = 0;
-	for (; i < saver_count; ++i) {
-		if (saver[i] == p_format_saver) {
-			break;
+	int saver_count = 0; // What the list held, for the report after the lock is let go.
+	{
+		MutexLock lock(saver_list_mutex);
+		saver_count = ResourceSaver::saver_count;
+		for (; i < saver_count; ++i) {
+			if (saver[i] == p_format_saver) {
+				break;
+			}
+		}
+		if (i < saver_count) {
+			for (; i < saver_count - 1; ++i) {
+				saver[i] = saver[i + 1];
+			}
+			// The caller still holds a reference, so no format object is freed under the lock.
+			saver[saver_count - 1].unref();
+			ResourceSaver::saver_count--;
+			return;
 		}
 	}
 	ERR_FAIL_COND(i >= saver_count);
-	for (; i < saver_count - 1; ++i) {
-		saver[i] = saver[i + 1];
-	}
-	saver[saver_count - 1].unref();
-	--saver_count;
 }
 
 int64_t ResourceSaver::get_resource_id_for_path(const String &p_path, bool p_generate) {
@@ -169,9 +189,9 @@ int64_t ResourceSaver::get_resource_id_for_path(const String &p_path, bool p_gen
 // ---- Savers written in script. ----
 
 Ref<ResourceFormatSaver> ResourceSaver::_find_custom_resource_format_saver(const String &p_path) {
-	for (int i = 0; i < saver_count; ++i) {
-		if (ResourceLoader::_carries_script(saver[i].ptr(), p_path)) {
-			return saver[i];
+	for (const Ref<ResourceFormatSaver> &format_saver : _get_savers()) {
+		if (ResourceLoader::_carries_script(format_saver.ptr(), p_path)) {
+			return format_saver;
 		}
 	}
 	return Ref<ResourceFormatSaver>();
@@ -197,12 +217,41 @@ void ResourceSaver::add_custom_savers() {
 
 void ResourceSaver::remove_custom_savers() {
 	Vector<Ref<ResourceFormatSaver>> custom_savers;
-	for (int i = 0; i < saver_count; ++i) {
-		if (saver[i]->get_script_instance()) {
-			custom_savers.push_back(saver[i]);
+	for (const Ref<ResourceFormatSaver> &format_saver : _get_savers()) {
+		if (format_saver->get_script_instance()) {
+			custom_savers.push_back(format_saver);
 		}
 	}
 	for (const Ref<ResourceFormatSaver> &custom : custom_savers) {
 		remove_resource_format_saver(custom);
 	}
+}
+
+LocalVector<Ref<ResourceFormatSaver>> ResourceSaver::_get_savers() {
+	MutexLock lock(saver_list_mutex);
+	LocalVector<Ref<ResourceFormatSaver>> list;
+	list.reserve(saver_count);
+	for (int i = 0; i < saver_count; i++) {
+		list.push_back(saver[i]);
+	}
+	return list;
+}
+
+int ResourceSaver::get_saver_count() {
+	MutexLock lock(saver_list_mutex);
+	return saver_count;
+}
+
+Ref<ResourceFormatSaver> ResourceSaver::get_saver(int p_index) {
+	Ref<ResourceFormatSaver> found;
+	int saver_count = 0; // What the list held, for the report after the lock is let go.
+	{
+		MutexLock lock(saver_list_mutex);
+		saver_count = ResourceSaver::saver_count;
+		if (p_index >= 0 && p_index < saver_count) {
+			found = saver[p_index];
+		}
+	}
+	ERR_FAIL_INDEX_V(p_index, saver_count, Ref<ResourceFormatSaver>());
+	return found;
 }

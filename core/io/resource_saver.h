@@ -9,6 +9,8 @@
 // the resource and the path; when it fails, the next accepting saver is tried.
 
 #include "core/io/resource.h"
+#include "core/os/mutex.h"
+#include "core/templates/local_vector.h"
 #include "core/object/script_virtual.h"
 #include "core/templates/list.h"
 
@@ -61,6 +63,10 @@ public:
 private:
 	static inline Ref<ResourceFormatSaver> saver[MAX_SAVERS];
 	static inline int saver_count = 0;
+	// Guards the list and its count. Users walk a copy taken under it (_get_savers), so that a format
+	// may save, and another thread change the list, with no lock held.
+	static inline BinaryMutex saver_list_mutex;
+	static LocalVector<Ref<ResourceFormatSaver>> _get_savers();
 	static inline ResourceSavedGetResourceIDForPath save_get_id_for_path = nullptr;
 
 	static Ref<ResourceFormatSaver> _find_custom_resource_format_saver(const String &p_path);
@@ -70,11 +76,8 @@ public:
 	static void get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions);
 	static void add_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver, bool p_at_front = false);
 	static void remove_resource_format_saver(const Ref<ResourceFormatSaver> &p_format_saver);
-	static int get_saver_count() { return saver_count; }
-	static Ref<ResourceFormatSaver> get_saver(int p_index) {
-		ERR_FAIL_INDEX_V(p_index, saver_count, Ref<ResourceFormatSaver>());
-		return saver[p_index];
-	}
+	static int get_saver_count();
+	static Ref<ResourceFormatSaver> get_saver(int p_index);
 
 	static int64_t get_resource_id_for_path(const String &p_path, bool p_generate = false);
 

@@ -164,6 +164,32 @@ TEST_F(CoreBindIOTest, SavingHandsTheFlagsOnAndMovesThePathOnlyAfterSuccess) {
 	saver.remove_resource_format_saver(recorder);
 }
 
+// Scripts may change the format lists on one thread while another loads or saves through them.
+TEST_F(CoreBindIOTest, FormatListsMayChangeWhileOtherThreadsUseThem) {
+	std::atomic<bool> done = false;
+	std::thread user([&]() {
+		while (!done.load()) {
+			loader.get_recognized_extensions_for_type("Resource");
+			Ref<Resource> resource;
+			resource.instantiate();
+			saver.get_recognized_extensions(resource);
+		}
+	});
+	for (int i = 0; i < 300; i++) {
+		Ref<RecordingSaver> recorder;
+		recorder.instantiate();
+		Ref<ResourceFormatLoader> format_loader;
+		format_loader.instantiate();
+		saver.add_resource_format_saver(recorder, i % 2 == 0);
+		loader.add_resource_format_loader(format_loader, i % 2 == 1);
+		saver.remove_resource_format_saver(recorder);
+		loader.remove_resource_format_loader(format_loader);
+	}
+	done.store(true);
+	user.join();
+	EXPECT_EQ(ResourceSaver::get_saver_count(), 0);
+}
+
 // A class whose methods the threads call.
 class ThreadTarget : public Object {
 public:
