@@ -123,9 +123,12 @@ void Thread::_bind_methods() {
 
 ////// Mutex //////
 
+// The owner is written only by the thread that holds the lock and compared only with the reader's own
+// id: a thread sees its own writes in order, and no other thread's write can equal its id, so relaxed
+// order suffices.
 void Mutex::lock() {
 	mutex.lock();
-	owner.store(::Thread::get_caller_id());
+	owner.store(::Thread::get_caller_id(), std::memory_order_relaxed);
 	depth++;
 }
 
@@ -133,16 +136,16 @@ bool Mutex::try_lock() {
 	if (!mutex.try_lock()) {
 		return false;
 	}
-	owner.store(::Thread::get_caller_id());
+	owner.store(::Thread::get_caller_id(), std::memory_order_relaxed);
 	depth++;
 	return true;
 }
 
 void Mutex::unlock() {
 	// Releasing a lock another thread holds (or nobody does) would break that thread's exclusion.
-	ERR_FAIL_COND_MSG(owner.load() != ::Thread::get_caller_id(), "A Mutex can only be unlocked by the thread that locked it.");
+	ERR_FAIL_COND_MSG(owner.load(std::memory_order_relaxed) != ::Thread::get_caller_id(), "A Mutex can only be unlocked by the thread that locked it.");
 	if (--depth == 0) {
-		owner.store(0);
+		owner.store(0, std::memory_order_relaxed);
 	}
 	mutex.unlock();
 }

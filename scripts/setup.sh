@@ -14,6 +14,7 @@ packages=(
   libpolyclipping-dev # polygon booleans and offsets
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev
+  libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing
 )
 
 missing=()
