@@ -367,11 +367,12 @@ protected:
 	virtual void unhandled_input(const Ref<InputEvent> &p_event) {}
 	virtual void unhandled_key_input(const Ref<InputEvent> &p_event) {}
 
-	// Internal forms for loaders and engine classes.
+public:
+	// Internal forms for loaders (scene instantiation) and engine classes: no checks, no name
+	// validation; the caller guarantees a name unique among the children.
 	void _add_child_nocheck(Node *p_child, const StringName &p_name, InternalMode p_internal_mode = INTERNAL_MODE_DISABLED);
 	void _set_name_nocheck(const StringName &p_name) { data.name = p_name; }
 
-public:
 	// ---- Tree position and children. ----
 
 	void add_child(Node *p_child, bool p_force_readable_name = false, InternalMode p_internal = INTERNAL_MODE_DISABLED);
