@@ -62,15 +62,15 @@ static SceneTree *bench_scene_tree() {
 }
 
 static BenchBestTimes bench_scene_times({
-		{ "process/10000/main", "process/10000/virtual" },
-		{ "process/100000/main", "process/100000/virtual" },
-		{ "process/10000/2_workers", "process/10000/virtual" },
-		{ "process/10000/8_workers", "process/10000/virtual" },
-		{ "process/100000/2_workers", "process/100000/virtual" },
-		{ "process/100000/8_workers", "process/100000/virtual" },
-		{ "get_node/depth3", "get_node/flat_hash_map" },
-		{ "call_group/10000", "call_group/10000/loop" },
-		{ "timers/100000", "timers/100000/priority_queue" },
+        { "process/10000/main", "process/10000/virtual" },
+        { "process/100000/main", "process/100000/virtual" },
+        { "process/10000/2_workers", "process/10000/virtual" },
+        { "process/10000/8_workers", "process/10000/virtual" },
+        { "process/100000/2_workers", "process/100000/virtual" },
+        { "process/100000/8_workers", "process/100000/virtual" },
+        { "get_node/depth3", "get_node/flat_hash_map" },
+        { "call_group/10000", "call_group/10000/loop" },
+        { "timers/100000", "timers/100000/priority_queue" },
 });
 
 // N processing nodes under a holder; with thread groups, under 8 sub-thread group heads.

@@ -5,6 +5,7 @@
 // group lists that hold exactly the nodes inside the tree, paths and unique names that lead back to
 // the node, and the counts of nodes inside and outside the tree.
 
+#include "scene/main/scene_tree.h"
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/object/message_queue.h"
@@ -13,7 +14,6 @@
 #include "fuzz/fuzz_support.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/node.h"
-#include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
 #include "scene/register_scene_types.h"
 #include "scene/resources/packed_scene.h"
@@ -359,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > SCENE_TREE_FUZZ_MAX_INPUT) {
 		return -1;
 	}
-	SceneTreeFuzz fuzz{ FuzzByteReader{ data, size } };
+	SceneTreeFuzz fuzz { FuzzByteReader { data, size } };
 	fuzz.scene.instantiate();
 	const int base_orphans = Node::orphan_node_count;
 	const int base_in_tree = scene_tree_fuzz_tree->get_node_count();

@@ -7,10 +7,10 @@
 
 #include "core/string/string_name.h"
 
-#define SCENE_STRING_NAME(m_name)                       \
-	static const StringName &m_name() {                 \
-		static const StringName name(#m_name, true);    \
-		return name;                                    \
+#define SCENE_STRING_NAME(m_name)                    \
+	static const StringName &m_name() {              \
+		static const StringName name(#m_name, true); \
+		return name;                                 \
 	}
 
 struct SceneStringNames {

@@ -112,7 +112,7 @@ StringName Object::get_class_name_for_extension(const OVExtension *p_library) co
 
 /* Notifications. */
 
-void Object::notification(int p_notification, bool p_reversed) {
+void Object::_notification_with_extension_and_script(int p_notification, bool p_reversed) {
 	if (p_reversed) {
 		if (script_instance) {
 			script_instance->notification(p_notification, p_reversed);

@@ -503,6 +503,9 @@ private:
 
 	ObjectOVExtension *extension_class = nullptr;
 	OVExtensionClassInstancePtr extension_instance = nullptr;
+	// Beside the class's own records, on the object's first cache line: every notification asks
+	// all three.
+	ScriptInstance *script_instance = nullptr;
 
 	HashMap<StringName, SignalRecord> signal_map;
 	List<Connection> incoming_connections;
@@ -512,7 +515,6 @@ private:
 	ObjectID instance_id;
 	bool message_translation = true;
 	bool emitting = false;
-	ScriptInstance *script_instance = nullptr;
 	Variant script; // A reference to the attached script; Nil when there is none.
 	HashMap<StringName, Variant> metadata;
 	HashMap<StringName, Variant *> metadata_properties;
@@ -546,6 +548,7 @@ private:
 
 	// Whether a "free" called on this object must be refused; reports why.
 	bool _refuse_free() const;
+	void _notification_with_extension_and_script(int p_notification, bool p_reversed);
 
 protected:
 	void _initialize();
@@ -612,7 +615,14 @@ public:
 
 	// Notifications go from the base class to the most derived one, then to the extension and the
 	// script; reversed, the other way round.
-	void notification(int p_notification, bool p_reversed = false);
+	_FORCE_INLINE_ void notification(int p_notification, bool p_reversed = false) {
+		// Without an extension or a script, only the class chain hears it, in either direction.
+		if (likely(!extension_class && !script_instance)) {
+			_notificationv(p_notification, p_reversed);
+			return;
+		}
+		_notification_with_extension_and_script(p_notification, p_reversed);
+	}
 
 	template <typename T>
 	static T *cast_to(Object *p_object) {

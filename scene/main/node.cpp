@@ -675,11 +675,16 @@ void Node::request_ready() {
 void Node::_notification(int p_notification) {
 	switch (p_notification) {
 		case NOTIFICATION_PROCESS: {
-			_call_virtual_with_delta(VIRTUAL_PROCESS, get_process_delta_time());
+			// Most nodes have neither script nor extension: the step is read only for one that has.
+			if (get_script_instance() || _get_extension()) {
+				_call_virtual_with_delta(VIRTUAL_PROCESS, get_process_delta_time());
+			}
 		} break;
 
 		case NOTIFICATION_PHYSICS_PROCESS: {
-			_call_virtual_with_delta(VIRTUAL_PHYSICS_PROCESS, get_physics_process_delta_time());
+			if (get_script_instance() || _get_extension()) {
+				_call_virtual_with_delta(VIRTUAL_PHYSICS_PROCESS, get_physics_process_delta_time());
+			}
 		} break;
 
 		case NOTIFICATION_ENTER_TREE: {

@@ -190,47 +190,7 @@ private:
 	};
 
 	struct Data {
-		String scene_file_path;
-		Ref<SceneState> instance_state;
-		Ref<SceneState> inherited_state;
-
-		Node *parent = nullptr;
-		Node *owner = nullptr;
-		HashMap<StringName, Node *> children;
-		mutable LocalVector<Node *> children_cache;
-		HashMap<StringName, Node *> owned_unique_nodes;
-		bool unique_name_in_owner = false;
-		InternalMode internal_mode = INTERNAL_MODE_DISABLED;
-		mutable int32_t internal_children_front_count_cache = 0;
-		mutable int32_t internal_children_back_count_cache = 0;
-		mutable int32_t external_children_count_cache = 0;
-		mutable int32_t index = -1;
-		int32_t depth = -1;
-		int32_t blocked = 0;
-		SceneTree *tree = nullptr;
-		Viewport *viewport = nullptr;
-
-		HashMap<StringName, GroupData> grouped;
-		List<Node *> *owned = nullptr;
-		List<Node *>::Element *owned_element = nullptr;
-
-		Node *process_owner = nullptr;
-		ProcessThreadGroup process_thread_group = PROCESS_THREAD_GROUP_INHERIT;
-		Node *process_thread_group_owner = nullptr;
-		int32_t process_thread_group_order = 0;
-		BitField<ProcessThreadMessages> process_thread_messages;
-		SceneTree::ProcessGroup *process_group = nullptr;
-
-		int32_t multiplayer_authority = 1;
-		Variant rpc_config;
-
-		int32_t process_priority = 0;
-		int32_t physics_process_priority = 0;
-
-		StringName name;
-		mutable NodePath *path_cache = nullptr;
-		String editor_description;
-
+		// What the frame's process pass reads of every node comes first, on one cache line.
 		ProcessMode process_mode : 3 = PROCESS_MODE_INHERIT;
 		PhysicsInterpolationMode physics_interpolation_mode : 2 = PHYSICS_INTERPOLATION_MODE_INHERIT;
 		AutoTranslateMode auto_translate_mode = AUTO_TRANSLATE_MODE_INHERIT;
@@ -253,6 +213,48 @@ private:
 		bool inside_tree : 1 = false;
 		bool ready_notified : 1 = false;
 		bool ready_first : 1 = true;
+
+		SceneTree *tree = nullptr;
+		Node *process_owner = nullptr;
+
+		String scene_file_path;
+		Ref<SceneState> instance_state;
+		Ref<SceneState> inherited_state;
+
+		Node *parent = nullptr;
+		Node *owner = nullptr;
+		HashMap<StringName, Node *> children;
+		mutable LocalVector<Node *> children_cache;
+		HashMap<StringName, Node *> owned_unique_nodes;
+		bool unique_name_in_owner = false;
+		InternalMode internal_mode = INTERNAL_MODE_DISABLED;
+		mutable int32_t internal_children_front_count_cache = 0;
+		mutable int32_t internal_children_back_count_cache = 0;
+		mutable int32_t external_children_count_cache = 0;
+		mutable int32_t index = -1;
+		int32_t depth = -1;
+		int32_t blocked = 0;
+		Viewport *viewport = nullptr;
+
+		HashMap<StringName, GroupData> grouped;
+		List<Node *> *owned = nullptr;
+		List<Node *>::Element *owned_element = nullptr;
+
+		ProcessThreadGroup process_thread_group = PROCESS_THREAD_GROUP_INHERIT;
+		Node *process_thread_group_owner = nullptr;
+		int32_t process_thread_group_order = 0;
+		BitField<ProcessThreadMessages> process_thread_messages;
+		SceneTree::ProcessGroup *process_group = nullptr;
+
+		int32_t multiplayer_authority = 1;
+		Variant rpc_config;
+
+		int32_t process_priority = 0;
+		int32_t physics_process_priority = 0;
+
+		StringName name;
+		mutable NodePath *path_cache = nullptr;
+		String editor_description;
 
 		mutable bool is_auto_translating = true;
 		mutable bool is_auto_translate_dirty = true;
@@ -296,7 +298,24 @@ private:
 	void _set_viewport_input_group(const char *p_prefix, bool p_join);
 
 	// Processing.
-	bool _can_process(bool p_paused) const;
+	_FORCE_INLINE_ bool _can_process(bool p_paused) const {
+		ProcessMode process_mode = data.process_mode;
+		if (process_mode == PROCESS_MODE_INHERIT) {
+			process_mode = data.process_owner ? data.process_owner->data.process_mode : PROCESS_MODE_PAUSABLE;
+		}
+		// An owner always has a mode of its own.
+		ERR_FAIL_COND_V(process_mode == PROCESS_MODE_INHERIT, false);
+		switch (process_mode) {
+			case PROCESS_MODE_ALWAYS:
+				return true;
+			case PROCESS_MODE_DISABLED:
+				return false;
+			case PROCESS_MODE_WHEN_PAUSED:
+				return p_paused;
+			default:
+				return !p_paused;
+		}
+	}
 	_FORCE_INLINE_ bool _is_any_processing() const {
 		return data.process || data.process_internal || data.physics_process || data.physics_process_internal;
 	}

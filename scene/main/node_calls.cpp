@@ -133,10 +133,6 @@ void Node::_call_virtual_without_arguments(VirtualCallback p_callback) {
 }
 
 void Node::_call_virtual_with_delta(VirtualCallback p_callback, double p_delta) {
-	// The common node has neither script nor extension: one test each, nothing built.
-	if (!get_script_instance() && !_get_extension()) {
-		return;
-	}
 	const Variant delta = p_delta;
 	const Variant *args[1] = { &delta };
 	const void *ptr_args[1] = { &p_delta };

@@ -201,7 +201,7 @@ void Node::_acquire_unique_name_in_owner() {
 		const String own_path = is_inside_tree() ? String(get_path()) : String(data.owner->get_path_to(this));
 		const String which_path = is_inside_tree() ? String((*which)->get_path()) : String(data.owner->get_path_to(*which));
 		WARN_PRINT(vformat("Setting node name '%s' to be unique within scene for '%s', but it's already claimed by '%s'.\n'%s' is no longer set as having a unique name.",
-				get_name(), own_path, which_path, own_path));
+		        get_name(), own_path, which_path, own_path));
 		data.unique_name_in_owner = false;
 		return;
 	}

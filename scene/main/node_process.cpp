@@ -173,26 +173,6 @@ void Node::set_process_unhandled_key_input(bool p_enable) {
 
 /* Process modes and pause. */
 
-bool Node::_can_process(bool p_paused) const {
-	ProcessMode process_mode = data.process_mode;
-	if (process_mode == PROCESS_MODE_INHERIT) {
-		process_mode = data.process_owner ? data.process_owner->data.process_mode : PROCESS_MODE_PAUSABLE;
-	}
-	// An owner always has a mode of its own.
-	ERR_FAIL_COND_V(process_mode == PROCESS_MODE_INHERIT, false);
-
-	switch (process_mode) {
-		case PROCESS_MODE_ALWAYS:
-			return true;
-		case PROCESS_MODE_DISABLED:
-			return false;
-		case PROCESS_MODE_WHEN_PAUSED:
-			return p_paused;
-		default:
-			return !p_paused;
-	}
-}
-
 bool Node::can_process() const {
 	ERR_FAIL_COND_V(!is_inside_tree(), false);
 	return _can_process(data.tree->is_paused());

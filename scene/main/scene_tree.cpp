@@ -324,28 +324,31 @@ void SceneTree::_process_group(ProcessGroup *p_group, bool p_physics) {
 	const Vector<Node *> nodes_copy = nodes;
 	const Node *const *node_ptr = nodes_copy.ptr();
 	const int64_t node_count = nodes_copy.size();
+	// The pause state does not change during a pass (it is set on the main thread, between steps).
+	const bool tree_paused = paused;
 
 	for (int64_t i = 0; i < node_count; i++) {
 		Node *node = const_cast<Node *>(node_ptr[i]);
 		if (unlikely(!removed_during_call.is_empty()) && removed_during_call.has(node)) {
 			continue;
 		}
-		// Tested before the pause rule, which reports for a node outside the tree.
-		if (!node->is_inside_tree() || !node->can_process()) {
+		// The node's own pause rule, as can_process answers it inside the tree; a node outside the
+		// tree is passed over without the report can_process makes for it.
+		if (!node->data.inside_tree || !node->_can_process(tree_paused)) {
 			continue;
 		}
 		if (p_physics) {
-			if (node->is_physics_processing_internal()) {
+			if (node->data.physics_process_internal) {
 				node->notification(Node::NOTIFICATION_INTERNAL_PHYSICS_PROCESS);
 			}
-			if (node->is_physics_processing()) {
+			if (node->data.physics_process) {
 				node->notification(Node::NOTIFICATION_PHYSICS_PROCESS);
 			}
 		} else {
-			if (node->is_processing_internal()) {
+			if (node->data.process_internal) {
 				node->notification(Node::NOTIFICATION_INTERNAL_PROCESS);
 			}
-			if (node->is_processing()) {
+			if (node->data.process) {
 				node->notification(Node::NOTIFICATION_PROCESS);
 			}
 		}

@@ -88,7 +88,7 @@ public:
 		uint64_t pass_mark = 0;
 
 		ProcessGroup(CallQueue::Allocator *p_allocator) :
-				call_queue(p_allocator, 8192, String()) {}
+		        call_queue(p_allocator, 8192, String()) {}
 	};
 
 	enum GroupCallFlags {
@@ -159,7 +159,7 @@ private:
 	// Process groups.
 	CallQueue::Allocator process_group_call_queue_allocator;
 	PagedAllocator<ProcessGroup, true, 256> group_allocator;
-	ProcessGroup main_process_group{ &process_group_call_queue_allocator };
+	ProcessGroup main_process_group { &process_group_call_queue_allocator };
 	LocalVector<ProcessGroup *> process_groups;
 	bool groups_unsorted = true;
 	LocalVector<ProcessGroup *> threaded_batch;

@@ -208,7 +208,7 @@ void SceneTree::call_group_flagsp(uint32_t p_call_flags, const StringName &p_gro
 			return;
 		}
 		ERR_FAIL_COND(ugc_locked);
-		const UniqueCallKey key{ p_group, p_function };
+		const UniqueCallKey key { p_group, p_function };
 		if (pending_unique_calls.has(key)) {
 			return; // The first call's arguments win.
 		}

@@ -178,7 +178,8 @@ void SceneTree::process_timers(double p_delta, bool p_physics_frame) {
 	for (List<Ref<SceneTreeTimer>>::Element *E = timers.front(); E;) {
 		List<Ref<SceneTreeTimer>>::Element *next = E->next();
 		const bool is_last = E == last;
-		Ref<SceneTreeTimer> timer = E->get();
+		// The list's reference keeps the timer alive; one of its own is taken only to emit.
+		SceneTreeTimer *timer = E->get().ptr();
 
 		if ((paused && !timer->is_run_when_paused()) || timer->is_run_in_physics() != p_physics_frame) {
 			if (is_last) {
@@ -193,7 +194,8 @@ void SceneTree::process_timers(double p_delta, bool p_physics_frame) {
 		timer->set_time_left(time_left);
 
 		if (time_left <= 0) {
-			timer->emit_signal(SceneStringNames::timeout());
+			const Ref<SceneTreeTimer> held = E->get();
+			held->emit_signal(SceneStringNames::timeout());
 			timers.erase(E);
 		}
 		if (is_last) {

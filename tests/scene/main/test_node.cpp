@@ -63,7 +63,7 @@ std::vector<std::string> node_test_children(const Node *p_node, bool p_include_i
 // Nodes outside any tree, with the scene classes registered.
 class NodeChildren : public testing::Test {
 protected:
-	SceneTestEnvironment env{ false };
+	SceneTestEnvironment env { false };
 };
 
 // The three sections: front children first, then ordinary ones, then back ones, whatever the order
@@ -81,8 +81,8 @@ TEST_F(NodeChildren, SectionsOrderTheCacheAndQueries) {
 	parent->add_child(z, false, Node::INTERNAL_MODE_BACK);
 	parent->add_child(f, false, Node::INTERNAL_MODE_FRONT);
 
-	EXPECT_EQ(node_test_children(parent, false), (std::vector<std::string>{ "A", "B", "C" }));
-	EXPECT_EQ(node_test_children(parent, true), (std::vector<std::string>{ "F", "A", "B", "C", "Z" }));
+	EXPECT_EQ(node_test_children(parent, false), (std::vector<std::string> { "A", "B", "C" }));
+	EXPECT_EQ(node_test_children(parent, true), (std::vector<std::string> { "F", "A", "B", "C", "Z" }));
 	EXPECT_EQ(parent->get_child(-1), c);
 	EXPECT_EQ(parent->get_child(-1, true), z);
 	EXPECT_EQ(parent->get_child_count(), 3);
@@ -178,7 +178,7 @@ TEST_F(NodeChildren, RemovalIndicesAreRebuiltOnRead) {
 	// A node added after a removal lands after the survivors.
 	Node *d = node_test_make("D");
 	parent->add_child(d);
-	EXPECT_EQ(node_test_children(parent, false), (std::vector<std::string>{ "A", "C", "D" }));
+	EXPECT_EQ(node_test_children(parent, false), (std::vector<std::string> { "A", "C", "D" }));
 	memdelete(b);
 	memdelete(parent);
 }
@@ -250,11 +250,11 @@ protected:
 TEST_F(NodeTreeTest, EnterInPreOrderReadyAndExitInPostOrder) {
 	NodeTestRecorder *a = node_test_make_abc();
 	env.root()->add_child(a);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "enter A", "enter B", "enter C", "post B", "ready B", "post C", "ready C", "post A", "ready A" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "enter A", "enter B", "enter C", "post B", "ready B", "post C", "ready C", "post A", "ready A" }));
 
 	node_test_log.clear();
 	env.root()->remove_child(a);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "exit C", "exit B", "exit A", "exited C", "exited B", "exited A" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "exit C", "exit B", "exit A", "exited C", "exited B", "exited A" }));
 	EXPECT_FALSE(a->is_inside_tree());
 	memdelete(a);
 }
@@ -267,14 +267,14 @@ TEST_F(NodeTreeTest, ReadyOnceUnlessRequested) {
 	env.root()->remove_child(a);
 	node_test_log.clear();
 	env.root()->add_child(a);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "enter A", "post A" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "enter A", "post A" }));
 
 	env.root()->remove_child(a);
 	a->request_ready();
 	EXPECT_FALSE(a->is_ready());
 	node_test_log.clear();
 	env.root()->add_child(a);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "enter A", "post A", "ready A" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "enter A", "post A", "ready A" }));
 	memdelete(a);
 }
 
@@ -283,7 +283,7 @@ TEST_F(NodeTreeTest, ChildAddedDuringEnterEntersOnce) {
 	NodeTestAdder *adder = memnew(NodeTestAdder);
 	adder->set_name("Adder");
 	env.root()->add_child(adder);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "enter Late", "post Late", "ready Late" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "enter Late", "post Late", "ready Late" }));
 	ASSERT_EQ(adder->get_child_count(), 1);
 	EXPECT_TRUE(adder->get_child(0)->is_ready());
 }
@@ -299,7 +299,7 @@ TEST_F(NodeTreeTest, ChildOfAnUnreadiedParentWaitsForItsReady) {
 	parent->add_child(child);
 	EXPECT_TRUE(node_test_log.empty());
 	env.root()->add_child(parent);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "enter Child", "post Child", "ready Child" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "enter Child", "post Child", "ready Child" }));
 }
 
 TEST_F(NodeTreeTest, OrphanCountAndTreeNodeCountFollowEntryAndExit) {
@@ -403,7 +403,7 @@ TEST_F(NodeTreeTest, FreeingDeletesChildrenLastAddedFirst) {
 	const int children = env.root()->get_child_count();
 	memdelete(a);
 	EXPECT_EQ(env.root()->get_child_count(), children - 1);
-	EXPECT_EQ(node_test_log, (std::vector<std::string>{ "free A", "exit C", "exit B", "exit A", "exited C", "exited B", "exited A", "free C", "free B" }));
+	EXPECT_EQ(node_test_log, (std::vector<std::string> { "free A", "exit C", "exit B", "exit A", "exited C", "exited B", "exited A", "free C", "free B" }));
 }
 
 } // namespace

@@ -75,11 +75,11 @@ TEST_F(NodeCallbacksTest, ExtensionCallbacksAreLookedUpOncePerNode) {
 	};
 	const Case cases[] = {
 		{ "function by name and hash", [](ObjectOVExtension &r) { r.get_virtual2 = &CallbacksTestExtension::function_by_hash; },
-				{ "by hash _enter_tree", "by hash _input", "by hash _shortcut_input", "by hash _unhandled_input", "by hash _unhandled_key_input", "by hash _process", "by hash _physics_process", "by hash _ready", "process 0.500000", "process 0.250000" } },
+		        { "by hash _enter_tree", "by hash _input", "by hash _shortcut_input", "by hash _unhandled_input", "by hash _unhandled_key_input", "by hash _process", "by hash _physics_process", "by hash _ready", "process 0.500000", "process 0.250000" } },
 		{ "call data by name and hash", [](ObjectOVExtension &r) { r.get_virtual_call_data2 = &CallbacksTestExtension::call_data_by_hash; r.call_virtual_with_data = &CallbacksTestExtension::call_with_data; r.get_virtual2 = &CallbacksTestExtension::function_by_hash; },
-				{ "data by hash _enter_tree", "data by hash _input", "data by hash _shortcut_input", "data by hash _unhandled_input", "data by hash _unhandled_key_input", "data by hash _process", "data by hash _physics_process", "data by hash _ready", "with data _process 0.500000", "with data _process 0.250000" } },
+		        { "data by hash _enter_tree", "data by hash _input", "data by hash _shortcut_input", "data by hash _unhandled_input", "data by hash _unhandled_key_input", "data by hash _process", "data by hash _physics_process", "data by hash _ready", "with data _process 0.500000", "with data _process 0.250000" } },
 		{ "function by name alone", [](ObjectOVExtension &r) { r.get_virtual = &CallbacksTestExtension::function_by_name; },
-				{ "by name _enter_tree", "by name _input", "by name _shortcut_input", "by name _unhandled_input", "by name _unhandled_key_input", "by name _process", "by name _physics_process", "by name _ready", "process 0.500000", "process 0.250000" } },
+		        { "by name _enter_tree", "by name _input", "by name _shortcut_input", "by name _unhandled_input", "by name _unhandled_key_input", "by name _process", "by name _physics_process", "by name _ready", "process 0.500000", "process 0.250000" } },
 	};
 	for (const Case &test : cases) {
 		SCOPED_TRACE(test.name);
@@ -121,8 +121,8 @@ TEST_F(NodeCallbacksTest, ExtensionCallbacksAreLookedUpOncePerNode) {
 	env.root()->add_child(node);
 	CallbacksTestExtension::log.clear();
 	env.tree->process(0.5);
-	EXPECT_EQ(script->calls, (std::vector<std::string>{ "_process:<float>" }));
-	EXPECT_EQ(CallbacksTestExtension::log, (std::vector<std::string>{}));
+	EXPECT_EQ(script->calls, (std::vector<std::string> { "_process:<float>" }));
+	EXPECT_EQ(CallbacksTestExtension::log, (std::vector<std::string> {}));
 	memdelete(node);
 
 	ClassDB::unregister_extension_class("CallbacksTestExtension");

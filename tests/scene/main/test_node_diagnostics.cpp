@@ -81,10 +81,10 @@ TEST_F(NodeDiagnosticsTest, PropagateCallOrder) {
 	args.push_back(3);
 	ReportCapture capture;
 	root->propagate_call("touch", args);
-	EXPECT_EQ(diagnostics_test_log, (std::vector<std::string>{ "A1:3", "A:3", "Root:3" }));
+	EXPECT_EQ(diagnostics_test_log, (std::vector<std::string> { "A1:3", "A:3", "Root:3" }));
 	diagnostics_test_log.clear();
 	root->propagate_call("touch", args, true);
-	EXPECT_EQ(diagnostics_test_log, (std::vector<std::string>{ "Root:3", "A:3", "A1:3" }));
+	EXPECT_EQ(diagnostics_test_log, (std::vector<std::string> { "Root:3", "A:3", "A1:3" }));
 	EXPECT_EQ(capture.count(), 0u);
 	memdelete(root);
 }

@@ -132,7 +132,7 @@ TEST_F(NodeDuplicateTest, DuplicateCopiesTheSubtreeAndPointsReferencesIntoIt) {
 
 	copy_first->emit_signal("poke");
 	std::sort(duplicate_test_log.begin(), duplicate_test_log.end());
-	EXPECT_EQ(duplicate_test_log, (std::vector<std::string>{ "Outside poked outside", "Second poked inside" }));
+	EXPECT_EQ(duplicate_test_log, (std::vector<std::string> { "Outside poked outside", "Second poked inside" }));
 	EXPECT_TRUE(copy_first->is_connected("poke", Callable(copy_second, "poked")));
 }
 
@@ -203,7 +203,7 @@ TEST_F(NodeDuplicateTest, ReplaceByTakesPlaceOwnershipAndConnections) {
 	EXPECT_EQ(old_node->get_child_count(), 0);
 
 	scene->remove_child(after);
-	EXPECT_EQ(duplicate_test_log, (std::vector<std::string>{ "New poked kept" }));
+	EXPECT_EQ(duplicate_test_log, (std::vector<std::string> { "New poked kept" }));
 	memdelete(after);
 
 	// A connection to a method the new node lacks (and it has a script) is dropped with a report.

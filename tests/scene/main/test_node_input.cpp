@@ -87,8 +87,8 @@ TEST_F(NodeInputTest, ScriptFirstInternalEventsNativeOnly) {
 
 	node->_call_input(make_event(0));
 	node->_call_input(make_event(InputEvent::DEVICE_ID_INTERNAL));
-	EXPECT_EQ(script->calls, (std::vector<std::string>{ "_input:<Object>" }));
-	EXPECT_EQ(input_test_log, (std::vector<std::string>{ "input N", "input N" }));
+	EXPECT_EQ(script->calls, (std::vector<std::string> { "_input:<Object>" }));
+	EXPECT_EQ(input_test_log, (std::vector<std::string> { "input N", "input N" }));
 }
 
 // The group is walked from the last node in tree order; a handled event stops the walk, and nodes
@@ -104,13 +104,13 @@ TEST_F(NodeInputTest, GroupDispatchStopsOnceHandled) {
 	}
 	nodes[1]->set_process_mode(Node::PROCESS_MODE_DISABLED);
 	env.tree->_call_input_pause(input_group("_vp_unhandled_input"), SceneTree::CALL_INPUT_TYPE_UNHANDLED_INPUT, make_event(0), env.root());
-	EXPECT_EQ(input_test_log, (std::vector<std::string>{ "unhandled Third", "unhandled First" }));
+	EXPECT_EQ(input_test_log, (std::vector<std::string> { "unhandled Third", "unhandled First" }));
 
 	input_test_log.clear();
 	nodes[2]->consume = true;
 	env.root()->clear_input_handled();
 	env.tree->_call_input_pause(input_group("_vp_unhandled_input"), SceneTree::CALL_INPUT_TYPE_UNHANDLED_INPUT, make_event(0), env.root());
-	EXPECT_EQ(input_test_log, (std::vector<std::string>{ "unhandled Third" }));
+	EXPECT_EQ(input_test_log, (std::vector<std::string> { "unhandled Third" }));
 }
 
 } // namespace

@@ -230,9 +230,9 @@ TEST_F(NodeNamesTest, FindChildAndChildrenByPatternAndType) {
 	EXPECT_EQ(scene->find_child("Enemy*"), enemy);
 	EXPECT_EQ(scene->find_child("*Below"), nullptr); // Its unowned parent hides it.
 	EXPECT_EQ(scene->find_child("*Below", true, false), below_unowned);
-	EXPECT_EQ(scene_test_names(scene->find_children("Enemy*")), (std::vector<std::string>{ "Enemy", "EnemyWindow" }));
-	EXPECT_EQ(scene_test_names(scene->find_children("", "Window")), (std::vector<std::string>{ "EnemyWindow" }));
-	EXPECT_EQ(scene_test_names(scene->find_children("Enemy?", "", true, false)), (std::vector<std::string>{}));
+	EXPECT_EQ(scene_test_names(scene->find_children("Enemy*")), (std::vector<std::string> { "Enemy", "EnemyWindow" }));
+	EXPECT_EQ(scene_test_names(scene->find_children("", "Window")), (std::vector<std::string> { "EnemyWindow" }));
+	EXPECT_EQ(scene_test_names(scene->find_children("Enemy?", "", true, false)), (std::vector<std::string> {}));
 	EXPECT_EQ(below_unowned->find_parent("S*"), scene);
 	ReportCapture capture;
 	EXPECT_EQ(scene->find_child(""), nullptr);

@@ -84,7 +84,7 @@ TEST_F(NodeProcessTest, TranslationDomainPropagatesDeepestFirst) {
 		node->watched = { Node::NOTIFICATION_TRANSLATION_CHANGED };
 	}
 	parent->set_translation_domain("game");
-	EXPECT_EQ(process_test_log, (std::vector<std::string>{ "2010 Grandchild", "2010 Child", "2010 Parent" }));
+	EXPECT_EQ(process_test_log, (std::vector<std::string> { "2010 Grandchild", "2010 Child", "2010 Parent" }));
 	EXPECT_EQ(grandchild->get_translation_domain(), StringName("game"));
 	EXPECT_EQ(own->get_translation_domain(), StringName("own"));
 	own->set_translation_domain_inherited();

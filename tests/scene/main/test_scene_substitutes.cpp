@@ -195,7 +195,7 @@ TEST_F(SceneSubstitutesTest, MissingNodeRecordsOnlyWhileRecording) {
 			recorded.push_back(property.name.utf8().get_data());
 		}
 	}
-	EXPECT_EQ(recorded, (std::vector<std::string>{ "p", "q" }));
+	EXPECT_EQ(recorded, (std::vector<std::string> { "p", "q" }));
 	EXPECT_EQ(missing->get("p"), Variant(3));
 
 	bool valid = true;

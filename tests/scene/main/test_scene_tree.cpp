@@ -98,7 +98,7 @@ TEST_F(SceneTreeTest, ScriptCallbacksAreCalledAndSwitchProcessingOn) {
 	EXPECT_DOUBLE_EQ(node->get_process_delta_time(), 0.5);
 	EXPECT_DOUBLE_EQ(node->get_physics_process_delta_time(), 0.25);
 	env.root()->remove_child(node);
-	EXPECT_EQ(script->calls, (std::vector<std::string>{ "_enter_tree:", "_ready:", "_physics_process:<float>", "_process:<float>", "_exit_tree:" }));
+	EXPECT_EQ(script->calls, (std::vector<std::string> { "_enter_tree:", "_ready:", "_physics_process:<float>", "_process:<float>", "_exit_tree:" }));
 	// Outside a tree the step reads 0.
 	EXPECT_DOUBLE_EQ(node->get_process_delta_time(), 0.0);
 	memdelete(node);
@@ -117,7 +117,7 @@ TEST_F(SceneTreeTest, ProcessOrderIsPriorityThenTreeOrder) {
 		node->set_process(true);
 	}
 	env.tree->process(0.1);
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "process Lowest", "process Earlier", "process Later" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "process Lowest", "process Earlier", "process Later" }));
 }
 
 // The frame counts physics steps; a quit still finishes the step and passes the exit code.
@@ -135,7 +135,7 @@ TEST_F(SceneTreeTest, FrameCountsPhysicsStepsAndQuitEndsAfterTheStep) {
 	EXPECT_TRUE(env.tree->process(0.1));
 	EXPECT_EQ(env.os.get_exit_code(), 3);
 	// The rest of the step ran: the node was processed and the timer advanced.
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "process Quitter" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "process Quitter" }));
 	EXPECT_EQ(timer->get_time_left(), 0.0);
 }
 
@@ -154,13 +154,13 @@ TEST_F(SceneTreeTest, PauseNotifiesNodesWhoseProcessingChanged) {
 
 	env.tree->set_pause(true);
 	env.tree->set_pause(true);
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "15 WhenPaused", "15 Child", "14 Pausable" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "15 WhenPaused", "15 Child", "14 Pausable" }));
 	EXPECT_TRUE(child->can_process());
 	EXPECT_FALSE(pausable->can_process());
 
 	tree_test_log.clear();
 	env.tree->set_pause(false);
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "14 WhenPaused", "14 Child", "15 Pausable" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "14 WhenPaused", "14 Child", "15 Pausable" }));
 
 	ReportCapture capture;
 	std::thread([&]() { env.tree->set_pause(true); }).join();
@@ -181,7 +181,7 @@ TEST_F(SceneTreeTest, DisablingSendsPausedThenDisabledToInheritingNodes) {
 		node->watched = { Node::NOTIFICATION_PAUSED, Node::NOTIFICATION_DISABLED };
 	}
 	parent->set_process_mode(Node::PROCESS_MODE_DISABLED);
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "14 Parent", "28 Parent", "14 Inheriting", "28 Inheriting" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "14 Parent", "28 Parent", "14 Inheriting", "28 Inheriting" }));
 	EXPECT_FALSE(inheriting->is_enabled());
 	EXPECT_TRUE(below_always->is_enabled());
 }
@@ -196,7 +196,7 @@ TEST_F(SceneTreeTest, MainLoopNotificationsArePropagated) {
 	for (int what : { 2009, 2017, 2018 }) {
 		env.tree->notification(what);
 	}
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "2009 Parent", "2009 Child", "2017 Parent", "2017 Child" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "2009 Parent", "2009 Child", "2017 Parent", "2017 Child" }));
 }
 
 // A node freed by another node's callback in the same pass is skipped for the rest of it.
@@ -207,9 +207,9 @@ TEST_F(SceneTreeTest, NodeFreedDuringThePassIsSkipped) {
 	first->set_process(true);
 	second->set_process(true);
 	env.tree->process(0.1);
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "process First" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "process First" }));
 	env.tree->process(0.1);
-	EXPECT_EQ(tree_test_log, (std::vector<std::string>{ "process First", "process First" }));
+	EXPECT_EQ(tree_test_log, (std::vector<std::string> { "process First", "process First" }));
 }
 
 // Sub-thread groups of one order run together on the worker pool before the main-thread groups
@@ -246,10 +246,10 @@ TEST_F(SceneTreeTest, SubThreadGroupsRunOnWorkersBatchedByOrder) {
 	// The two order-0 sub-thread groups come first, in either order.
 	std::vector<std::string> first_two(tree_test_log.begin(), tree_test_log.begin() + 2);
 	std::sort(first_two.begin(), first_two.end());
-	EXPECT_EQ(first_two, (std::vector<std::string>{ "process SubAChild", "process SubBChild" }));
+	EXPECT_EQ(first_two, (std::vector<std::string> { "process SubAChild", "process SubBChild" }));
 	std::vector<std::string> middle(tree_test_log.begin() + 2, tree_test_log.begin() + 4);
 	std::sort(middle.begin(), middle.end());
-	EXPECT_EQ(middle, (std::vector<std::string>{ "process MainHeadChild", "process Plain" }));
+	EXPECT_EQ(middle, (std::vector<std::string> { "process MainHeadChild", "process Plain" }));
 	EXPECT_EQ(tree_test_log[4], "process LateSubChild");
 
 	EXPECT_FALSE(workers[0]->ran_in_own_group);

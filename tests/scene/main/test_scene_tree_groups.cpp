@@ -92,10 +92,10 @@ TEST_F(SceneTreeGroupsTest, MembershipSurvivesLeavingTheTreeAndKeepsItsPersisten
 
 TEST_F(SceneTreeGroupsTest, GroupsHandOutTreeOrderAfterMoves) {
 	std::vector<GroupTestNode *> nodes = make_group();
-	EXPECT_EQ(scene_test_names(env.tree->call("get_nodes_in_group", "g")), (std::vector<std::string>{ "A", "B", "C" }));
+	EXPECT_EQ(scene_test_names(env.tree->call("get_nodes_in_group", "g")), (std::vector<std::string> { "A", "B", "C" }));
 	env.root()->move_child(nodes[2], 0);
 	env.tree->call_group("g", "hit", 1);
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "C:1", "A:1", "B:1" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "C:1", "A:1", "B:1" }));
 	EXPECT_EQ(env.tree->get_node_count_in_group("g"), 3);
 	EXPECT_EQ(env.tree->get_node_count_in_group("none"), 0);
 }
@@ -105,7 +105,7 @@ TEST_F(SceneTreeGroupsTest, NodeFreedDuringACallIsSkipped) {
 	std::vector<GroupTestNode *> nodes = make_group();
 	nodes[0]->victim = nodes[2];
 	env.tree->call_group("g", "hit", 1);
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "A:1", "B:1" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "A:1", "B:1" }));
 	EXPECT_EQ(env.tree->get_node_count_in_group("g"), 2);
 }
 
@@ -119,7 +119,7 @@ TEST_F(SceneTreeGroupsTest, MissingMethodsPassSilentlyWrongArgumentsReportPerNod
 	EXPECT_EQ(capture.count(), 0u);
 	env.tree->call_group("g", "hit");
 	EXPECT_EQ(capture.count(), 3u);
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "A:4", "B:4", "C:4" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "A:4", "B:4", "C:4" }));
 }
 
 // Deferred unique calls merge per (group, method); the first arguments win; the call runs right
@@ -131,14 +131,14 @@ TEST_F(SceneTreeGroupsTest, DeferredUniqueCallsMergeAndRunOnce) {
 	env.tree->call_group_flags(flags, "g", "hit", 2);
 	EXPECT_TRUE(groups_test_log.empty());
 	env.tree->process(0.1);
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "A:1", "B:1", "C:1" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "A:1", "B:1", "C:1" }));
 
 	groups_test_log.clear();
 	nodes[0]->call_unique_again = true;
 	env.tree->call_group_flags(flags, "g", "hit", 3);
 	ReportCapture capture;
 	env.tree->process(0.1);
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "A:3", "B:3", "C:3" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "A:3", "B:3", "C:3" }));
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.reports[0].error, "Condition \"ugc_locked\" is true.");
 	groups_test_log.clear();
@@ -153,11 +153,11 @@ TEST_F(SceneTreeGroupsTest, DeferredAndReversedCalls) {
 	env.tree->call_group_flags(SceneTree::GROUP_CALL_DEFERRED | SceneTree::GROUP_CALL_REVERSE, "g", "hit", 5);
 	EXPECT_TRUE(groups_test_log.empty());
 	MessageQueue::get_singleton()->flush();
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "C:5", "B:5", "A:5" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "C:5", "B:5", "A:5" }));
 
 	groups_test_log.clear();
 	env.tree->notify_group_flags(SceneTree::GROUP_CALL_REVERSE, "g", 5000);
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "C notified", "B notified", "A notified" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "C notified", "B notified", "A notified" }));
 
 	env.tree->set_group("g", "name", "Renamed");
 	EXPECT_EQ(env.tree->get_node_count_in_group("g"), 3);
@@ -170,7 +170,7 @@ TEST_F(SceneTreeGroupsTest, ImmediateCallsFromOtherThreadsRunOnTheMainThread) {
 	std::thread([&]() { env.tree->call_group("g", "hit", 7); }).join();
 	EXPECT_TRUE(groups_test_log.empty());
 	MessageQueue::get_singleton()->flush();
-	EXPECT_EQ(groups_test_log, (std::vector<std::string>{ "A:7", "B:7", "C:7" }));
+	EXPECT_EQ(groups_test_log, (std::vector<std::string> { "A:7", "B:7", "C:7" }));
 }
 
 TEST_F(SceneTreeGroupsTest, ScriptFormsCheckTheirArguments) {

@@ -175,7 +175,7 @@ TEST_F(SceneTreeScenesTest, TimersCountScaledOrUnscaledSteps) {
 		bool ignore_time_scale;
 		int expected_step;
 	};
-	for (const Case &test : { Case{ false, 16 }, Case{ true, 8 } }) {
+	for (const Case &test : { Case { false, 16 }, Case { true, 8 } }) {
 		Ref<SceneTreeTimer> timer = env.tree->create_timer(1.0, true, false, test.ignore_time_scale);
 		ScenesTestCounter counter;
 		timer->connect("timeout", callable_mp(&counter, &ScenesTestCounter::on_timeout));

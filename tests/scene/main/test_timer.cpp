@@ -123,7 +123,7 @@ TEST_F(TimerTest, OneShotStopsBeforeItEmits) {
 	timer->set_autostart(true);
 	timer->start(0.25);
 	env.tree->process(0.5);
-	EXPECT_EQ(listener.stopped_seen, (std::vector<bool>{ true }));
+	EXPECT_EQ(listener.stopped_seen, (std::vector<bool> { true }));
 	EXPECT_TRUE(timer->is_stopped());
 	EXPECT_EQ(timer->get_time_left(), 0.0);
 	EXPECT_FALSE(timer->has_autostart());
