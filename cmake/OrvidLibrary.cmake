@@ -1,10 +1,15 @@
 # orvid_add_library(<target> <folder> [deps...])
-# A static library of every .cpp/.c below <folder>; an interface library while the folder has none.
+# A library of every .cpp/.c below <folder> (static, or shared where ORVID_SHARED_LIBS is on); an interface
+# library while the folder has none.
 function(orvid_add_library target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c")
   if(sources)
-    add_library(${target} STATIC ${sources})
+    if(ORVID_SHARED_LIBS)
+      add_library(${target} SHARED ${sources})
+    else()
+      add_library(${target} STATIC ${sources})
+    endif()
     target_link_libraries(${target} PUBLIC ${ARGN})
     target_compile_options(${target} PRIVATE ${ORVID_OPTIMIZE_FLAGS})
   else()
