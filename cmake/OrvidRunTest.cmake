@@ -1,0 +1,71 @@
+# Runs the orvid executable once and checks what it did, for the end-to-end tests:
+#   cmake -DORVID=<executable> -DPROJECT=<project folder> [-DSCRIPT=<script>] -DEXPECTED_OUT=<file>
+#         [-DEXPECTED_ERR=<file>] [-DEXPECTED_CODE=<code>] [-DTIME_LIMIT=<seconds>] -P OrvidRunTest.cmake
+# Standard output must equal EXPECTED_OUT byte for byte; each line of EXPECTED_ERR must be found, in order,
+# within the lines of standard error (leading blanks of the expected line ignored); the exit code must be
+# EXPECTED_CODE (0 by default). A run that outlives TIME_LIMIT fails.
+if(NOT DEFINED EXPECTED_CODE)
+  set(EXPECTED_CODE 0)
+endif()
+if(NOT DEFINED TIME_LIMIT)
+  set(TIME_LIMIT 60)
+endif()
+set(command "${ORVID}" --headless --no-header --path "${PROJECT}")
+if(DEFINED SCRIPT)
+  list(APPEND command -s "${SCRIPT}")
+endif()
+execute_process(COMMAND ${command} WORKING_DIRECTORY "${PROJECT}" OUTPUT_VARIABLE out ERROR_VARIABLE err
+  RESULT_VARIABLE code TIMEOUT ${TIME_LIMIT})
+
+set(failed FALSE)
+file(READ "${EXPECTED_OUT}" expected_out)
+if(NOT out STREQUAL expected_out)
+  message(SEND_ERROR "standard output differs from ${EXPECTED_OUT}:\n--- got ---\n${out}--- expected ---\n${expected_out}---")
+  set(failed TRUE)
+endif()
+
+if(DEFINED EXPECTED_ERR AND EXISTS "${EXPECTED_ERR}")
+  # Texts are walked with string(FIND), never split into lists: brackets in a line would group list items.
+  file(READ "${EXPECTED_ERR}" expected_err)
+  # The terminal logger colours its reports; the expected lines are plain text.
+  string(ASCII 27 escape)
+  string(REGEX REPLACE "${escape}\\[[0-9;]*m" "" rest "${err}")
+  while(NOT expected_err STREQUAL "")
+    string(FIND "${expected_err}" "\n" end)
+    if(end EQUAL -1)
+      set(expected "${expected_err}")
+      set(expected_err "")
+    else()
+      string(SUBSTRING "${expected_err}" 0 ${end} expected)
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${expected_err}" ${end} -1 expected_err)
+    endif()
+    string(REGEX REPLACE "^[ \t]+" "" expected "${expected}")
+    if(expected STREQUAL "")
+      continue()
+    endif()
+    string(FIND "${rest}" "${expected}" at)
+    if(at EQUAL -1)
+      message(SEND_ERROR "standard error lacks, in order: ${expected}")
+      set(failed TRUE)
+      break()
+    endif()
+    # The next expected line is looked for after the line that held this one.
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+    string(FIND "${rest}" "\n" end)
+    if(end EQUAL -1)
+      set(rest "")
+    else()
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${rest}" ${end} -1 rest)
+    endif()
+  endwhile()
+endif()
+
+if(NOT code STREQUAL "${EXPECTED_CODE}")
+  message(SEND_ERROR "exit code ${code}, expected ${EXPECTED_CODE}")
+  set(failed TRUE)
+endif()
+if(failed)
+  message(FATAL_ERROR "standard error was:\n${err}")
+endif()
