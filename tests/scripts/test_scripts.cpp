@@ -132,7 +132,10 @@ bool scripts_load_as_resources() {
 // A project folder as "res://", the scene classes and the script language, brought up and taken down
 // in start-up's order.
 class ScriptProject {
+public:
 	ScriptRunOS os;
+
+private:
 	Engine *engine = nullptr;
 	ProjectSettings *settings = nullptr;
 	MessageQueue *message_queue = nullptr;
@@ -237,6 +240,8 @@ TEST_P(ScriptFile, PrintsItsExpectedOutput) {
 		project.tree->initialize();
 		EXPECT_TRUE(project.run_frames()) << "the script never quit";
 		project.tree->finalize();
+		const fs::path code = folder / (name + ".code");
+		EXPECT_EQ(project.os.get_exit_code(), fs::exists(code) ? std::stoi(read_file(code)) : 0);
 	}
 	EXPECT_EQ(record.out, read_file(folder / (name + ".out")));
 	const fs::path err = folder / (name + ".err");
