@@ -85,7 +85,13 @@ class OVScriptAnalyzer {
 			p_node->datatype.set_external(parser->alloc_node_datatype(std::move(p_type)));
 		}
 	}
-	_FORCE_INLINE_ void set_type(Node *p_node, const DataType &p_type) { set_type(p_node, DataType(p_type)); }
+	_FORCE_INLINE_ void set_type(Node *p_node, const DataType &p_type) {
+		if (p_node->datatype.is_set()) {
+			*p_node->datatype = p_type;
+		} else {
+			p_node->datatype.set_external(parser->alloc_node_datatype(p_type));
+		}
+	}
 
 	// A member's type, read in place.
 	static const DataType &member_type_of(const ClassNode::Member &p_member);

@@ -68,24 +68,24 @@ void OVScriptAnalyzer::reduce_identifier(IdentifierNode *p_identifier, bool can_
 bool OVScriptAnalyzer::reduce_bound_identifier(IdentifierNode *p_identifier) {
 	switch (p_identifier->source) {
 		case IdentifierNode::FUNCTION_PARAMETER:
-			set_type(p_identifier, p_identifier->parameter_source->get_datatype());
+			set_type(p_identifier, type_of(p_identifier->parameter_source));
 			return true;
 		case IdentifierNode::LOCAL_VARIABLE:
 		case IdentifierNode::STATIC_VARIABLE:
-			set_type(p_identifier, p_identifier->variable_source->get_datatype());
+			set_type(p_identifier, type_of(p_identifier->variable_source));
 			return true;
 		case IdentifierNode::LOCAL_ITERATOR:
-			set_type(p_identifier, p_identifier->bind_source->get_datatype());
+			set_type(p_identifier, type_of(p_identifier->bind_source));
 			return true;
 		case IdentifierNode::MEMBER_VARIABLE:
 			mark_lambda_use_self();
 			p_identifier->variable_source->usages++;
-			set_type(p_identifier, p_identifier->variable_source->get_datatype());
+			set_type(p_identifier, type_of(p_identifier->variable_source));
 			return true;
 		case IdentifierNode::LOCAL_CONSTANT:
 		case IdentifierNode::MEMBER_CONSTANT: {
 			const OVScriptParser::ConstantNode *constant = p_identifier->constant_source;
-			set_type(p_identifier, constant->get_datatype());
+			set_type(p_identifier, type_of(constant));
 			p_identifier->is_constant = true;
 			p_identifier->reduced_value = constant->initializer != nullptr ? constant->initializer->reduced_value : Variant();
 			return true;

@@ -1237,6 +1237,9 @@ private:
 	DataType *alloc_node_datatype(DataType &&p_type) {
 		return new (allocate_node_memory(sizeof(DataType))) DataType(std::move(p_type));
 	}
+	DataType *alloc_node_datatype(const DataType &p_type) {
+		return new (allocate_node_memory(sizeof(DataType))) DataType(p_type);
+	}
 	// A node the analyzer adds to a finished tree: linked and freed with the others, with no
 	// extents to track.
 	template <typename T>
