@@ -104,6 +104,9 @@ public:
 		ResourceParseFunc resource_func = nullptr;
 		ResourceParseFunc ext_resource_func = nullptr;
 		ResourceParseFunc sub_resource_func = nullptr;
+		// Refuses Object() of classes that are not reference-counted: in a resource file nothing would
+		// own such an object, so it could never be freed.
+		bool reference_counted_objects_only = false;
 	};
 
 	// Loads the resource of a Resource("path") reference that no callback resolves, when objects are

@@ -428,6 +428,9 @@ static Error variant_parser_object(Stream *p_stream, Variant &r_value, int &line
 	if (!p_allow_objects) {
 		return variant_parser_error(r_err_str, vformat("Objects are not allowed here: can't create Object() of type '%s'", type), ERR_UNAUTHORIZED);
 	}
+	if (p_res_parser && p_res_parser->reference_counted_objects_only && !ClassDB::is_parent_class(StringName(type), "RefCounted")) {
+		return variant_parser_error(r_err_str, vformat("Only reference-counted objects can be read here: can't create Object() of type '%s'", type), ERR_UNAUTHORIZED);
+	}
 
 	Object *obj = ClassDB::instantiate(StringName(type));
 	if (!obj) {

@@ -123,9 +123,14 @@ Error ResourceLoaderText::_parse_sub_resource(VariantParser::Stream *p_stream, R
 		r_err_str = "Expected number (old style sub-resource index) or string";
 		return ERR_PARSE_ERROR;
 	}
-	const Ref<Resource> *found = int_resources.getptr(id);
-	ERR_FAIL_COND_V(found == nullptr, ERR_INVALID_PARAMETER);
-	r_res = *found;
+	if (id == reading_sub_resource) {
+		WARN_PRINT(vformat("%s:%d - The sub-resource '%s' refers to itself; the reference reads as null.", res_path, int64_t(line), id));
+		r_res = Ref<Resource>();
+	} else {
+		const Ref<Resource> *found = int_resources.getptr(id);
+		ERR_FAIL_COND_V(found == nullptr, ERR_INVALID_PARAMETER);
+		r_res = *found;
+	}
 	if (!read_closing_parenthesis(p_stream, line, r_err_str)) {
 		return ERR_PARSE_ERROR;
 	}
@@ -252,6 +257,7 @@ void ResourceLoaderText::open(Ref<FileAccess> p_f, bool p_skip_first_tag, bool p
 	rp.ext_resource_func = _parse_ext_resources;
 	rp.sub_resource_func = _parse_sub_resources;
 	rp.user_data = this;
+	rp.reference_counted_objects_only = true;
 }
 
 /* Loading. */
@@ -397,7 +403,6 @@ Error ResourceLoaderText::_read_sub_resources() {
 
 		resource_current++;
 		_set_progress();
-		int_resources[id] = res;
 		if (do_assign) {
 			if (cache_mode == ResourceFormatLoader::CACHE_MODE_IGNORE) {
 				res->set_path_cache(path);
@@ -407,6 +412,7 @@ Error ResourceLoaderText::_read_sub_resources() {
 			res->set_scene_unique_id(id);
 		}
 
+		reading_sub_resource = id;
 		while (true) {
 			String assign;
 			Variant value;
@@ -423,6 +429,9 @@ Error ResourceLoaderText::_read_sub_resources() {
 				_assign_property(res, assign, value);
 			}
 		}
+		// Known only once complete: a resource holding itself would keep itself alive forever.
+		int_resources[id] = res;
+		reading_sub_resource = String();
 	}
 	return OK;
 }
@@ -478,6 +487,15 @@ Error ResourceLoaderText::_read_main_resource() {
 }
 
 Error ResourceLoaderText::load() {
+	const Error err = _load();
+	if (err != OK) {
+		// A partly read resource is never handed out.
+		resource.unref();
+	}
+	return err;
+}
+
+Error ResourceLoaderText::_load() {
 	if (error != OK) {
 		return error;
 	}
@@ -723,6 +741,7 @@ Error ResourceLoaderText::get_classes_used(HashSet<StringName> *r_classes) {
 	dummy_parser.sub_resource_func = _parse_sub_resource_dummys;
 	// Resource("path") is read without loading it, too: a scan never loads.
 	dummy_parser.resource_func = _parse_ext_resource_dummys;
+	dummy_parser.reference_counted_objects_only = true;
 
 	while (next_tag.name == "ext_resource") {
 		error = VariantParser::parse_tag(&stream, lines, error_text, next_tag, &dummy_parser, false, true);

@@ -74,6 +74,8 @@ private:
 
 	HashMap<String, ExtResource> ext_resources;
 	HashMap<String, Ref<Resource>> int_resources;
+	// The id of the sub-resource whose properties are being read.
+	String reading_sub_resource;
 
 	int resources_total = 0;
 	int resource_current = 0;
@@ -123,6 +125,7 @@ private:
 	// error_text set.
 	Ref<Resource> _instantiate_resource(const String &p_type, const char *p_what);
 	void _assign_property(const Ref<Resource> &p_resource, const String &p_name, Variant p_value);
+	Error _load();
 	Error _read_external_resources();
 	Error _read_sub_resources();
 	Error _read_main_resource();

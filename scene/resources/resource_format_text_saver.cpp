@@ -55,7 +55,8 @@ void ResourceFormatSaverTextInstance::_find_resources(const Variant &p_variant, 
 	switch (p_variant.get_type()) {
 		case Variant::OBJECT: {
 			const Ref<Resource> res = p_variant;
-			if (res.is_null() || external_resources.has(res) || bool(res->get_meta("_skip_save_", false))) {
+			// The resource being saved is written even when others would skip it.
+			if (res.is_null() || external_resources.has(res) || (!p_main && bool(res->get_meta("_skip_save_", false)))) {
 				return;
 			}
 			if (!p_main && !bundle_resources && !res->is_built_in()) {

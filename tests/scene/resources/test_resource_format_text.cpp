@@ -63,8 +63,12 @@ TEST_F(TextFormatTest, ResourceFilesLoadWithSubResourcesCommentsAndQuotedKeys) {
 			"val\n"
 			"ue = 8\n"
 			"\n"
+			"[sub_resource type=\"SceneTestResource\" id=\"self\"]\n"
+			"child = SubResource(\"self\")\n"
+			"\n"
 			"[resource]\n"
 			"child = SubResource(\"named\")\n"
+			"metadata/self = SubResource(\"self\")\n"
 			"items = [1, 2]\n"
 			"metadata/text = \"line\n"
 			"break\"\n");
@@ -85,6 +89,10 @@ TEST_F(TextFormatTest, ResourceFilesLoadWithSubResourcesCommentsAndQuotedKeys) {
 	EXPECT_EQ(main->get_items().get_typed_builtin(), Variant::INT) << "a plain array takes the property's element type";
 	EXPECT_EQ(main->get_items().size(), 2);
 	EXPECT_EQ(String(main->get_meta("text")), "line\nbreak");
+	// A sub-resource that names itself would keep itself alive: the reference reads as null.
+	const Ref<SceneTestResource> self = main->get_meta("self");
+	ASSERT_TRUE(self.is_valid());
+	EXPECT_TRUE(self->get_child().is_null());
 }
 
 TEST_F(TextFormatTest, FaultyFilesFailWithTheirCodeAndLine) {
@@ -107,6 +115,7 @@ TEST_F(TextFormatTest, FaultyFilesFailWithTheirCodeAndLine) {
 		{ "node in a resource", "[ov_resource type=\"SceneTestResource\"]\n[node name=\"x\"]\n", ERR_FILE_CORRUPT, "res://bad.ores:2 - Parse Error: Unexpected 'node' tag in a resource file." },
 		{ "tag after the resource", "[ov_resource type=\"SceneTestResource\"]\n[resource]\nvalue = 1\n[resource]\n", ERR_FILE_CORRUPT, "res://bad.ores:4 - Parse Error: Extra tag found when parsing main resource file." },
 		{ "property without name", "[ov_resource type=\"SceneTestResource\"]\n[resource]\n= 1\n", ERR_PARSE_ERROR, "res://bad.ores:3 - Parse Error: Property line without a name." },
+		{ "object nothing would own", "[ov_resource type=\"SceneTestResource\"]\n[resource]\nmetadata/o = Object(Node,\"name\":\"x\")\n", ERR_UNAUTHORIZED, "Only reference-counted objects can be read here: can't create Object() of type 'Node'" },
 		{ "bad value", "[ov_resource type=\"SceneTestResource\"]\n[resource]\nvalue = Vector2(1,\n", ERR_PARSE_ERROR, nullptr },
 	};
 	for (const auto &c : cases) {
