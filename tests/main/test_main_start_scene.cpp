@@ -3,6 +3,7 @@
 #include "scene/main/scene_tree.h"
 #include "scene/main/timer.h"
 #include "scene/main/window.h"
+#include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
 #include "tests/scene/resources/packed_scene_test_support.h"
 
@@ -24,6 +25,34 @@ protected:
 
 public:
 	static inline std::vector<int> root_children_when_made;
+};
+
+// A script whose instances extend the engine class the loader gave it.
+class AutoloadTestScript : public ObjectTestScript {
+	OVCLASS(AutoloadTestScript, ObjectTestScript);
+
+public:
+	StringName base_type;
+	StringName get_instance_base_type() const override { return base_type; }
+};
+
+// Loads "res://<base class>.autoscript" as a script extending that class.
+class AutoloadScriptLoader : public ResourceFormatLoader {
+	OVCLASS(AutoloadScriptLoader, ResourceFormatLoader);
+
+public:
+	Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) override {
+		Ref<AutoloadTestScript> script;
+		script.instantiate();
+		script->base_type = p_path.get_file().get_basename();
+		if (r_error) {
+			*r_error = OK;
+		}
+		return script;
+	}
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("autoscript"); }
+	bool handles_type(const String &p_type) const override { return p_type == "Script" || p_type == "Resource"; }
+	String get_resource_type(const String &p_path) const override { return p_path.get_extension() == "autoscript" ? "AutoloadTestScript" : ""; }
 };
 
 class MainStartSceneTest : public packed_scene_test::SceneFileTest {
@@ -119,6 +148,33 @@ TEST_F(MainStartSceneTest, TheMainSceneBecomesTheCurrentSceneOrTheStartFails) {
 		EXPECT_TRUE(has_message(capture, "Failed loading scene: " + std::string(path) + ".")) << path;
 		EXPECT_EQ(tree->get_current_scene(), current) << path;
 	}
+}
+
+TEST_F(MainStartSceneTest, ScriptAutoloadsGetTheirBaseClassWithTheScriptAttached) {
+	Ref<AutoloadScriptLoader> loader;
+	loader.instantiate();
+	ResourceLoader::add_resource_format_loader(loader, true);
+	add_autoload("Scripted", "res://Timer.autoscript");
+	add_autoload("NotANode", "res://Resource.autoscript");
+	add_autoload("NoClass", "res://Unknown.autoscript");
+	add_autoload("Abstract", "res://Viewport.autoscript");
+
+	ReportCapture capture;
+	start_add_autoloads(tree);
+	ResourceLoader::remove_resource_format_loader(loader);
+
+	Node *scripted = tree->get_root()->get_node_or_null(NodePath("Scripted"));
+	ASSERT_NE(scripted, nullptr);
+	EXPECT_NE(Object::cast_to<Timer>(scripted), nullptr);
+	const Ref<AutoloadTestScript> script = scripted->get_script();
+	ASSERT_TRUE(script.is_valid());
+	EXPECT_EQ(text_of(script->base_type), "Timer");
+	EXPECT_EQ(tree->get_root()->get_node_or_null(NodePath("NotANode")), nullptr);
+	EXPECT_EQ(tree->get_root()->get_node_or_null(NodePath("NoClass")), nullptr);
+	EXPECT_EQ(tree->get_root()->get_node_or_null(NodePath("Abstract")), nullptr);
+	EXPECT_TRUE(has_message(capture, "Failed to instantiate an autoload, script 'res://Resource.autoscript' does not inherit from 'Node'."));
+	EXPECT_TRUE(has_message(capture, "Failed to instantiate an autoload, script 'res://Unknown.autoscript' does not inherit from 'Node'."));
+	EXPECT_TRUE(has_message(capture, "Failed to instantiate an autoload, cannot instantiate 'Viewport'."));
 }
 
 } // namespace
