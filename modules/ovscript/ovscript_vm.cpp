@@ -180,12 +180,18 @@ bool script_chain_has(Object *p_object, const Script *p_script) {
 	return false;
 }
 
+// The script a container type names, compared by identity: "no script" is a null Object value in
+// the code's constants and in an array's type but Nil in a dictionary's type, and both mean the same.
+Object *container_script_of(const Variant &p_script) {
+	return p_script.get_type() == Variant::OBJECT ? p_script.operator Object *() : nullptr;
+}
+
 bool array_type_matches(const Variant *p_value, Variant::Type p_builtin, const StringName &p_class, const Variant &p_script) {
 	if (p_value->get_type() != Variant::ARRAY) {
 		return false;
 	}
 	const Array &array = *VariantInternal::get_array(p_value);
-	return Variant::Type(array.get_typed_builtin()) == p_builtin && array.get_typed_class_name() == p_class && array.get_typed_script() == p_script;
+	return Variant::Type(array.get_typed_builtin()) == p_builtin && array.get_typed_class_name() == p_class && container_script_of(array.get_typed_script()) == container_script_of(p_script);
 }
 
 bool dictionary_type_matches(const Variant *p_value, Variant::Type p_key_builtin, const StringName &p_key_class, const Variant &p_key_script, Variant::Type p_value_builtin, const StringName &p_value_class, const Variant &p_value_script) {
@@ -193,7 +199,7 @@ bool dictionary_type_matches(const Variant *p_value, Variant::Type p_key_builtin
 		return false;
 	}
 	const Dictionary &dictionary = *VariantInternal::get_dictionary(p_value);
-	return Variant::Type(dictionary.get_typed_key_builtin()) == p_key_builtin && dictionary.get_typed_key_class_name() == p_key_class && dictionary.get_typed_key_script() == p_key_script && Variant::Type(dictionary.get_typed_value_builtin()) == p_value_builtin && dictionary.get_typed_value_class_name() == p_value_class && dictionary.get_typed_value_script() == p_value_script;
+	return Variant::Type(dictionary.get_typed_key_builtin()) == p_key_builtin && dictionary.get_typed_key_class_name() == p_key_class && container_script_of(dictionary.get_typed_key_script()) == container_script_of(p_key_script) && Variant::Type(dictionary.get_typed_value_builtin()) == p_value_builtin && dictionary.get_typed_value_class_name() == p_value_class && container_script_of(dictionary.get_typed_value_script()) == container_script_of(p_value_script);
 }
 
 String typed_container_text(const Variant &p_value) {

@@ -58,6 +58,7 @@ TEST_F(OVScriptCompiled, ExpressionsAndStatementsRun) {
 			{ "string building", "func run():\n\tvar s = \"\"\n\tfor c in \"abc\":\n\t\ts += c.to_upper()\n\treturn s\n", "ABC" },
 			{ "type test and cast", "func run():\n\tvar v = 3\n\treturn [v is int, v is String, float(v)]\n", "[true, false, 3.0]" },
 			{ "default arguments", "func add(a, b = 10, c = 100):\n\treturn a + b + c\nfunc run():\n\treturn [add(1), add(1, 2), add(1, 2, 3)]\n", "[111, 103, 6]" },
+			{ "typed dictionary literals assigned, returned and tested", "var m: Dictionary[String, int] = {}\nfunc g() -> Dictionary[String, int]:\n\treturn {}\nfunc run():\n\tvar d: Dictionary[String, int] = {\"a\": 1}\n\tm[\"b\"] = 2\n\treturn [d, m, g().is_typed(), d is Dictionary[String, int]]\n", "[{ \"a\": 1 }, { \"b\": 2 }, true, true]" },
 	});
 }
 
