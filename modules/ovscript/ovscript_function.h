@@ -356,6 +356,9 @@ public:
 	// The per-thread count of active calls and its limit.
 	static constexpr int MAX_CALL_DEPTH = 2048;
 	static int get_call_depth();
+	// Tells the calling thread's running frames that an instance is being destroyed (its owner was
+	// freed, possibly by the function itself).
+	static void _instance_destroyed(const OVScriptInstance *p_instance);
 
 	OVScriptFunction();
 	~OVScriptFunction();

@@ -395,6 +395,10 @@ void OVScriptInstance::notification(int p_notification, bool p_reversed) {
 	}
 	const Variant what = p_notification;
 	const Variant *args[1] = { &what };
+	// A handler may free the owner, and this instance with it: the walk stops then. The script is
+	// held, since the instance's reference goes with it.
+	const ObjectID id = owner_id;
+	const Ref<OVScript> held = script;
 	for (OVScript *current : chain) {
 		if (!current->valid) {
 			continue;
@@ -403,6 +407,9 @@ void OVScriptInstance::notification(int p_notification, bool p_reversed) {
 		if (handler != nullptr) {
 			Callable::CallError ce;
 			handler->call(this, args, 1, ce);
+			if (ObjectDB::get_instance(id) == nullptr) {
+				return;
+			}
 		}
 	}
 }
@@ -439,6 +446,7 @@ Variant OVScriptInstance::get_rpc_config() const {
 }
 
 OVScriptInstance::~OVScriptInstance() {
+	OVScriptFunction::_instance_destroyed(this);
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
 	if (language == nullptr) {
 		return;

@@ -16,6 +16,8 @@
 
 #include "modules/ovscript/ovscript_function.h"
 
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/os/os.h"
@@ -36,6 +38,10 @@ struct OVScriptFrameRecord {
 	const int *code = nullptr;
 	const int *ip = nullptr;
 	OVScriptFrameRecord *prev = nullptr;
+	// The instance the frame runs for, and whether it was destroyed (its owner freed) while the frame
+	// called out; the frame then drops it before touching anything of it again.
+	const OVScriptInstance *instance = nullptr;
+	bool instance_freed = false;
 };
 
 thread_local int tls_call_depth = 0;
@@ -285,10 +291,41 @@ _FORCE_INLINE_ void write_packed_element(Variant *p_slot, const E &p_element) {
 	}
 }
 
+// The debugger's part of a line instruction: stepping, breakpoints and the poll of its events.
+void line_debug_step(const OVScriptFunction *p_function, int p_line) {
+	ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger();
+	bool do_break = false;
+	if (script_debugger->get_lines_left() > 0) {
+		if (script_debugger->get_depth() <= 0) {
+			script_debugger->set_lines_left(script_debugger->get_lines_left() - 1);
+		}
+		do_break = script_debugger->get_lines_left() <= 0;
+	}
+	if (script_debugger->is_breakpoint(p_line, p_function->source)) {
+		do_break = true;
+	}
+	if (do_break) {
+		OVScriptLanguage *language = OVScriptLanguage::get_singleton();
+		if (language != nullptr) {
+			language->debug_break("Breakpoint", true);
+		}
+	}
+	EngineDebugger::get_singleton()->line_poll();
+}
+
 } // namespace
 
 int OVScriptFunction::get_call_depth() {
 	return tls_call_depth;
+}
+
+void OVScriptFunction::_instance_destroyed(const OVScriptInstance *p_instance) {
+	// An owner is freed on the thread that runs it: only this thread's frames can hold its instance.
+	for (OVScriptFrameRecord *record = tls_frame_top; record != nullptr; record = record->prev) {
+		if (record->instance == p_instance) {
+			record->instance_freed = true;
+		}
+	}
 }
 
 Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
@@ -412,6 +449,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 	frame_record.function = this;
 	frame_record.code = _code_ptr;
 	frame_record.prev = tls_frame_top;
+	frame_record.instance = instance;
 	tls_frame_top = &frame_record;
 
 	if (instance != nullptr) {
@@ -639,6 +677,16 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 	}
 #define ARGS(m_index) (const_cast<const Variant **>(instruction_args) + (m_index))
 #define SAVE_IP() frame_record.ip = ip
+// After a call out: an owner freed by the call takes its instance with it, so the frame stops using
+// both (members are then out of reach and self is null) and goes on.
+#define CHECK_INSTANCE()                                            \
+	if (unlikely(frame_record.instance_freed)) {                   \
+		frame_record.instance_freed = false;                       \
+		frame_record.instance = nullptr;                           \
+		instance = nullptr;                                        \
+		spaces[ADDRESS_MEMBER] = nullptr;                          \
+		stack[SLOT_SELF] = Variant();                              \
+	}
 #define FAIL(m_text)          \
 	{                         \
 		error_text = (m_text); \
@@ -706,6 +754,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(9);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -789,6 +838,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -840,6 +890,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*target = std::move(result);
 			ADVANCE(4);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -890,6 +941,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -915,6 +967,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*target = std::move(result);
 			ADVANCE(4);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -941,6 +994,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(3);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -951,6 +1005,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		}
 		SAVE_IP();
 		ClassDB::get_property(instance->owner, _global_names_ptr[ip[2]], *target);
+		CHECK_INSTANCE();
 		NEXT(3);
 	}
 
@@ -1197,6 +1252,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1305,6 +1361,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1322,6 +1379,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1330,6 +1388,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const int argc = ip[2 + count];
 		SAVE_IP();
 		_utilities_ptr[ip[3 + count]](instruction_args[argc], ARGS(0), argc);
+		CHECK_INSTANCE();
 		NEXT(4 + count);
 	}
 
@@ -1348,6 +1407,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1356,6 +1416,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		const int argc = ip[2 + count];
 		SAVE_IP();
 		_builtin_methods_ptr[ip[3 + count]](instruction_args[argc], ARGS(0), argc, instruction_args[argc + 1]);
+		CHECK_INSTANCE();
 		NEXT(4 + count);
 	}
 
@@ -1406,6 +1467,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1434,6 +1496,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1452,6 +1515,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(5 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1473,6 +1537,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1495,6 +1560,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			method->validated_call(nullptr, ARGS(0), instruction_args[argc]);
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1518,6 +1584,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			method->validated_call(nullptr, ARGS(0), nullptr);
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1555,6 +1622,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			ADVANCE(4 + count);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1616,6 +1684,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			}
 			goto exit;
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -1826,6 +1895,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*iterator = container->iter_get(*counter, valid);
 			ADVANCE(5);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -2012,6 +2082,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*iterator = std::move(value);
 			ADVANCE(5);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -2032,6 +2103,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*iterator = container->iter_get(*counter, valid);
 			ADVANCE(5);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -2227,6 +2299,7 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			*iterator = std::move(value);
 			ADVANCE(5);
 		} while (false);
+		CHECK_INSTANCE();
 		NEXT(advance_);
 	}
 
@@ -2319,6 +2392,11 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 
 	OPCODE(OPCODE_LINE) {
 		current_line = ip[1];
+		if (unlikely(EngineDebugger::is_active())) {
+			SAVE_IP();
+			line_debug_step(this, current_line);
+			CHECK_INSTANCE();
+		}
 		NEXT(2);
 	}
 
@@ -2357,6 +2435,7 @@ exit:
 #undef RESOLVE_INSTRUCTION_ARGS
 #undef ARGS
 #undef SAVE_IP
+#undef CHECK_INSTANCE
 #undef FAIL
 #undef REPORT
 }

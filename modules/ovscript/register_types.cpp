@@ -8,11 +8,14 @@
 #include "modules/ovscript/ovscript_analyzer.h"
 #include "modules/ovscript/ovscript_cache_store.h"
 #include "modules/ovscript/ovscript_parser.h"
+#include "modules/ovscript/ovscript_resource_format.h"
 #include "modules/ovscript/ovscript_utility_functions.h"
 
 namespace {
 
 OVScriptLanguage *script_language = nullptr;
+Ref<ResourceFormatLoaderOVScript> script_loader;
+Ref<ResourceFormatSaverOVScript> script_saver;
 OVScriptCacheStore *script_cache = nullptr;
 
 } // namespace
@@ -25,6 +28,10 @@ void initialize_ovscript_module(ModuleInitializationLevel p_level) {
 	ClassDB::register_class<OVScriptNativeClass>();
 	ClassDB::register_class<OVScriptFunctionState>();
 	script_language = memnew(OVScriptLanguage);
+	script_loader.instantiate();
+	ResourceLoader::add_resource_format_loader(script_loader);
+	script_saver.instantiate();
+	ResourceSaver::add_resource_format_saver(script_saver);
 	script_cache = memnew(OVScriptCacheStore);
 	OVScriptCache::set_backend(script_cache);
 	OVScriptCache::set_script_store(script_cache);
@@ -45,6 +52,10 @@ void uninitialize_ovscript_module(ModuleInitializationLevel p_level) {
 		memdelete(script_language);
 		script_language = nullptr;
 	}
+	ResourceLoader::remove_resource_format_loader(script_loader);
+	script_loader.unref();
+	ResourceSaver::remove_resource_format_saver(script_saver);
+	script_saver.unref();
 	OVScriptParser::cleanup();
 	OVScriptAnalyzer::cleanup();
 	OVScriptUtilityFunctions::unregister_functions();
