@@ -346,6 +346,8 @@ public:
 	// Runs the function for p_instance (null for a call without instance). With a state the call
 	// resumes that suspended frame and the arguments are ignored.
 	Variant call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state = nullptr);
+	// The same, for a call made by a frame that already holds the instance's owner.
+	Variant _call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state, bool p_owner_held);
 
 	// The locals visible just before p_line, each with its stack slot, in the order of first appearance.
 	void debug_get_stack_member_state(int p_line, List<Pair<StringName, int>> *r_stackvars) const;

@@ -29,6 +29,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -42,6 +43,9 @@ struct OVScriptFrameRecord {
 	// called out; the frame then drops it before touching anything of it again.
 	const OVScriptInstance *instance = nullptr;
 	bool instance_freed = false;
+	// Keeps the script of a destroyed instance (and so the running function records) alive until the
+	// frame ends.
+	Ref<OVScript> keep_script;
 };
 
 thread_local int tls_call_depth = 0;
@@ -98,6 +102,39 @@ void reinitialize_slot(Variant *p_slot, Variant::Type p_type) {
 	memnew_placement(p_slot, Variant);
 	if (p_type != Variant::NIL) {
 		type_init_function_table[p_type](p_slot);
+	}
+}
+
+// Makes a slot an Object value of p_object without taking a reference: the caller knows the object
+// outlives the slot, which is left without being destroyed.
+void borrow_object(Variant *p_slot, Object *p_object, ObjectID p_id) {
+	memnew_placement(p_slot, Variant);
+	VariantInternal::change_type(p_slot, Variant::OBJECT);
+	Variant::ObjData &data = const_cast<Variant::ObjData &>(VariantInternal::get_object_data(p_slot));
+	data.id = p_id;
+	data.obj = p_object;
+}
+
+// Whether the empty value of p_type is held inline as zero bytes (Quaternion and Color are not: their
+// empty values have a component 1).
+constexpr bool zero_is_empty_value(Variant::Type p_type) {
+	switch (p_type) {
+		case Variant::NIL:
+		case Variant::BOOL:
+		case Variant::INT:
+		case Variant::FLOAT:
+		case Variant::VECTOR2:
+		case Variant::VECTOR2I:
+		case Variant::RECT2:
+		case Variant::RECT2I:
+		case Variant::VECTOR3:
+		case Variant::VECTOR3I:
+		case Variant::VECTOR4:
+		case Variant::VECTOR4I:
+		case Variant::PLANE:
+			return true;
+		default:
+			return false;
 	}
 }
 
@@ -232,6 +269,14 @@ const StringName &iter_get_name() {
 	static StringName name;
 	return ovscript_static_name(name, "_iter_get");
 }
+const StringName &ready_method_name() {
+	static StringName name;
+	return ovscript_static_name(name, "_ready");
+}
+const StringName &free_method_name() {
+	static StringName name;
+	return ovscript_static_name(name, "free");
+}
 const StringName &signal_callback_name() {
 	static StringName name;
 	return ovscript_static_name(name, "_signal_callback");
@@ -324,11 +369,16 @@ void OVScriptFunction::_instance_destroyed(const OVScriptInstance *p_instance) {
 	for (OVScriptFrameRecord *record = tls_frame_top; record != nullptr; record = record->prev) {
 		if (record->instance == p_instance) {
 			record->instance_freed = true;
+			record->keep_script = p_instance->script;
 		}
 	}
 }
 
 Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
+	return _call(p_instance, p_args, p_argcount, r_err, p_state, false);
+}
+
+Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state, bool p_owner_held) {
 	if (unlikely(_code_ptr == nullptr)) {
 		return _get_default_variant_for_data_type(return_type);
 	}
@@ -439,8 +489,13 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		if (stack_size > first_free) {
 			memset(static_cast<void *>(&stack[first_free]), 0, sizeof(Variant) * (stack_size - first_free));
 		}
-		for (const Pair<int, Variant::Type> &temporary : temporary_slots) {
-			type_init_function_table[temporary.second](&stack[temporary.first]);
+		for (const Pair<int, Variant::Type> &temporary : std::as_const(temporary_slots)) {
+			// The types whose empty value is all zero bytes only take their tag on the zeroed slot.
+			if (zero_is_empty_value(temporary.second)) {
+				VariantInternal::change_type(&stack[temporary.first], temporary.second);
+			} else {
+				type_init_function_table[temporary.second](&stack[temporary.first]);
+			}
 		}
 	}
 
@@ -452,9 +507,21 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 	frame_record.instance = instance;
 	tls_frame_top = &frame_record;
 
+	// Self holds a counted reference to a reference-counted owner, which keeps it alive while its method
+	// runs; a call made by a frame of the same instance finds it held already and borrows it. The
+	// script of an instance is kept alive by the instance (and, should the instance die during the
+	// call, by the frame record), so its slot borrows it too.
+	bool self_borrowed = false;
+	bool class_borrowed = false;
 	if (instance != nullptr) {
-		memnew_placement(&stack[SLOT_SELF], Variant(instance->owner));
-		memnew_placement(&stack[SLOT_CLASS], Variant(instance->script.ptr()));
+		if (p_owner_held || !instance->base_ref_counted) {
+			borrow_object(&stack[SLOT_SELF], instance->owner, instance->owner_id);
+			self_borrowed = true;
+		} else {
+			memnew_placement(&stack[SLOT_SELF], Variant(instance->owner));
+		}
+		borrow_object(&stack[SLOT_CLASS], instance->script.ptr(), instance->script->get_instance_id());
+		class_borrowed = true;
 	} else {
 		memnew_placement(&stack[SLOT_SELF], Variant);
 		memnew_placement(&stack[SLOT_CLASS], Variant(static_cast<Object *>(script)));
@@ -685,7 +752,11 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 		frame_record.instance = nullptr;                           \
 		instance = nullptr;                                        \
 		spaces[ADDRESS_MEMBER] = nullptr;                          \
-		stack[SLOT_SELF] = Variant();                              \
+		if (!self_borrowed) {                                      \
+			stack[SLOT_SELF].~Variant();                           \
+		}                                                          \
+		memnew_placement(&stack[SLOT_SELF], Variant);              \
+		self_borrowed = true;                                      \
 	}
 #define FAIL(m_text)          \
 	{                         \
@@ -1352,7 +1423,26 @@ Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_a
 			SAVE_IP();
 			Variant result;
 			Callable::CallError ce;
-			base->callp(method, ARGS(0), argc, result, ce);
+			OVScriptFunction *own = nullptr;
+			// A call on self finds the script's own function directly, without the object's call path
+			// (which would reach it first anyway); the callee borrows the owner this frame holds.
+			if (ip[2 + argc] == SLOT_SELF && instance != nullptr && method != ready_method_name() && method != free_method_name()) {
+				for (OVScript *current = instance->script.ptr(); current != nullptr; current = current->base_ptr) {
+					if (!current->valid) {
+						continue;
+					}
+					HashMap<StringName, OVScriptFunction *>::ConstIterator found = current->member_functions.find(method);
+					if (found) {
+						own = found->value;
+						break;
+					}
+				}
+			}
+			if (own != nullptr) {
+				result = own->_call(instance, ARGS(0), argc, ce, nullptr, true);
+			} else {
+				base->callp(method, ARGS(0), argc, result, ce);
+			}
 			if (unlikely(ce.error != Callable::CallError::CALL_OK)) {
 				REPORT(call_error_message(base, method, ARGS(0), argc, ce));
 			}
@@ -2416,8 +2506,12 @@ exit:
 		stack[i].~Variant();
 	}
 	stack[SLOT_NIL].~Variant();
-	stack[SLOT_CLASS].~Variant();
-	stack[SLOT_SELF].~Variant();
+	if (!class_borrowed) {
+		stack[SLOT_CLASS].~Variant();
+	}
+	if (!self_borrowed) {
+		stack[SLOT_SELF].~Variant();
+	}
 	if (p_state != nullptr) {
 		p_state->stack_size = 0;
 	}

@@ -62,6 +62,25 @@ TEST_F(OVScriptCompiled, ExpressionsAndStatementsRun) {
 	});
 }
 
+TEST_F(OVScriptCompiled, CallsOnSelfReachTheMostDerivedFunction) {
+	const char *classes = "class Base:\n"
+						  "\tvar calls = 0\n"
+						  "\tfunc name():\n\t\treturn \"base\"\n"
+						  "\tfunc describe():\n\t\tcalls += 1\n\t\treturn \"I am \" + name()\n"
+						  "\tfunc shared():\n\t\treturn \"shared \" + name()\n"
+						  "class Derived extends Base:\n"
+						  "\tfunc name():\n\t\treturn \"derived\"\n"
+						  "\tfunc describe():\n\t\treturn super() + \"!\"\n";
+	const std::string overrides = std::string(classes) + "func run():\n\tvar d = Derived.new()\n\treturn [Base.new().describe(), d.describe(), d.shared(), d.calls]\n";
+	const std::string native = std::string(classes) + "func run():\n\treturn [get_class(), is_class(\"RefCounted\"), Derived.new().get_class()]\n";
+	const std::string recursion = "func count(n):\n\treturn 0 if n == 0 else 1 + count(n - 1)\nfunc run():\n\treturn count(500)\n";
+	expect_runs({
+			{ "overrides and super through self", overrides.c_str(), "[\"I am base\", \"I am derived!\", \"shared derived\", 1]" },
+			{ "engine methods called on self", native.c_str(), "[\"RefCounted\", true, \"RefCounted\"]" },
+			{ "deep self recursion", recursion.c_str(), "500" },
+	});
+}
+
 TEST_F(OVScriptCompiled, EvaluationOrderFollowsTheSource) {
 	expect_runs({
 			{ "arguments before the base", "var log = []\nfunc a():\n\tlog.append(\"a\")\n\treturn self\nfunc b():\n\tlog.append(\"b\")\n\treturn 1\nfunc f(x):\n\treturn x\nfunc run():\n\ta().f(b())\n\treturn log\n", "[\"b\", \"a\"]" },
