@@ -361,6 +361,26 @@ public:
 	String debug_get_stack_level_function(int p_level) const;
 	String debug_get_stack_level_source(int p_level) const;
 
+	// Source helpers for editors and tools. This build has no editor settings: indentation is one tab
+	// and generated text carries no type hints.
+	void get_reserved_words(List<String> *p_words) const;
+	bool is_control_flow_keyword(const String &p_keyword) const;
+	void get_comment_delimiters(List<String> *p_delimiters) const;
+	void get_doc_comment_delimiters(List<String> *p_delimiters) const;
+	void get_string_delimiters(List<String> *p_delimiters) const;
+	void get_recognized_extensions(List<String> *p_extensions) const;
+	Ref<Script> make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const;
+	// The line of a top-level function of the source, -1 when there is none (inner classes are not searched).
+	int find_function(const String &p_function, const String &p_code) const;
+	String make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const;
+	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const;
+	void get_public_functions(List<MethodInfo> *p_functions) const;
+	void get_public_constants(List<Pair<String, Variant>> *p_constants) const;
+	void get_public_annotations(List<MethodInfo> *p_annotations) const;
+	String _get_indentation() const { return "\t"; }
+	// The global class a script file declares, read by the parser alone (bases need not compile).
+	String get_global_class_name(const String &p_path, String *r_base_type = nullptr, String *r_icon_path = nullptr, bool *r_is_abstract = nullptr, bool *r_is_tool = nullptr) const;
+
 	String get_name() const { return "OVScript"; }
 	String get_type() const { return "OVScript"; }
 	String get_extension() const { return "ov"; }

@@ -357,6 +357,9 @@ public:
 
 	// The per-thread count of active calls and its limit.
 	static constexpr int MAX_CALL_DEPTH = 2048;
+	// How many more instructions the calling thread may run before its functions stop with an error
+	// (negative: no limit). Only fuzz builds count instructions; elsewhere this has no effect.
+	static void set_instruction_budget(int64_t p_budget);
 	static int get_call_depth();
 	// Tells the calling thread's running frames that an instance is being destroyed (its owner was
 	// freed, possibly by the function itself).

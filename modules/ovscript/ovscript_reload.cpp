@@ -11,6 +11,24 @@
 #include "modules/ovscript/ovscript_compiler.h"
 #include "modules/ovscript/ovscript_parser.h"
 
+namespace {
+
+// The first error a failed step recorded. A binary token buffer that the tokenizer refuses as a whole
+// leaves no record, so one is made from the step's error code.
+OVScriptParser::ErrorRecord first_error_of(const OVScriptParser &p_parser, Error p_error) {
+	if (!p_parser.get_errors().is_empty()) {
+		return p_parser.get_errors().front()->get();
+	}
+	OVScriptParser::ErrorRecord record;
+	record.line = 0;
+	record.column = 0;
+	const String name = (p_error >= 0 && p_error < ERR_MAX) ? String(error_names[p_error]) : String("(invalid error code)");
+	record.message = "The script's binary tokens cannot be read (" + name + ").";
+	return record;
+}
+
+} // namespace
+
 Error OVScript::load_source_code(const String &p_path) {
 	if (p_path.is_empty() || p_path.begins_with("ovscript://") || ResourceLoader::get_resource_type(p_path.get_slice("::", 0)) == "PackedScene") {
 		return OK;
@@ -93,6 +111,23 @@ Error OVScript::reload(bool p_keep_state) {
 		}
 		return valid ? OK : ERR_COMPILATION_FAILED;
 	}
+	// A script made in code keeps the unique name it got at construction, which no file can name: it
+	// is in the cache only while it compiles (its inner classes find each other through it), and leaves
+	// it afterwards, since the cache's reference would otherwise keep it alive for good. The script is
+	// held until then, so that leaving the cache cannot destroy it mid-call.
+	Ref<OVScript> self_hold;
+	struct BuiltInCacheExit {
+		String path;
+		~BuiltInCacheExit() {
+			if (!path.is_empty()) {
+				OVScriptCache::remove_script(path);
+			}
+		}
+	} cache_exit;
+	if (path.begins_with("ovscript://")) {
+		self_hold = Ref<OVScript>(this);
+		cache_exit.path = path;
+	}
 	reloading = true;
 	reloading_thread = Thread::get_caller_id();
 	ReloadGuard guard{ reloading, reloading_thread };
@@ -128,16 +163,20 @@ Error OVScript::reload(bool p_keep_state) {
 	const Error parse_error = binary_tokens.is_empty() ? parser.parse(source, path, false, true) : parser.parse_binary(binary_tokens, path);
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();
 	if (parse_error != OK) {
-		const OVScriptParser::ErrorRecord &first = parser.get_errors().front()->get();
+		const OVScriptParser::ErrorRecord first = first_error_of(parser, parse_error);
 		language->debug_break_parse(_get_debug_path(), first.line, "Parser Error: " + first.message);
 		report_script_error(path, first.line, "Parse Error: " + first.message);
 		return ERR_PARSE_ERROR;
 	}
 
 	OVScriptAnalyzer analyzer(&parser);
-	if (analyzer.analyze() != OK) {
-		const OVScriptParser::ErrorRecord &first = parser.get_errors().front()->get();
+	const Error analysis_error = analyzer.analyze();
+	if (analysis_error != OK) {
+		const OVScriptParser::ErrorRecord first = first_error_of(parser, analysis_error);
 		language->debug_break_parse(_get_debug_path(), first.line, "Parser Error: " + first.message);
+		if (parser.get_errors().is_empty()) {
+			report_script_error(path, first.line, "Parse Error: " + first.message);
+		}
 		for (const OVScriptParser::ErrorRecord &error : parser.get_errors()) {
 			report_script_error(path, error.line, "Parse Error: " + error.message);
 		}

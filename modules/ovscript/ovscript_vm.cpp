@@ -49,6 +49,8 @@ struct OVScriptFrameRecord {
 };
 
 thread_local int tls_call_depth = 0;
+// Instructions the thread may still run; negative for no limit (only fuzz builds count).
+thread_local int64_t tls_instruction_budget = -1;
 thread_local OVScriptFrameRecord *tls_frame_top = nullptr;
 thread_local uintptr_t tls_stack_floor = 0;
 
@@ -362,6 +364,10 @@ void line_debug_step(const OVScriptFunction *p_function, int p_line) {
 
 int OVScriptFunction::get_call_depth() {
 	return tls_call_depth;
+}
+
+void OVScriptFunction::set_instruction_budget(int64_t p_budget) {
+	tls_instruction_budget = p_budget;
 }
 
 void OVScriptFunction::_instance_destroyed(const OVScriptInstance *p_instance) {
@@ -701,7 +707,25 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 	static const void *const dispatch_table[OPCODE_MAX] = { OVS_OPCODES(OVS_LABEL_ADDRESS) };
 #undef OVS_LABEL_ADDRESS
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+	// Fuzzed programs may loop forever and compiler faults may jump anywhere: every dispatch checks the
+	// position and spends one unit of the thread's budget.
+	const int *const code_end = code + this->code.size();
+#define DISPATCH()                                                                     \
+	{                                                                                  \
+		CRASH_COND_MSG(ip < code || ip >= code_end, "Jump outside the function's code."); \
+		if (unlikely(tls_instruction_budget == 0)) {                                   \
+			error_text = "The instruction budget is spent.";                           \
+			goto runtime_error;                                                        \
+		}                                                                              \
+		if (tls_instruction_budget > 0) {                                              \
+			tls_instruction_budget--;                                                  \
+		}                                                                              \
+		goto *dispatch_table[*ip];                                                     \
+	}
+#else
 #define DISPATCH() goto *dispatch_table[*ip]
+#endif
 #define NEXT(m_length) \
 	ip += (m_length);  \
 	DISPATCH()

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,27 @@ protected:
 	static void TearDownTestSuite() {
 		OVScriptLanguage::get_singleton()->finish();
 		uninitialize_ovscript_module(MODULE_INITIALIZATION_LEVEL_SERVERS);
+	}
+};
+
+// A suite whose scripts live in files of a scratch folder made for each test.
+class OVScriptFileTest : public OVScriptVMTest {
+protected:
+	std::string scratch;
+
+	void SetUp() override {
+		char templ[] = "/tmp/orvid_ovscript_XXXXXX";
+		ASSERT_NE(mkdtemp(templ), nullptr);
+		scratch = templ;
+	}
+	void TearDown() override {
+		std::error_code ec;
+		std::filesystem::remove_all(scratch, ec);
+	}
+	// Writes a file of the scratch folder and returns its path.
+	String write(const char *p_name, const std::string &p_text) {
+		io_test::write_bytes(scratch + "/" + p_name, io_test::bytes_of(p_text));
+		return String::utf8((scratch + "/" + p_name).c_str());
 	}
 };
 

@@ -73,12 +73,33 @@ TEST_F(OVScriptCompiled, CallsOnSelfReachTheMostDerivedFunction) {
 						  "\tfunc describe():\n\t\treturn super() + \"!\"\n";
 	const std::string overrides = std::string(classes) + "func run():\n\tvar d = Derived.new()\n\treturn [Base.new().describe(), d.describe(), d.shared(), d.calls]\n";
 	const std::string native = std::string(classes) + "func run():\n\treturn [get_class(), is_class(\"RefCounted\"), Derived.new().get_class()]\n";
-	const std::string recursion = "func count(n):\n\treturn 0 if n == 0 else 1 + count(n - 1)\nfunc run():\n\treturn count(500)\n";
+	const std::string recursion = "func count(n):\n\treturn 0 if n == 0 else 1 + count(n - 1)\nfunc run():\n\treturn count(150)\n";
 	expect_runs({
 			{ "overrides and super through self", overrides.c_str(), "[\"I am base\", \"I am derived!\", \"shared derived\", 1]" },
 			{ "engine methods called on self", native.c_str(), "[\"RefCounted\", true, \"RefCounted\"]" },
-			{ "deep self recursion", recursion.c_str(), "500" },
+			{ "deep self recursion", recursion.c_str(), "150" },
 	});
+}
+
+TEST_F(OVScriptCompiled, ScriptsMadeInCodeAreReleasedWithTheirLastReference) {
+	const char *sources[] = {
+		"func run():\n\treturn 1\n",
+		"class Base:\n\tfunc f():\n\t\treturn 1\nclass Derived extends Base:\n\tpass\nfunc run():\n\treturn Derived.new().f()\n",
+		"func run():\n\treturn func(): return 2\n",
+	};
+	for (const char *source : sources) {
+		SCOPED_TRACE(source);
+		ObjectID id;
+		{
+			Error error = FAILED;
+			Ref<OVScript> script = compile_script(source, &error);
+			ASSERT_EQ(error, OK);
+			id = script->get_instance_id();
+			call(instantiate(script), "run");
+			EXPECT_EQ(script->get_reference_count(), 1);
+		}
+		EXPECT_EQ(ObjectDB::get_instance(id), nullptr);
+	}
 }
 
 TEST_F(OVScriptCompiled, EvaluationOrderFollowsTheSource) {

@@ -15,24 +15,7 @@ namespace {
 
 using namespace ovscript_vm_test;
 
-class OVScriptFiles : public OVScriptVMTest {
-protected:
-	std::string scratch;
-
-	void SetUp() override {
-		char templ[] = "/tmp/orvid_ovscript_XXXXXX";
-		ASSERT_NE(mkdtemp(templ), nullptr);
-		scratch = templ;
-	}
-	void TearDown() override {
-		std::error_code ec;
-		std::filesystem::remove_all(scratch, ec);
-	}
-	String write(const char *p_name, const std::string &p_text) {
-		io_test::write_bytes(scratch + "/" + p_name, io_test::bytes_of(p_text));
-		return String::utf8((scratch + "/" + p_name).c_str());
-	}
-};
+class OVScriptFiles : public OVScriptFileTest {};
 
 TEST_F(OVScriptFiles, LoadingReusesTheCachedScriptUnlessAskedToIgnoreIt) {
 	const String path = write("reuse.ov", "func value():\n\treturn 1\n");
@@ -68,6 +51,21 @@ TEST_F(OVScriptFiles, FailuresAreReportedByKind) {
 	Ref<Resource> missing = ResourceLoader::load(String::utf8((scratch + "/missing.ov").c_str()), "", ResourceFormatLoader::CACHE_MODE_REUSE, &error);
 	EXPECT_TRUE(missing.is_null());
 	EXPECT_NE(error, OK);
+
+	// Binary tokens the reader refuses as a whole still give one parse error report.
+	recorder.reports.clear();
+	Ref<OVScript> unreadable;
+	unreadable.instantiate();
+	const uint8_t header[] = { 'O', 'V', 'S', 'C', 100, 0, 0, 0 };
+	Vector<uint8_t> tokens;
+	for (uint8_t byte : header) {
+		tokens.push_back(byte);
+	}
+	unreadable->set_binary_tokens_source(tokens);
+	EXPECT_EQ(unreadable->reload(), ERR_PARSE_ERROR);
+	const std::vector<ScriptErrorRecorder::Report> parse_reports = recorder.script_errors();
+	ASSERT_EQ(parse_reports.size(), 1u);
+	EXPECT_EQ(parse_reports[0].message.rfind("Parse Error: The script's binary tokens cannot be read", 0), 0u) << parse_reports[0].message;
 }
 
 TEST_F(OVScriptFiles, SavedTextLoadsBack) {
