@@ -2,6 +2,7 @@
 // an exported script, and runs what compiles: the cache must refuse what it cannot read without a
 // compiler fault or a sanitizer finding, and forget the file again when asked.
 
+#include "fuzz/fuzz_allocator_refusal.h"
 #include "fuzz/ovscript_vm_fuzz_support.h"
 #include "modules/ovscript/ovscript_cache.h"
 

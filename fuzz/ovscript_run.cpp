@@ -2,6 +2,7 @@
 // its own, every jump must land inside the function's code (checked by the fuzz build's machine), and
 // the sanitizers must find nothing while the program runs within its instruction budget.
 
+#include "fuzz/fuzz_allocator_refusal.h"
 #include "fuzz/ovscript_vm_fuzz_support.h"
 
 // Compilation costs grow with the text; programs that matter are short.
