@@ -66,6 +66,15 @@ public:
 		String name;
 	};
 
+	// What the native-extension loader hands to open_dynamic_library. Openers write only the path they
+	// actually opened, into resolved_path when it is given; the other fields are carried for the loader.
+	struct OVExtensionData {
+		bool first_option = false;
+		String *resolved_path = nullptr;
+		bool second_option = false;
+		Vector<String> *dependency_paths = nullptr;
+	};
+
 	// Answers whether the rendering server supports a feature tag; installed by its registration.
 	typedef bool (*HasServerFeatureCallback)(const String &p_feature);
 

@@ -254,6 +254,7 @@ public:
 	// The first position where any key matches; r_key receives that key's index.
 	int findmk(const Vector<String> &p_keys, int p_from = 0, int *r_key = nullptr) const;
 	// Whether find (findn) sees the text anywhere; an empty text is found nowhere.
+	_FORCE_INLINE_ bool contains_char(char32_t p_char) const { return find_char(p_char) != -1; }
 	_FORCE_INLINE_ bool contains(const String &p_str) const { return find(p_str) != -1; }
 	_FORCE_INLINE_ bool containsn(const String &p_str) const { return findn(p_str) != -1; }
 
