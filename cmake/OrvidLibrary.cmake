@@ -4,6 +4,8 @@
 function(orvid_add_library target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c")
+  # Entry points (orvid_main_<platform>.cpp) belong to the executable, not to a library.
+  list(FILTER sources EXCLUDE REGEX "/orvid_main_[a-z0-9]+\\.cpp$")
   if(sources)
     if(ORVID_SHARED_LIBS)
       add_library(${target} SHARED ${sources})

@@ -12,6 +12,16 @@
 #include "core/string/ustring.h"
 
 class Main {
+	friend struct MainTestAccess;
+
+	// The frame loop's state (main/main_iteration.cpp).
+	static inline int iterating = 0;
+	static inline uint64_t last_ticks = 0;
+	static inline uint32_t frame = 0; // Microseconds towards the next once-a-second update.
+	static inline uint32_t frames = 0; // Frames since the last once-a-second update.
+	static inline bool force_redraw_requested = false;
+	static inline int hide_print_fps_attempts = 3;
+
 public:
 	// The mark printed before an option's description in the help.
 	enum CLIOptionAvailability {

@@ -54,6 +54,7 @@ private:
 	bool generate_spirv_debug_info = false;
 
 	std::atomic<uint64_t> process_frames = 0;
+	std::atomic<uint64_t> frame_ticks = 0; // The clock (µs) at the start of the current frame.
 	std::atomic<bool> in_physics_frame = false;
 
 	List<Singleton> singletons;
@@ -93,6 +94,7 @@ public:
 
 	uint64_t get_physics_frames() const { return physics_frames.load(std::memory_order_relaxed); }
 	uint64_t get_process_frames() const { return process_frames.load(std::memory_order_relaxed); }
+	uint64_t get_frame_ticks() const { return frame_ticks.load(std::memory_order_relaxed); }
 	bool is_in_physics_frame() const { return in_physics_frame.load(std::memory_order_relaxed); }
 	double get_physics_interpolation_fraction() const { return physics_interpolation_fraction.load(std::memory_order_relaxed); }
 	double get_process_step() const { return process_step.load(std::memory_order_relaxed); }

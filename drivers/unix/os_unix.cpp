@@ -47,16 +47,19 @@ const ReportStyle REPORT_STYLES[] = {
 
 } // namespace
 
+void print_error_report_lines(Logger *p_logger, bool p_color, const char *p_function, const char *p_file, int p_line, const char *p_details, Logger::ErrorType p_type) {
+	// An unknown type shows as an error.
+	const ReportStyle &style = REPORT_STYLES[(unsigned)p_type < 4 ? (unsigned)p_type : 0];
+	p_logger->logf_error("%s%s:%s %s\n", p_color ? style.bold : "", style.label, p_color ? style.text : "", p_details);
+	p_logger->logf_error("%s%sat: %s (%s:%i)%s\n", p_color ? "\E[0;90m" : "", style.indent, p_function, p_file, p_line, p_color ? "\E[0m" : "");
+}
+
 void UnixTerminalLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
 	if (!should_log(true)) {
 		return;
 	}
 	const char *details = (p_rationale && p_rationale[0]) ? p_rationale : p_code;
-	// An unknown type shows as an error.
-	const ReportStyle &style = REPORT_STYLES[(unsigned)p_type < 4 ? (unsigned)p_type : 0];
-	const bool color = isatty(fileno(stdout));
-	logf_error("%s%s:%s %s\n", color ? style.bold : "", style.label, color ? style.text : "", details);
-	logf_error("%s%sat: %s (%s:%i)%s\n", color ? "\E[0;90m" : "", style.indent, p_function, p_file, p_line, color ? "\E[0m" : "");
+	print_error_report_lines(this, isatty(fileno(stdout)), p_function, p_file, p_line, details, p_type);
 }
 
 // Text from the system is UTF-8 when it is valid as such; anything else is taken byte for byte.

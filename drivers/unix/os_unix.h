@@ -16,6 +16,10 @@
 
 #include <functional>
 
+// Writes one report as two lines through p_logger's error output: the type's label and the details,
+// then where it happened, indented under the details; p_color adds the type's terminal colours.
+void print_error_report_lines(Logger *p_logger, bool p_color, const char *p_function, const char *p_file, int p_line, const char *p_details, Logger::ErrorType p_type);
+
 // Error reports as two lines, coloured by report type when standard output is a terminal.
 class UnixTerminalLogger : public StdLogger {
 public:

@@ -1,0 +1,191 @@
+#include "main/main.h"
+
+#include "core/config/engine.h"
+#include "core/os/main_loop.h"
+#include "main/main_timer_sync.h"
+#include "main/startup_values.h"
+#include "servers/display_server_headless.h"
+
+#include "tests/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+struct MainTestAccess {
+	static void reset() {
+		Main::iterating = 0;
+		Main::last_ticks = 0;
+		Main::frame = 0;
+		Main::frames = 0;
+		Main::force_redraw_requested = false;
+		Main::hide_print_fps_attempts = 3;
+	}
+};
+
+namespace test_main_iteration {
+
+// An OS whose clock the test moves, and which counts the frame delays.
+class ClockOS : public TestOS {
+public:
+	uint64_t now = 0;
+	int frame_delays = 0;
+	MainLoop *loop = nullptr;
+	uint64_t get_ticks_usec() const override { return now; }
+	void add_frame_delay(bool p_can_draw) override { frame_delays++; }
+	MainLoop *get_main_loop() const override { return loop; }
+};
+
+class LineCatcher : public Logger {
+public:
+	std::vector<std::string> lines;
+	void logv(const char *p_format, va_list p_list, bool p_err) override {
+		char buffer[256];
+		vsnprintf(buffer, sizeof(buffer), p_format, p_list);
+		std::string line = buffer;
+		if (!line.empty() && line.back() == '\n') {
+			line.pop_back();
+		}
+		lines.push_back(line);
+	}
+};
+
+class CountingLoop : public MainLoop {
+public:
+	int physics_calls = 0;
+	int process_calls = 0;
+	int quit_on_physics_call = -1;
+	double last_process = 0;
+	bool iterating_inside = false;
+	bool physics_process(double p_time) override {
+		physics_calls++;
+		iterating_inside = Main::is_iterating();
+		return physics_calls == quit_on_physics_call;
+	}
+	bool process(double p_time) override {
+		process_calls++;
+		last_process = p_time;
+		return false;
+	}
+};
+
+class MainIterationTest : public testing::Test {
+protected:
+	ClockOS os;
+	Engine engine;
+	DisplayServerHeadless display;
+	CountingLoop *loop = nullptr;
+	LineCatcher *lines = nullptr;
+
+	// A new main loop and a frame loop as it is before the first frame.
+	void start_fresh() {
+		if (loop) {
+			memdelete(loop);
+		}
+		reset_startup_values();
+		MainTestAccess::reset();
+		main_timer_sync = MainTimerSync();
+		loop = memnew(CountingLoop);
+		os.loop = loop;
+		os.now = 1000;
+		main_timer_sync.init(os.now);
+	}
+
+	void SetUp() override {
+		lines = memnew(LineCatcher);
+		os.add_logger(lines);
+		start_fresh();
+	}
+	void TearDown() override {
+		memdelete(loop);
+		reset_startup_values();
+	}
+
+	bool frame(uint64_t p_usec) {
+		os.now += p_usec;
+		return Main::iteration();
+	}
+};
+
+TEST_F(MainIterationTest, AStallDropsStepsBeyondTheLimitAndShortensTheProcessStep) {
+	EXPECT_FALSE(frame(16667));
+	EXPECT_EQ(loop->physics_calls, 1);
+	EXPECT_TRUE(loop->iterating_inside);
+	EXPECT_FALSE(Main::is_iterating());
+
+	loop->physics_calls = 0;
+	EXPECT_FALSE(frame(1000000));
+	EXPECT_EQ(loop->physics_calls, 8);
+	// The step was shortened by the dropped steps; the engine keeps the uncorrected step.
+	EXPECT_LT(loop->last_process, engine.get_process_step());
+	const double dropped_steps = (engine.get_process_step() - loop->last_process) * 60;
+	EXPECT_NEAR(dropped_steps, std::round(dropped_steps), 1e-6);
+	EXPECT_GE(dropped_steps, 40);
+	EXPECT_EQ(os.frame_delays, 2);
+	EXPECT_EQ(engine.get_frame_ticks(), os.now);
+}
+
+TEST_F(MainIterationTest, AForcedRateDropsNothingAndNeverDelays) {
+	// Four frames a second owe 15 steps each, past the limit of 8; none is dropped, whatever the clock.
+	fixed_fps = 4;
+	int most_steps = 0;
+	for (int i = 0; i < 6; i++) {
+		loop->physics_calls = 0;
+		EXPECT_FALSE(frame(i % 2 ? 1000 : 3000000));
+		most_steps = MAX(most_steps, loop->physics_calls);
+	}
+	EXPECT_EQ(most_steps, 15);
+	EXPECT_EQ(os.frame_delays, 0);
+}
+
+TEST_F(MainIterationTest, QuitRequestsEndTheFrameAfterItFinishes) {
+	struct Case {
+		int64_t quit_after;
+		int quit_on_physics_call;
+		int quitting_frame;
+	};
+	const Case cases[] = {
+		{ 1, -1, 1 }, // "--quit"
+		{ 5, -1, 5 }, // "--quit-after 5"
+		{ 0, 3, 3 }, // The third physics step asks to quit.
+	};
+	for (const Case &c : cases) {
+		start_fresh();
+		Engine fresh; // Process frames count from 0 again.
+		quit_after = c.quit_after;
+		loop->quit_on_physics_call = c.quit_on_physics_call;
+		int quitting = 0;
+		for (int i = 1; i <= 8 && !quitting; i++) {
+			if (frame(16667)) {
+				quitting = i;
+			}
+		}
+		EXPECT_EQ(quitting, c.quitting_frame) << c.quit_after;
+		// Even a physics quit finishes the frame: the process step ran and the frame counted.
+		EXPECT_EQ(loop->process_calls, quitting);
+		EXPECT_EQ(fresh.get_process_frames(), (uint64_t)quitting);
+	}
+}
+
+TEST_F(MainIterationTest, FrameRateLinesStartWithTheFourthSecond) {
+	print_fps_enabled = true;
+	// Frames of 15625 µs: with the time before the first frame, every 64th frame passes a second.
+	for (int i = 0; i < 5 * 64; i++) {
+		frame(15625);
+	}
+	std::vector<std::string> fps;
+	for (const std::string &line : lines->lines) {
+		if (line.rfind("Project FPS:", 0) == 0) {
+			fps.push_back(line);
+		}
+	}
+	ASSERT_EQ(fps.size(), 2u);
+	// 1000 / 64 is 15.625: cut, not rounded.
+	EXPECT_EQ(fps[0], "Project FPS: 64 (15.62 mspf)");
+	EXPECT_EQ(fps[1], fps[0]);
+	EXPECT_DOUBLE_EQ(engine.get_frames_per_second(), 64.0);
+}
+
+} // namespace test_main_iteration
