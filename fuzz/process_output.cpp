@@ -20,7 +20,8 @@ static String decode(const uint8_t *p_data, size_t p_size, const uint8_t *p_size
 	while (at < p_size) {
 		size_t n = p_size - at;
 		if (p_size_count) {
-			n = MIN(n, (size_t)p_sizes[i++ % p_size_count] + 1);
+			const size_t read_size = (size_t)p_sizes[i++ % p_size_count] + 1;
+			n = MIN(n, read_size);
 		}
 		decoder.feed(p_data + at, (int)n);
 		at += n;

@@ -11,6 +11,7 @@
 #include "core/os/os.h"
 #include "core/string/print_string.h"
 #include "main/main_timer_sync.h"
+#include "main/performance.h"
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
@@ -155,6 +156,12 @@ bool Main::iteration() {
 		}
 
 		engine->frames_per_second = frames;
+		if (Performance *performance = Performance::get_singleton()) {
+			performance->set_process_time(longest_process_usec / 1000000.0);
+			performance->set_physics_process_time(longest_physics_usec / 1000000.0);
+			// Navigation has no server in this build yet, so its longest time stays 0.
+			performance->set_navigation_process_time(0.0);
+		}
 		longest_process_usec = 0;
 		longest_physics_usec = 0;
 

@@ -162,6 +162,10 @@ void AudioServer::finish() {
 	}
 }
 
+double AudioServer::get_output_latency() const {
+	return AudioDriver::get_singleton() ? AudioDriver::get_singleton()->get_latency() : 0.0;
+}
+
 void AudioServer::lock() {
 	if (AudioDriver::get_singleton()) {
 		AudioDriver::get_singleton()->lock();

@@ -121,6 +121,9 @@ public:
 	void lock();
 	void unlock();
 
+	// The active driver's output latency in seconds.
+	double get_output_latency() const;
+
 	// Fills p_frames frames of the driver's buffer; p_channels samples per frame.
 	void _driver_process(int p_frames, int32_t *p_buffer, int p_channels);
 	uint64_t get_mixed_frames() const { return mixed_frames; }

@@ -215,6 +215,7 @@ public:
 	virtual float screen_get_scale(int p_screen = SCREEN_OF_MAIN_WINDOW) const { return 1.0f; }
 	virtual float screen_get_max_scale() const;
 	virtual float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const = 0;
+	virtual void screen_set_orientation(ScreenOrientation p_orientation, int p_screen = SCREEN_OF_MAIN_WINDOW);
 	virtual void screen_set_keep_on(bool p_enable);
 	virtual bool screen_is_kept_on() const { return false; }
 

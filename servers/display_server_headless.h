@@ -32,6 +32,7 @@ public:
 	float screen_get_scale(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return 1.0f; }
 	float screen_get_max_scale() const override { return 1.0f; }
 	float screen_get_refresh_rate(int p_screen = SCREEN_OF_MAIN_WINDOW) const override { return refresh_rate_fallback; }
+	void screen_set_orientation(ScreenOrientation p_orientation, int p_screen = SCREEN_OF_MAIN_WINDOW) override {}
 	void screen_set_keep_on(bool p_enable) override {}
 
 	Vector<WindowID> get_window_list() const override { return Vector<WindowID>(); }

@@ -17,7 +17,24 @@ class RenderingServer : public Object {
 	double total_time = 0.0;
 
 public:
+	enum RenderingInfo {
+		RENDERING_INFO_TOTAL_OBJECTS_IN_FRAME,
+		RENDERING_INFO_TOTAL_PRIMITIVES_IN_FRAME,
+		RENDERING_INFO_TOTAL_DRAW_CALLS_IN_FRAME,
+		RENDERING_INFO_TEXTURE_MEM_USED,
+		RENDERING_INFO_BUFFER_MEM_USED,
+		RENDERING_INFO_VIDEO_MEM_USED,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_CANVAS,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_MESH,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_SURFACE,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_DRAW,
+		RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION,
+	};
+
 	static RenderingServer *get_singleton() { return singleton; }
+
+	// Nothing is drawn, so every count and every amount of memory is 0.
+	virtual uint64_t get_rendering_info(RenderingInfo p_info) const { return 0; }
 
 	void init() {}
 	void finish() {}

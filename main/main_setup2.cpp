@@ -1,0 +1,257 @@
+// The second set-up phase, which brings the servers up in their fixed order after the first phase has
+// read the command line and the project, and the clean-up at exit, which takes everything down again
+// level by level.
+
+#include "main/main.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
+#include "core/io/resource_saver.h"
+#include "core/object/class_db.h"
+#include "core/object/message_queue.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/os.h"
+#include "core/os/thread.h"
+#include "core/string/print_string.h"
+#include "main/main_start.h"
+#include "main/startup_values.h"
+#include "modules/register_module_types.h"
+#include "servers/audio_server.h"
+#include "servers/display_server.h"
+#include "servers/register_server_types.h"
+#include "servers/rendering_server.h"
+
+// The servers the second phase makes and the clean-up deletes.
+static RenderingServer *rendering_server = nullptr;
+static AudioServer *audio_server = nullptr;
+
+// The index of the display driver named by the command line or the project: the first entry of that
+// name, else entry 0 ("default", empty and unknown names alike, without a message).
+static int _display_driver_index() {
+	if (display_driver.is_empty()) {
+		const ProjectSettings *settings = ProjectSettings::get_singleton();
+		if (settings && settings->has_setting("display/display_server/driver")) {
+			display_driver = settings->get_setting_with_override("display/display_server/driver");
+		}
+	}
+	if (display_driver.is_empty() || display_driver == "default") {
+		return 0;
+	}
+	for (int i = 0; i < DisplayServer::get_create_function_count(); i++) {
+		if (display_driver == DisplayServer::get_create_function_name(i)) {
+			return i;
+		}
+	}
+	return 0;
+}
+
+// Creates the display server, falling back over the other drivers except the last ("headless").
+static Error _create_display_server() {
+	const int index = _display_driver_index();
+	const Vector2i position = Vector2i((int)start_position.x, (int)start_position.y);
+	const Vector2i *position_arg = start_position_given ? &position : nullptr;
+
+	if (parent_window_id != 0) {
+		// Embedded in another program's window: windowed and borderless, whatever the settings said.
+		window_mode = DisplayServer::WINDOW_MODE_WINDOWED;
+		window_flags = 1u << DisplayServer::WINDOW_FLAG_BORDERLESS;
+	}
+
+	auto attempt = [&](int p_index, Error &r_error) {
+		return DisplayServer::create(p_index, rendering_driver, (DisplayServer::WindowMode)window_mode, (DisplayServer::VSyncMode)vsync_mode, window_flags, position_arg, window_size, start_screen, DisplayServer::CONTEXT_ENGINE, parent_window_id, r_error);
+	};
+
+	Error err = OK;
+	DisplayServer *ds = attempt(index, err);
+	if (err != OK || !ds) {
+		const String failed_name = DisplayServer::get_create_function_name(index);
+		const int count = DisplayServer::get_create_function_count();
+		for (int i = 0; i < count - 1; i++) {
+			if (i == index) {
+				continue;
+			}
+			WARN_PRINT(vformat("Display driver %s failed, falling back to %s.", failed_name, DisplayServer::get_create_function_name(i)));
+			if (ds) {
+				memdelete(ds);
+			}
+			ds = attempt(i, err);
+			if (err == OK && ds) {
+				break;
+			}
+		}
+	}
+	if (err != OK || !ds) {
+		if (ds) {
+			memdelete(ds);
+		}
+		ERR_PRINT("Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
+		return err != OK ? err : ERR_UNAVAILABLE;
+	}
+	if (ds->has_feature(DisplayServer::FEATURE_ORIENTATION)) {
+		ds->screen_set_orientation((DisplayServer::ScreenOrientation)handheld_orientation);
+	}
+	return OK;
+}
+
+static void _print_vsync_mode() {
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	const bool print_setting = settings && settings->has_setting("debug/settings/stdout/print_fps") && bool(settings->get_setting_with_override("debug/settings/stdout/print_fps"));
+	if (!print_setting && !print_fps_enabled) {
+		return;
+	}
+	switch (vsync_mode) {
+		case DisplayServer::VSYNC_DISABLED:
+			print_line("Requested V-Sync mode: Disabled");
+			break;
+		case DisplayServer::VSYNC_ENABLED:
+			print_line("Requested V-Sync mode: Enabled - FPS will likely be capped to the monitor refresh rate.");
+			break;
+		case DisplayServer::VSYNC_ADAPTIVE:
+			print_line("Requested V-Sync mode: Adaptive");
+			break;
+		case DisplayServer::VSYNC_MAILBOX:
+			print_line("Requested V-Sync mode: Mailbox");
+			break;
+	}
+}
+
+Error Main::setup2(bool p_show_boot_logo) {
+	OS *os = OS::get_singleton();
+	os->benchmark_begin_measure("Startup", "Main::Setup2");
+	Thread::make_main_thread();
+	set_current_thread_safe_for_nodes(true);
+
+	os->benchmark_begin_measure("Startup", "Servers");
+	register_server_types();
+
+	os->benchmark_begin_measure("Servers", "Modules and Extensions");
+	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+	os->benchmark_end_measure("Servers", "Modules and Extensions");
+
+	os->benchmark_begin_measure("Servers", "Input");
+	os->initialize_joypads();
+	os->benchmark_end_measure("Servers", "Input");
+
+	os->benchmark_begin_measure("Servers", "Display");
+	const Error display_err = _create_display_server();
+	if (display_err != OK) {
+		// Undo what this phase started, in reverse, before the first phase frees what it made.
+		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+		unregister_server_types();
+		return display_err;
+	}
+	os->benchmark_end_measure("Servers", "Display");
+	_print_vsync_mode();
+	if (os->is_separate_thread_rendering_enabled()) {
+		WARN_PRINT("The separate rendering thread feature is experimental. Feel free to try it since it will eventually become a stable feature.\n"
+				   "However, bear in mind that at the moment it can lead to project crashes or instability.\n"
+				   "So, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.");
+	}
+
+	os->benchmark_begin_measure("Servers", "Rendering");
+	rendering_server = memnew(RenderingServer);
+	rendering_server->init();
+	rendering_server->set_render_loop_enabled(!render_loop_disabled);
+	Engine *engine = Engine::get_singleton();
+	if (engine && !engine->get_write_movie_path().is_empty()) {
+		// No movie writer is registered in this build, so no file type can be recorded.
+		ERR_PRINT("Can't find movie writer for file type, aborting: " + engine->get_write_movie_path());
+		engine->set_write_movie_path(String());
+	}
+	os->benchmark_end_measure("Servers", "Rendering");
+
+	if (os->get_environment("USER") == "root" && !os->has_environment("ORVID_SILENCE_ROOT_WARNING")) {
+		WARN_PRINT("Started the engine as `root`/superuser. This is a security risk, and subsystems like audio may not work correctly.\nSet the environment variable `ORVID_SILENCE_ROOT_WARNING` to 1 to silence this warning.");
+	}
+
+	os->benchmark_begin_measure("Servers", "Audio");
+	AudioDriverManager::initialize(audio_driver_index);
+	audio_server = memnew(AudioServer);
+	audio_server->init();
+	os->benchmark_end_measure("Servers", "Audio");
+	os->benchmark_end_measure("Startup", "Servers");
+
+	os->benchmark_begin_measure("Startup", "Scene");
+	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	os->benchmark_end_measure("Startup", "Scene");
+
+	os->benchmark_begin_measure("Startup", "Finalize Setup");
+	register_server_singletons();
+	audio_server->load_default_bus_layout();
+	os->benchmark_end_measure("Startup", "Finalize Setup");
+
+	_start_success = true;
+	ClassDB::set_current_api(ClassDB::API_NONE);
+	if (is_print_verbose_enabled()) {
+		print_line(vformat("CORE API HASH: %s", String::num_uint64(ClassDB::get_api_hash(ClassDB::API_CORE))));
+		print_line(vformat("EDITOR API HASH: %s", String::num_uint64(ClassDB::get_api_hash(ClassDB::API_EDITOR))));
+	}
+	os->benchmark_end_measure("Startup", "Main::Setup2");
+	return OK;
+}
+
+void Main::cleanup(bool p_force) {
+	OS *os = OS::get_singleton();
+	os->benchmark_begin_measure("Shutdown", "Main::Cleanup");
+	if (!p_force) {
+		ERR_FAIL_COND(!_start_success);
+	}
+
+	ResourceLoader::clear_thread_load_tasks();
+	ResourceLoader::remove_custom_loaders();
+	ResourceSaver::remove_custom_savers();
+
+	// Deferred calls of the last frame run while the main loop and the servers still exist.
+	if (CallQueue *queue = MessageQueue::get_main_singleton()) {
+		queue->flush();
+	}
+	os->delete_main_loop();
+	// Calls the main loop's deletion deferred still find the servers.
+	if (CallQueue *queue = MessageQueue::get_main_singleton()) {
+		queue->flush();
+	}
+
+	os->set_cmdline("", List<String>(), List<String>());
+	ResourceLoader::clear_translation_remaps();
+	ResourceLoader::clear_path_remaps();
+
+	if (WorkerThreadPool::get_singleton()) {
+		WorkerThreadPool::get_singleton()->exit_languages_threads();
+	}
+	if (rendering_server) {
+		rendering_server->sync();
+	}
+
+	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+	unregister_server_types();
+
+	if (audio_server) {
+		audio_server->finish();
+		memdelete(audio_server);
+		audio_server = nullptr;
+	}
+
+	os->finalize();
+
+	if (rendering_server) {
+		rendering_server->finish();
+		memdelete(rendering_server);
+		rendering_server = nullptr;
+	}
+	if (DisplayServer::get_singleton()) {
+		memdelete(DisplayServer::get_singleton());
+	}
+
+	if (os->is_restart_on_exit_set()) {
+		const List<String> args = os->get_restart_on_exit_arguments();
+		os->create_instance(args);
+		os->set_restart_on_exit(false, List<String>());
+	}
+
+	_start_success = false;
+	os->benchmark_end_measure("Shutdown", "Main::Cleanup");
+	os->benchmark_dump();
+	os->finalize_core();
+}

@@ -1,0 +1,25 @@
+#include "modules/register_module_types.h"
+
+#include "core/object/class_db.h"
+
+#include <gtest/gtest.h>
+
+namespace test_module_registry {
+
+// The registry calls every module present at every level; each module acts only at its own. The zip
+// module registers its classes at the scene level and nowhere else. This binary holds no other test,
+// so nothing has registered them before.
+TEST(ModuleRegistry, ModulesActOnlyAtTheirLevel) {
+	const ModuleInitializationLevel quiet_levels[] = { MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_EDITOR };
+	for (ModuleInitializationLevel level : quiet_levels) {
+		initialize_modules(level);
+		EXPECT_FALSE(ClassDB::class_exists("ZIPPacker")) << level;
+		uninitialize_modules(level);
+	}
+	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	EXPECT_TRUE(ClassDB::class_exists("ZIPPacker"));
+	EXPECT_TRUE(ClassDB::class_exists("ZIPReader"));
+	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+}
+
+} // namespace test_module_registry

@@ -1,0 +1,111 @@
+#include "main/main.h"
+
+#include "core/config/engine.h"
+#include "core/config/project_settings.h"
+#include "core/object/class_db.h"
+#include "main/main_start.h"
+#include "main/startup_values.h"
+#include "servers/audio_server.h"
+#include "servers/display_server.h"
+#include "servers/rendering_server.h"
+
+#include "tests/report_capture.h"
+#include "tests/test_os.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace test_main_setup2 {
+
+int failing_creations = 0;
+
+DisplayServer *create_failing(const String &, DisplayServer::WindowMode, DisplayServer::VSyncMode, uint32_t, const Vector2i *, const Vector2i &, int, DisplayServer::Context, int64_t, Error &r_error) {
+	failing_creations++;
+	r_error = ERR_CANT_CREATE;
+	return nullptr;
+}
+
+Vector<String> no_drivers() {
+	return Vector<String>();
+}
+
+class Setup2Test : public testing::Test {
+protected:
+	TestOS os;
+	Engine engine;
+	ProjectSettings settings;
+
+	void SetUp() override {
+		reset_startup_values();
+		_start_success = false;
+		failing_creations = 0;
+		// Two drivers that fail, in front of "headless"; registered once for the process.
+		static bool registered = false;
+		if (!registered) {
+			DisplayServer::register_create_function("broken_a", create_failing, no_drivers);
+			DisplayServer::register_create_function("broken_b", create_failing, no_drivers);
+			registered = true;
+		}
+	}
+	void TearDown() override {
+		reset_startup_values();
+		ClassDB::set_current_api(ClassDB::API_CORE);
+	}
+};
+
+TEST_F(Setup2Test, NoDisplayDriverEndsTheSecondPhaseWithNothingLeft) {
+	ReportCapture reports;
+	display_driver = "broken_b";
+	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
+	// The first choice, then every other entry but the last; every warning names the first failure.
+	EXPECT_EQ(failing_creations, 2);
+	std::vector<std::string> texts;
+	for (const ReportCapture::Report &r : reports.reports) {
+		texts.push_back(r.error);
+	}
+	ASSERT_EQ(texts.size(), 2u);
+	EXPECT_EQ(texts[0], "Display driver broken_b failed, falling back to broken_a.");
+	EXPECT_EQ(texts[1], "Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
+	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
+	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
+	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
+	EXPECT_FALSE(_start_success);
+
+	// The main-loop start and the clean-up refuse to run after it.
+	reports.clear();
+	EXPECT_EQ(Main::start(), 1);
+	Main::cleanup(false);
+	EXPECT_EQ(reports.count(), 2u);
+}
+
+TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
+	display_driver = "headless";
+	ReportCapture reports;
+	ASSERT_EQ(Main::setup2(), OK);
+	EXPECT_EQ(failing_creations, 0);
+	ASSERT_NE(DisplayServer::get_singleton(), nullptr);
+	EXPECT_EQ(DisplayServer::get_singleton()->get_name(), "headless");
+	EXPECT_NE(RenderingServer::get_singleton(), nullptr);
+	EXPECT_NE(AudioServer::get_singleton(), nullptr);
+	EXPECT_EQ(engine.get_singleton_object("DisplayServer"), DisplayServer::get_singleton());
+	EXPECT_TRUE(_start_success);
+	EXPECT_EQ(reports.count(), 0u);
+
+	Main::cleanup(false);
+	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
+	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
+	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
+	EXPECT_FALSE(_start_success);
+}
+
+TEST_F(Setup2Test, AnUnknownDriverNameChoosesTheFirstEntry) {
+	ReportCapture reports;
+	display_driver = "no_such_driver";
+	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
+	ASSERT_FALSE(reports.reports.empty());
+	EXPECT_EQ(reports.reports[0].error, "Display driver broken_a failed, falling back to broken_b.");
+}
+
+} // namespace test_main_setup2
