@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class Engine;
+class InputMap;
 class MessageQueue;
 class PackedData;
 class ProjectSettings;
@@ -22,6 +23,7 @@ class TranslationServer;
 // The objects the first phase creates. The clean-up at exit deletes them (and empties the pointers);
 // a failing first phase deletes them itself.
 inline Engine *engine = nullptr;
+inline InputMap *input_map = nullptr;
 inline ProjectSettings *globals = nullptr;
 inline TranslationServer *translation_server = nullptr;
 inline PackedData *packed_data = nullptr;
