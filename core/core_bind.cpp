@@ -6,6 +6,7 @@
 #include "core/config/engine.h"
 #include "core/core_globals.h"
 #include "core/io/file_access.h"
+#include "core/os/keyboard.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
@@ -352,6 +353,18 @@ String OS::get_unique_id() const {
 	return ::OS::get_singleton()->get_unique_id();
 }
 
+String OS::get_keycode_string(Key p_code) const {
+	return ::keycode_get_string(p_code);
+}
+
+bool OS::is_keycode_unicode(char32_t p_unicode) const {
+	return ::keycode_has_unicode((Key)p_unicode);
+}
+
+Key OS::find_keycode_from_string(const String &p_code) const {
+	return ::find_keycode(p_code);
+}
+
 void OS::set_use_file_access_save_and_swap(bool p_enable) {
 	FileAccess::backup_save = p_enable;
 }
@@ -651,6 +664,9 @@ void OS::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_cache_dir"), &OS::get_cache_dir);
 	ClassDB::bind_method(D_METHOD("get_temp_dir"), &OS::get_temp_dir);
 	ClassDB::bind_method(D_METHOD("get_unique_id"), &OS::get_unique_id);
+	ClassDB::bind_method(D_METHOD("get_keycode_string", "code"), &OS::get_keycode_string);
+	ClassDB::bind_method(D_METHOD("is_keycode_unicode", "code"), &OS::is_keycode_unicode);
+	ClassDB::bind_method(D_METHOD("find_keycode_from_string", "string"), &OS::find_keycode_from_string);
 	ClassDB::bind_method(D_METHOD("set_use_file_access_save_and_swap", "enabled"), &OS::set_use_file_access_save_and_swap);
 	ClassDB::bind_method(D_METHOD("set_thread_name", "name"), &OS::set_thread_name);
 	ClassDB::bind_method(D_METHOD("get_thread_caller_id"), &OS::get_thread_caller_id);

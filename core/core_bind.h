@@ -10,6 +10,7 @@
 // core registration owns, so get_singleton() never answers a freed object.
 
 #include "core/debugger/engine_profiler.h"
+#include "core/input/input_enums.h"
 #include "core/io/resource_loader.h"
 #include "core/math/geometry_2d.h"
 #include "core/math/geometry_3d.h"
@@ -175,6 +176,10 @@ public:
 	String get_cache_dir() const;
 	String get_temp_dir() const;
 	String get_unique_id() const;
+
+	String get_keycode_string(Key p_code) const;
+	bool is_keycode_unicode(char32_t p_unicode) const;
+	Key find_keycode_from_string(const String &p_code) const;
 
 	void set_use_file_access_save_and_swap(bool p_enable);
 	Error set_thread_name(const String &p_name);

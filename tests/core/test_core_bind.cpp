@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/io/file_access.h"
+#include "core/os/keyboard.h"
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
 
@@ -215,6 +216,17 @@ TEST_F(CoreBindTest, AScriptMadeWrapperHandsTheSingletonBackWhenItGoes) {
 	EXPECT_EQ(core_bind::OS::get_singleton(), second);
 	memdelete(second);
 	EXPECT_EQ(core_bind::OS::get_singleton(), os_wrapper);
+}
+
+TEST_F(CoreBindTest, KeyNamesTravelAsKeyValues) {
+	const Key shift_a = Key::A | KeyModifierMask::SHIFT;
+	EXPECT_EQ(text(call(os_wrapper, "get_keycode_string", int64_t(shift_a))), text(keycode_get_string(shift_a)));
+	EXPECT_EQ(int64_t(call(os_wrapper, "find_keycode_from_string", "Shift+A")), int64_t(shift_a));
+	EXPECT_TRUE(bool(call(os_wrapper, "is_keycode_unicode", int64_t('a'))));
+	EXPECT_FALSE(bool(call(os_wrapper, "is_keycode_unicode", int64_t(Key::ESCAPE))));
+	MethodBind *bind = ClassDB::get_method("OS", "get_keycode_string");
+	ASSERT_NE(bind, nullptr);
+	EXPECT_EQ(text(bind->get_argument_info(0).class_name), "Key");
 }
 
 TEST_F(CoreBindTest, FixedAnswers) {
