@@ -115,10 +115,13 @@ void apply_output_switches(const SetupLocals &p_locals) {
 	Logger::set_flush_stdout_on_print(setup_setting("application/run/flush_stdout_on_print"));
 }
 
-// Shows a message that ends set-up: on standard output and in an alert box.
+// Shows a message that ends set-up: on standard output and in an alert box. A headless run has no
+// one to close the box, so it gets the printed message alone.
 void report_setup_failure(const String &p_message) {
 	OS::get_singleton()->print("%s", p_message.utf8().get_data());
-	OS::get_singleton()->alert(p_message, "ALERT!");
+	if (display_driver != "headless") {
+		OS::get_singleton()->alert(p_message, "ALERT!");
+	}
 }
 
 Error connect_remote_filesystem(SetupLocals &r_locals) {
@@ -289,7 +292,8 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	}
 	setup_apply_window_and_audio_settings(locals);
 
-	engine->set_frame_delay(frame_delay_msec);
+	// A negative delay from the project file would become a delay of weeks per frame.
+	engine->set_frame_delay(uint32_t(MAX(frame_delay_msec, 0)));
 	message_queue = memnew(MessageQueue);
 
 	Thread::release_main_thread();

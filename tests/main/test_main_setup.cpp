@@ -285,6 +285,11 @@ TEST_F(MainSetupTest, AProjectWithoutMainSceneNeedsAnArgument) {
 	EXPECT_EQ(os.alerts[0].second, "ALERT!");
 	reset_startup_values();
 	os.out.clear();
+	// Nobody could close the box of a headless run.
+	EXPECT_EQ(run_setup({ project_file(), "--headless" }), ERR_INVALID_PARAMETER);
+	EXPECT_EQ(os.alerts.size(), 1u);
+	reset_startup_values();
+	os.out.clear();
 	// Any argument the command line does not know skips the check; the main loop decides.
 	ASSERT_EQ(run_setup({ project_file(), "--gpu-profile" }), OK) << os.out;
 	undo_successful_setup();
