@@ -2,15 +2,16 @@
 
 #include "core/os/os.h"
 #include "core/os/thread_safe.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 // Whether a path lies at or below a root, compared by whole path components, so that "/game2" is
 // not inside "/game".
@@ -361,10 +362,18 @@ String DirAccessUnix::read_link(String p_file) {
 	}
 	p_file = dir_access_unix_cut_slash(fix_path(p_file));
 
-	char buf[256 + 1] = {};
-	const ssize_t len = readlink(p_file.utf8().get_data(), buf, 256);
-	if (len > 0) {
-		return String::utf8(buf, len);
+	// A target longer than the buffer would come back cut; the buffer grows until the whole one fits.
+	const CharString path = p_file.utf8();
+	LocalVector<char> buf;
+	for (uint32_t size = 256; size <= 1u << 20; size *= 2) {
+		buf.resize(size);
+		const ssize_t len = readlink(path.get_data(), buf.ptr(), size);
+		if (len <= 0) {
+			return String();
+		}
+		if ((size_t)len < size) {
+			return String::utf8(buf.ptr(), len);
+		}
 	}
 	return String();
 }

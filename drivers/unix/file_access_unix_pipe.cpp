@@ -1,10 +1,10 @@
 #include "drivers/unix/file_access_unix_pipe.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cerrno>
 
 Error FileAccessUnixPipe::open_existing(int p_rfd, int p_wfd, bool p_blocking) {
 	close();
@@ -40,9 +40,12 @@ Error FileAccessUnixPipe::open_internal(const String &p_path, int p_mode_flags) 
 		unlink_on_close = true;
 	} else {
 		ERR_FAIL_COND_V_MSG(!S_ISFIFO(st.st_mode), ERR_ALREADY_IN_USE, "Pipe name is already used by file.");
+		// A pipe another user left in the shared folder could be read or fed by that user.
+		ERR_FAIL_COND_V_MSG(st.st_uid != geteuid(), ERR_FILE_CANT_OPEN, "Pipe belongs to another user.");
 	}
 
-	const int f = ::open(path_utf8.get_data(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+	// Never through a link: the name was checked as a pipe of this user, and must still be one.
+	const int f = ::open(path_utf8.get_data(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
 	if (f < 0) {
 		last_error = errno == ENOENT ? ERR_FILE_NOT_FOUND : ERR_FILE_CANT_OPEN;
 		if (unlink_on_close) {
@@ -50,6 +53,17 @@ Error FileAccessUnixPipe::open_internal(const String &p_path, int p_mode_flags) 
 			unlink_on_close = false;
 		}
 		return last_error;
+	}
+
+	struct stat opened = {};
+	if (fstat(f, &opened) != 0 || !S_ISFIFO(opened.st_mode) || opened.st_uid != geteuid()) {
+		::close(f);
+		if (unlink_on_close) {
+			unlink(path_utf8.get_data());
+			unlink_on_close = false;
+		}
+		last_error = ERR_FILE_CANT_OPEN;
+		ERR_FAIL_V_MSG(last_error, "Pipe was replaced while it was opened.");
 	}
 
 	fd[0] = f;
@@ -115,9 +129,18 @@ bool FileAccessUnixPipe::store_buffer(const uint8_t *p_src, uint64_t p_length) {
 	ERR_FAIL_COND_V_MSG(fd[1] < 0, false, "Pipe must be opened before use.");
 	ERR_FAIL_COND_V(!p_src && p_length > 0, false);
 
-	if (::write(fd[1], p_src, p_length) != (ssize_t)p_length) {
-		last_error = ERR_FILE_CANT_WRITE;
-		return false;
+	// A pipe takes what fits; the rest is written on, and a write that stops short says how far it got.
+	uint64_t written = 0;
+	while (written < p_length) {
+		const ssize_t n = ::write(fd[1], p_src + written, p_length - written);
+		if (n < 0 && errno == EINTR) {
+			continue;
+		}
+		if (n <= 0) {
+			last_error = ERR_FILE_CANT_WRITE;
+			ERR_FAIL_V_MSG(false, vformat("Pipe write stopped after %d of %d bytes.", (int64_t)written, (int64_t)p_length));
+		}
+		written += (uint64_t)n;
 	}
 	last_error = OK;
 	return true;

@@ -6,9 +6,12 @@
 #include "tests/report_capture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace test_file_access_unix {
 
@@ -97,6 +100,40 @@ TEST_F(FileAccessUnixTest, NamedPipesCarryBytesAndTheirCreatorRemovesThem) {
 	EXPECT_NE(stat(fifo.c_str(), &st), 0);
 }
 
+TEST_F(FileAccessUnixTest, NamedPipesRefuseLinksAndReportShortWrites) {
+	const std::string stem = std::string("orvid_test_") + std::to_string(getpid());
+	// A link at the pipe's name, even one to a pipe of this user, is refused and left alone.
+	const std::string target = "/tmp/" + stem + "_target";
+	const std::string link = "/tmp/" + stem + "_link";
+	ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+	ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+	{
+		ReportCapture reports;
+		Ref<FileAccess> f = FileAccess::open(String("pipe://") + String::utf8(stem.c_str()) + "_link", FileAccess::READ_WRITE);
+		EXPECT_TRUE(f.is_null());
+		EXPECT_EQ(reports.count(), 1u);
+	}
+	struct stat st = {};
+	EXPECT_EQ(lstat(link.c_str(), &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode));
+	unlink(link.c_str());
+	unlink(target.c_str());
+
+	// Nobody reads: the pipe takes what fits and the write says how far it got.
+	Ref<FileAccess> w = FileAccess::open(String("pipe://") + String::utf8(stem.c_str()) + "_full", FileAccess::READ_WRITE);
+	ASSERT_TRUE(w.is_valid());
+	const std::vector<uint8_t> big(4 << 20, 7);
+	ReportCapture reports;
+	EXPECT_FALSE(w->store_buffer(big.data(), big.size()));
+	EXPECT_EQ(w->get_error(), ERR_FILE_CANT_WRITE);
+	ASSERT_EQ(reports.count(), 1u);
+	const std::string &message = reports.reports[0].message;
+	EXPECT_EQ(message.rfind("Pipe write stopped after ", 0), 0u) << message;
+	EXPECT_NE(message.find(" of 4194304 bytes."), std::string::npos) << message;
+	EXPECT_EQ(message.find("after 0 of"), std::string::npos) << message;
+	w->close();
+}
+
 } // namespace test_file_access_unix
 
 namespace test_dir_access_unix {
@@ -155,6 +192,18 @@ TEST_F(DirAccessUnixTest, ListingsFlagFoldersAndHiddenEntries) {
 	EXPECT_EQ(seen["link_to_d"], std::make_pair(true, false));
 	// After the end the listing keeps answering an empty name.
 	EXPECT_EQ(da->get_next(), "");
+}
+
+TEST_F(DirAccessUnixTest, LinksReadBackWhole) {
+	// Targets longer than a first guess at their length come back whole.
+	for (const size_t length : { size_t(1), size_t(255), size_t(256), size_t(257), size_t(3000) }) {
+		const std::string target = "/" + std::string(length - 1, 'a');
+		const std::string link = native("link");
+		unlink(link.c_str());
+		ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+		Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_FILESYSTEM);
+		EXPECT_EQ(std::string(da->read_link(String::utf8(link.c_str())).utf8().get_data()), target) << length;
+	}
 }
 
 } // namespace test_dir_access_unix
