@@ -10,12 +10,13 @@
 #include "core/config/project_settings.h"
 #include "core/core_globals.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/input/input_map.h"
 #include "core/io/file_access.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/file_access_zip.h"
 #include "core/io/logger.h"
-#include "core/input/input_map.h"
 #include "core/io/resource_uid.h"
+#include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
@@ -23,6 +24,7 @@
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
 #include "main/main_setup.h"
+#include "main/performance.h"
 #include "main/startup_values.h"
 #include "servers/display_server.h"
 
@@ -160,6 +162,10 @@ Error setup_failed(Error p_error, SetupLocals &r_locals, const char *p_execpath)
 
 	EngineDebugger::deinitialize();
 
+	if (performance) {
+		memdelete(performance);
+		performance = nullptr;
+	}
 	if (input_map) {
 		memdelete(input_map);
 		input_map = nullptr;
@@ -209,8 +215,8 @@ int Main::test_entrypoint(int p_argc, char *p_argv[], bool &r_tests_need_run) {
 		if (strcmp(p_argv[i], "--test") == 0) {
 			r_tests_need_run = true;
 			_err_print_error(__FUNCTION__, __FILE__, __LINE__,
-					"`--test` was specified on the command line, but this Orvid binary was compiled without support for unit tests. Aborting.\n"
-					"The unit tests are separate programs: configure the build with ORVID_TESTS=ON and run them with ctest.\n");
+			        "`--test` was specified on the command line, but this Orvid binary was compiled without support for unit tests. Aborting.\n"
+			        "The unit tests are separate programs: configure the build with ORVID_TESTS=ON and run them with ctest.\n");
 			return 1;
 		}
 	}
@@ -230,6 +236,9 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 	globals = memnew(ProjectSettings);
 	register_core_settings();
 	translation_server = memnew(TranslationServer);
+	performance = memnew(Performance);
+	ClassDB::register_class<Performance>();
+	engine->add_singleton(Engine::Singleton("Performance", performance));
 
 	declare_run_settings();
 

@@ -6,6 +6,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/input/input.h"
 #include "core/object/message_queue.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -75,7 +76,11 @@ bool Main::iteration() {
 	uint64_t physics_process_ticks = 0;
 	MainLoop *main_loop = os->get_main_loop();
 
+	Input *input_singleton = Input::get_singleton();
 	for (int iters = 0; iters < physics_steps; ++iters) {
+		if (input_singleton && input_singleton->is_agile_input_event_flushing()) {
+			input_singleton->flush_buffered_events();
+		}
 		engine->in_physics_frame = true;
 		engine->physics_frames++;
 
@@ -101,6 +106,10 @@ bool Main::iteration() {
 		physics_process_ticks = MAX(physics_process_ticks, physics_elapsed);
 		longest_physics_usec = MAX(longest_physics_usec, physics_elapsed);
 		engine->in_physics_frame = false;
+	}
+
+	if (input_singleton && input_singleton->is_agile_input_event_flushing()) {
+		input_singleton->flush_buffered_events();
 	}
 
 	const uint64_t process_begin = os->get_ticks_usec();

@@ -6,6 +6,10 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
+#include "core/io/file_access_pack.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
@@ -13,10 +17,15 @@
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
+#include "core/register_core_types.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_server.h"
 #include "main/main_start.h"
+#include "main/performance.h"
 #include "main/startup_values.h"
 #include "modules/register_module_types.h"
+#include "platform/register_platform_apis.h"
+#include "scene/register_scene_types.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/register_server_types.h"
@@ -25,6 +34,7 @@
 // The servers the second phase makes and the clean-up deletes.
 static RenderingServer *rendering_server = nullptr;
 static AudioServer *audio_server = nullptr;
+static Input *input = nullptr;
 
 // The index of the display driver named by the command line or the project: the first entry of that
 // name, else entry 0 ("default", empty and unknown names alike, without a message).
@@ -116,11 +126,57 @@ static void _print_vsync_mode() {
 	}
 }
 
+// The main window's mode and flags from the command line, the clear colour, the boot splash and the
+// input settings.
+static void _setup_window_and_input() {
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (parent_window_id == 0 && ds) {
+		if (!start_windowed) {
+			if (start_maximized) {
+				ds->window_set_mode(DisplayServer::WINDOW_MODE_MAXIMIZED, DisplayServer::MAIN_WINDOW_ID);
+			} else if (start_fullscreen) {
+				ds->window_set_mode(DisplayServer::WINDOW_MODE_FULLSCREEN, DisplayServer::MAIN_WINDOW_ID);
+			}
+		}
+		if (start_always_on_top) {
+			ds->window_set_flag(DisplayServer::WINDOW_FLAG_ALWAYS_ON_TOP, true, DisplayServer::MAIN_WINDOW_ID);
+		}
+	}
+	const Color clear_color = _GLOBAL_DEF("rendering/environment/defaults/default_clear_color", Color(0.3, 0.3, 0.3), false, false, true);
+	if (RenderingServer::get_singleton()) {
+		RenderingServer::get_singleton()->set_default_clear_color(clear_color);
+	}
+	// The boot splash is drawn by a renderer; with the one that draws nothing there is no splash to show.
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "application/config/icon", PROPERTY_HINT_FILE, "*.png,*.bmp,*.hdr,*.jpg,*.jpeg,*.svg,*.tga,*.exr,*.webp"), String(), false, false, true);
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "application/config/macos_native_icon", PROPERTY_HINT_FILE, "*.icns"), String());
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "application/config/windows_native_icon", PROPERTY_HINT_FILE, "*.ico"), String());
+
+	if (Input *id = Input::get_singleton()) {
+		id->set_agile_input_event_flushing(_GLOBAL_DEF("input_devices/buffering/agile_event_flushing", false));
+		const bool emulate_touch = _GLOBAL_DEF("input_devices/pointing/emulate_touch_from_mouse", false, false, false, true);
+		if (emulate_touch && !(ds && ds->has_feature(DisplayServer::FEATURE_TOUCHSCREEN))) {
+			id->set_emulate_touch_from_mouse(true);
+		}
+		id->set_emulate_mouse_from_touch(_GLOBAL_DEF("input_devices/pointing/emulate_mouse_from_touch", true, false, false, true));
+	}
+}
+
+static void _declare_script_search_setting() {
+	PackedStringArray extensions;
+	extensions.push_back("ov");
+	if (ClassDB::class_exists("CSharpScript")) {
+		extensions.push_back("cs");
+	}
+	extensions.push_back("ovshader");
+	_GLOBAL_DEF(PropertyInfo(Variant::PACKED_STRING_ARRAY, "editor/script/search_in_file_extensions"), extensions);
+}
+
 Error Main::setup2(bool p_show_boot_logo) {
 	OS *os = OS::get_singleton();
 	os->benchmark_begin_measure("Startup", "Main::Setup2");
 	Thread::make_main_thread();
 	set_current_thread_safe_for_nodes(true);
+	print_header(false);
 
 	os->benchmark_begin_measure("Startup", "Servers");
 	register_server_types();
@@ -130,6 +186,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	os->benchmark_end_measure("Servers", "Modules and Extensions");
 
 	os->benchmark_begin_measure("Servers", "Input");
+	input = memnew(Input);
 	os->initialize_joypads();
 	os->benchmark_end_measure("Servers", "Input");
 
@@ -139,14 +196,16 @@ Error Main::setup2(bool p_show_boot_logo) {
 		// Undo what this phase started, in reverse, before the first phase frees what it made.
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 		unregister_server_types();
+		memdelete(input);
+		input = nullptr;
 		return display_err;
 	}
 	os->benchmark_end_measure("Servers", "Display");
 	_print_vsync_mode();
 	if (os->is_separate_thread_rendering_enabled()) {
 		WARN_PRINT("The separate rendering thread feature is experimental. Feel free to try it since it will eventually become a stable feature.\n"
-				   "However, bear in mind that at the moment it can lead to project crashes or instability.\n"
-				   "So, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.");
+		           "However, bear in mind that at the moment it can lead to project crashes or instability.\n"
+		           "So, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.");
 	}
 
 	os->benchmark_begin_measure("Servers", "Rendering");
@@ -172,9 +231,38 @@ Error Main::setup2(bool p_show_boot_logo) {
 	os->benchmark_end_measure("Servers", "Audio");
 	os->benchmark_end_measure("Startup", "Servers");
 
+	if (Engine::get_singleton()) {
+		Engine::get_singleton()->print_header("");
+	}
+	register_core_singletons();
+
+	os->benchmark_begin_measure("Startup", "Setup Window and Boot");
+	_setup_window_and_input();
+	os->benchmark_end_measure("Startup", "Setup Window and Boot");
+
+	os->benchmark_begin_measure("Startup", "Translations and Remaps");
+	if (TranslationServer *ts = TranslationServer::get_singleton()) {
+		ts->setup();
+		if (!cmdline_locale.is_empty()) {
+			ts->set_locale(cmdline_locale);
+		}
+		ts->load_translations();
+	}
+	ResourceLoader::load_translation_remaps();
+	ResourceLoader::load_path_remaps();
+	os->benchmark_end_measure("Startup", "Translations and Remaps");
+
 	os->benchmark_begin_measure("Startup", "Scene");
+	register_scene_types();
+	os->benchmark_begin_measure("Scene", "Modules and Extensions");
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	os->benchmark_end_measure("Scene", "Modules and Extensions");
+	_declare_script_search_setting();
 	os->benchmark_end_measure("Startup", "Scene");
+
+	os->benchmark_begin_measure("Startup", "Platforms");
+	register_platform_apis();
+	os->benchmark_end_measure("Startup", "Platforms");
 
 	os->benchmark_begin_measure("Startup", "Finalize Setup");
 	register_server_singletons();
@@ -198,11 +286,10 @@ void Main::cleanup(bool p_force) {
 		ERR_FAIL_COND(!_start_success);
 	}
 
+	// The running content first: loaders, the main loop and what it left queued.
 	ResourceLoader::clear_thread_load_tasks();
 	ResourceLoader::remove_custom_loaders();
 	ResourceSaver::remove_custom_savers();
-
-	// Deferred calls of the last frame run while the main loop and the servers still exist.
 	if (CallQueue *queue = MessageQueue::get_main_singleton()) {
 		queue->flush();
 	}
@@ -223,9 +310,15 @@ void Main::cleanup(bool p_force) {
 		rendering_server->sync();
 	}
 
+	// The scene level, then the servers level, each in the reverse of its start.
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	unregister_platform_apis();
+	unregister_scene_types();
+
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_types();
+
+	EngineDebugger::deinitialize();
 
 	if (audio_server) {
 		audio_server->finish();
@@ -234,14 +327,32 @@ void Main::cleanup(bool p_force) {
 	}
 
 	os->finalize();
+	finalize_display();
 
-	if (rendering_server) {
-		rendering_server->finish();
-		memdelete(rendering_server);
-		rendering_server = nullptr;
+	if (input) {
+		memdelete(input);
+		input = nullptr;
 	}
-	if (DisplayServer::get_singleton()) {
-		memdelete(DisplayServer::get_singleton());
+	// What the first phase made.
+	if (packed_data) {
+		memdelete(packed_data);
+		packed_data = nullptr;
+	}
+	if (performance) {
+		memdelete(performance);
+		performance = nullptr;
+	}
+	if (input_map) {
+		memdelete(input_map);
+		input_map = nullptr;
+	}
+	if (translation_server) {
+		memdelete(translation_server);
+		translation_server = nullptr;
+	}
+	if (globals) {
+		memdelete(globals);
+		globals = nullptr;
 	}
 
 	if (os->is_restart_on_exit_set()) {
@@ -250,8 +361,38 @@ void Main::cleanup(bool p_force) {
 		os->set_restart_on_exit(false, List<String>());
 	}
 
+	// Calls deferred while the servers went down still run, then the queue goes.
+	if (CallQueue *queue = MessageQueue::get_main_singleton()) {
+		queue->flush();
+	}
+	if (message_queue) {
+		memdelete(message_queue);
+		message_queue = nullptr;
+	}
+
+	// The core level last; only a process whose first phase ran owns it.
+	const bool core_owned = engine != nullptr;
+	if (core_owned) {
+		unregister_core_extensions();
+		memdelete(engine);
+		engine = nullptr;
+	}
 	_start_success = false;
+	if (core_owned) {
+		unregister_core_types();
+	}
 	os->benchmark_end_measure("Shutdown", "Main::Cleanup");
 	os->benchmark_dump();
 	os->finalize_core();
+}
+
+void finalize_display() {
+	if (rendering_server) {
+		rendering_server->finish();
+		memdelete(rendering_server);
+		rendering_server = nullptr;
+	}
+	if (DisplayServer::get_singleton()) {
+		memdelete(DisplayServer::get_singleton());
+	}
 }

@@ -17,6 +17,7 @@ class Engine;
 class InputMap;
 class MessageQueue;
 class PackedData;
+class Performance;
 class ProjectSettings;
 class TranslationServer;
 
@@ -28,6 +29,7 @@ inline ProjectSettings *globals = nullptr;
 inline TranslationServer *translation_server = nullptr;
 inline PackedData *packed_data = nullptr;
 inline MessageQueue *message_queue = nullptr;
+inline Performance *performance = nullptr;
 
 // Command line.
 inline bool help_requested = false;

@@ -14,6 +14,29 @@ Vector<String> DisplayServerHeadless::get_rendering_drivers_func() {
 	return drivers;
 }
 
+#include "core/input/input.h"
+
+void DisplayServerHeadless::_dispatch_input_events(const Ref<InputEvent> &p_event) {
+	DisplayServerHeadless *ds = (DisplayServerHeadless *)DisplayServer::get_singleton();
+	// An event with nowhere to go is dropped without a report.
+	if (!ds || !ds->input_event_callback.is_valid()) {
+		return;
+	}
+	const Variant event = p_event;
+	const Variant *args[1] = { &event };
+	Variant ret;
+	Callable::CallError ce;
+	ds->input_event_callback.callp(args, 1, ret, ce);
+}
+
 void DisplayServerHeadless::process_events() {
-	// Buffered input is flushed here once Input exists in this build.
+	if (Input::get_singleton()) {
+		Input::get_singleton()->flush_buffered_events();
+	}
+}
+
+DisplayServerHeadless::DisplayServerHeadless() {
+	if (Input::get_singleton()) {
+		Input::get_singleton()->set_event_dispatch_function(_dispatch_input_events);
+	}
 }

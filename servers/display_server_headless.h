@@ -5,10 +5,14 @@
 // cursor or the screen is accepted and ignored without a report. One input callback serves every
 // window id. It is always the last entry of the driver registry and never a fallback.
 
+#include "core/input/input_event.h"
 #include "servers/display_server.h"
 
 class DisplayServerHeadless : public DisplayServer {
 	Callable input_event_callback;
+
+	// Input's dispatch function while this server lives: every event goes to the one callback.
+	static void _dispatch_input_events(const Ref<InputEvent> &p_event);
 
 public:
 	static DisplayServer *create_func(const String &p_rendering_driver, WindowMode p_mode, VSyncMode p_vsync_mode, uint32_t p_flags, const Vector2i *p_position, const Vector2i &p_resolution, int p_screen, Context p_context, int64_t p_parent_window, Error &r_error);
@@ -73,6 +77,6 @@ public:
 	void set_native_icon(const String &p_filename) override {}
 	void set_icon(const Ref<Image> &p_icon) override {}
 
-	DisplayServerHeadless() {}
+	DisplayServerHeadless();
 	~DisplayServerHeadless() override {}
 };

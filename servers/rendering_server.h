@@ -4,6 +4,7 @@
 // renderer behind it yet: it runs with the back end that draws nothing, so a frame costs nothing and
 // nothing ever changes on screen. The frame loop still makes its calls in their order.
 
+#include "core/math/color.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
 
@@ -13,6 +14,7 @@ class RenderingServer : public Object {
 	static inline RenderingServer *singleton = nullptr;
 
 	bool render_loop_enabled = true;
+	Color default_clear_color = Color(0.3, 0.3, 0.3);
 	uint64_t frames_drawn = 0;
 	double total_time = 0.0;
 
@@ -48,6 +50,10 @@ public:
 
 	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
 	bool is_render_loop_enabled() const { return render_loop_enabled; }
+
+	// The colour a viewport is cleared to when nothing says otherwise.
+	void set_default_clear_color(const Color &p_color) { default_clear_color = p_color; }
+	Color get_default_clear_color() const { return default_clear_color; }
 
 	uint64_t get_frames_drawn() const { return frames_drawn; }
 	double get_total_time() const { return total_time; }

@@ -12,6 +12,7 @@
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
+#include "main/performance.h"
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
@@ -168,6 +169,8 @@ protected:
 
 	// What a successful first phase leaves for the clean-up at exit, undone as that clean-up does.
 	void undo_successful_setup() {
+		memdelete(performance);
+		performance = nullptr;
 		memdelete(message_queue);
 		message_queue = nullptr;
 		EngineDebugger::deinitialize();

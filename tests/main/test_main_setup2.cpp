@@ -59,15 +59,23 @@ TEST_F(Setup2Test, NoDisplayDriverEndsTheSecondPhaseWithNothingLeft) {
 	ReportCapture reports;
 	display_driver = "broken_b";
 	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
-	// The first choice, then every other entry but the last; every warning names the first failure.
+	// The first choice, then every other entry but the last ("headless"), in registry order; every
+	// warning names the first failure. Other tests of this program may have registered drivers too.
 	EXPECT_EQ(failing_creations, 2);
+	std::vector<std::string> expected;
+	const int count = DisplayServer::get_create_function_count();
+	ASSERT_EQ(std::string(DisplayServer::get_create_function_name(count - 1)), "headless");
+	for (int i = 0; i < count - 1; i++) {
+		if (std::string(DisplayServer::get_create_function_name(i)) != "broken_b") {
+			expected.push_back(std::string("Display driver broken_b failed, falling back to ") + DisplayServer::get_create_function_name(i) + ".");
+		}
+	}
+	expected.push_back("Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
 	std::vector<std::string> texts;
 	for (const ReportCapture::Report &r : reports.reports) {
 		texts.push_back(r.error);
 	}
-	ASSERT_EQ(texts.size(), 2u);
-	EXPECT_EQ(texts[0], "Display driver broken_b failed, falling back to broken_a.");
-	EXPECT_EQ(texts[1], "Unable to create DisplayServer, all display drivers failed.\nUse \"--headless\" command line argument to run the engine in headless mode if this is desired (e.g. for continuous integration).");
+	EXPECT_EQ(texts, expected);
 	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
@@ -105,7 +113,7 @@ TEST_F(Setup2Test, AnUnknownDriverNameChoosesTheFirstEntry) {
 	display_driver = "no_such_driver";
 	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
 	ASSERT_FALSE(reports.reports.empty());
-	EXPECT_EQ(reports.reports[0].error, "Display driver broken_a failed, falling back to broken_b.");
+	EXPECT_EQ(reports.reports[0].error, std::string("Display driver ") + DisplayServer::get_create_function_name(0) + " failed, falling back to " + DisplayServer::get_create_function_name(1) + ".");
 }
 
 } // namespace test_main_setup2
