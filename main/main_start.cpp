@@ -14,6 +14,7 @@
 #include "core/os/os.h"
 #include "main/main_start.h"
 #include "main/main_timer_sync.h"
+#include "scene/main/scene_tree.h"
 
 StartArguments parse_start_arguments(const List<String> &p_args) {
 	StartArguments ret;
@@ -133,6 +134,12 @@ int Main::start() {
 	}
 
 	os->set_main_loop(main_loop);
+
+	if (SceneTree *tree = Object::cast_to<SceneTree>(main_loop)) {
+		if (start_scene_tree(tree, args) != 0) {
+			return 1;
+		}
+	}
 
 	// Keep the boot splash up for at least its minimum time since the program started.
 	if (minimum_display_time != 0 && os->get_ticks_usec() < minimum_display_time * 1000) {
