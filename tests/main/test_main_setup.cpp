@@ -5,6 +5,7 @@
 #include "core/object/object.h"
 #include "core/core_globals.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/io/file_access_pack.h"
 #include "core/io/logger.h"
@@ -12,7 +13,10 @@
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
+#include "core/os/main_loop.h"
 #include "main/performance.h"
+#include "scene/main/node.h"
+#include "scene/main/scene_tree.h"
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
@@ -64,6 +68,7 @@ public:
 	List<String> platform_args;
 	int initialized = 0;
 	int core_finalized = 0;
+	MainLoop *main_loop = nullptr;
 
 	SetupTestOS() {
 		Vector<Logger *> loggers;
@@ -75,6 +80,14 @@ public:
 		io_test::register_unix_drivers();
 	}
 	void finalize_core() override { core_finalized++; }
+	void set_main_loop(MainLoop *p_main_loop) override { main_loop = p_main_loop; }
+	MainLoop *get_main_loop() const override { return main_loop; }
+	void delete_main_loop() override {
+		if (main_loop) {
+			memdelete(main_loop);
+			main_loop = nullptr;
+		}
+	}
 	List<String> get_cmdline_platform_args() const override { return platform_args; }
 	Error set_cwd(const String &p_cwd) override {
 		cwd_requests.push_back(text(p_cwd));
@@ -307,10 +320,42 @@ TEST_F(MainSetupTest, AMissingProjectFailsWithItsMessage) {
 TEST_F(MainSetupTest, TheSecondPhaseIsAskedForWhenRequested) {
 	std::string project = project_file();
 	char *argv[] = { project.data() };
-	// Until the second phase exists it answers that it is unavailable, and the first phase cleans up.
+	// No display server can be made here, so the second phase fails and the first one cleans up.
 	EXPECT_EQ(Main::setup("orvid", 1, argv, true), ERR_UNAVAILABLE);
 	EXPECT_EQ(Engine::get_singleton(), nullptr);
 	EXPECT_EQ(MessageQueue::get_main_singleton(), nullptr);
+}
+
+TEST_F(MainSetupTest, AHeadlessRunPlaysTheMainSceneForItsFramesAndLeavesNothingBehind) {
+	io_test::write_bytes(scratch + "/main.oscn", io_test::bytes_of(std::string("[ov_scene format=3]\n\n[node name=\"Main\" type=\"Node\"]\n\n[node name=\"Child\" type=\"Node\" parent=\".\"]\n")));
+	std::string headless = "--headless", quit_after = "--quit-after", frames = "3", project = project_file();
+	char *argv[] = { headless.data(), project.data(), quit_after.data(), frames.data() };
+	ASSERT_EQ(Main::setup("orvid", 4, argv, true), OK) << os.out;
+	ASSERT_EQ(Main::start(), 0);
+	SceneTree *tree = Object::cast_to<SceneTree>(os.main_loop);
+	ASSERT_NE(tree, nullptr);
+	ASSERT_NE(tree->get_current_scene(), nullptr);
+	EXPECT_EQ(text(tree->get_current_scene()->get_name()), "Main");
+	EXPECT_EQ(tree->get_current_scene()->get_child_count(), 1);
+	EXPECT_EQ(text(DisplayServer::get_singleton()->get_name()), "headless");
+
+	// The platform loop, as the entry point runs it.
+	os.main_loop->initialize();
+	int iterations = 1;
+	while (!Main::iteration()) {
+		ASSERT_LT(iterations++, 100);
+	}
+	EXPECT_EQ(iterations, 3);
+	EXPECT_EQ(Engine::get_singleton()->get_process_frames(), 3u);
+	os.main_loop->finalize();
+
+	Main::cleanup(false);
+	EXPECT_EQ(os.main_loop, nullptr);
+	EXPECT_EQ(Engine::get_singleton(), nullptr);
+	EXPECT_EQ(ProjectSettings::get_singleton(), nullptr);
+	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
+	EXPECT_EQ(MessageQueue::get_main_singleton(), nullptr);
+	EXPECT_EQ(Input::get_singleton(), nullptr);
 }
 
 TEST_F(MainSetupTest, TheTestEntryPointIsRefusedBeforeTheSeparatorOnly) {
