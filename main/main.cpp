@@ -162,38 +162,17 @@ Error setup_failed(Error p_error, SetupLocals &r_locals, const char *p_execpath)
 
 	EngineDebugger::deinitialize();
 
-	if (performance) {
-		memdelete(performance);
-		performance = nullptr;
-	}
-	if (input_map) {
-		memdelete(input_map);
-		input_map = nullptr;
-	}
-	if (translation_server) {
-		memdelete(translation_server);
-		translation_server = nullptr;
-	}
-	if (globals) {
-		memdelete(globals);
-		globals = nullptr;
-	}
-	if (packed_data) {
-		memdelete(packed_data);
-		packed_data = nullptr;
-	}
+	delete_startup_object(performance);
+	delete_startup_object(input_map);
+	delete_startup_object(translation_server);
+	delete_startup_object(globals);
+	delete_startup_object(packed_data);
 	unregister_core_extensions();
-	if (engine) {
-		memdelete(engine);
-		engine = nullptr;
-	}
+	delete_startup_object(engine);
 	unregister_core_types();
 
 	OS::get_singleton()->set_cmdline(p_execpath, List<String>(), List<String>());
-	if (message_queue) {
-		memdelete(message_queue);
-		message_queue = nullptr;
-	}
+	delete_startup_object(message_queue);
 	OS::get_singleton()->benchmark_end_measure("Startup", "Main::Setup");
 	OS::get_singleton()->finalize_core();
 	cmdline_locale = String();

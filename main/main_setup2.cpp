@@ -329,31 +329,13 @@ void Main::cleanup(bool p_force) {
 	os->finalize();
 	finalize_display();
 
-	if (input) {
-		memdelete(input);
-		input = nullptr;
-	}
+	delete_startup_object(input);
 	// What the first phase made.
-	if (packed_data) {
-		memdelete(packed_data);
-		packed_data = nullptr;
-	}
-	if (performance) {
-		memdelete(performance);
-		performance = nullptr;
-	}
-	if (input_map) {
-		memdelete(input_map);
-		input_map = nullptr;
-	}
-	if (translation_server) {
-		memdelete(translation_server);
-		translation_server = nullptr;
-	}
-	if (globals) {
-		memdelete(globals);
-		globals = nullptr;
-	}
+	delete_startup_object(packed_data);
+	delete_startup_object(performance);
+	delete_startup_object(input_map);
+	delete_startup_object(translation_server);
+	delete_startup_object(globals);
 
 	if (os->is_restart_on_exit_set()) {
 		const List<String> args = os->get_restart_on_exit_arguments();
@@ -365,10 +347,7 @@ void Main::cleanup(bool p_force) {
 	if (CallQueue *queue = MessageQueue::get_main_singleton()) {
 		queue->flush();
 	}
-	if (message_queue) {
-		memdelete(message_queue);
-		message_queue = nullptr;
-	}
+	delete_startup_object(message_queue);
 
 	// The core level last; only a process whose first phase ran owns it.
 	const bool core_owned = engine != nullptr;

@@ -9,6 +9,7 @@
 
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
+#include "core/os/memory.h"
 #include "core/string/ustring.h"
 
 #include <cstdint>
@@ -76,3 +77,12 @@ inline int handheld_orientation = 0;
 
 // Puts every value above back to its initial value.
 void reset_startup_values();
+
+// Deletes the object a start-up pointer holds, if any, and empties the pointer.
+template <typename T>
+void delete_startup_object(T *&r_object) {
+	if (r_object) {
+		memdelete(r_object);
+		r_object = nullptr;
+	}
+}
