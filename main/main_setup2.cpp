@@ -30,11 +30,15 @@
 #include "servers/display_server.h"
 #include "servers/register_server_types.h"
 #include "servers/rendering_server.h"
+#include "servers/text_server.h"
+
+#include <bit>
 
 // The servers the second phase makes and the clean-up deletes.
 static RenderingServer *rendering_server = nullptr;
 static AudioServer *audio_server = nullptr;
 static Input *input = nullptr;
+static TextServerManager *text_server_manager = nullptr;
 
 // The index of the display driver named by the command line or the project: the first entry of that
 // name, else entry 0 ("default", empty and unknown names alike, without a message).
@@ -161,6 +165,51 @@ static void _setup_window_and_input() {
 	}
 }
 
+// Offers the servers other than "Dummy" for the project setting, then makes the one named on the
+// command line or in the project primary, else the one with the most features (the later of equals).
+static Error _choose_text_server() {
+	_GLOBAL_DEF("internationalization/rendering/text_driver", "", true);
+	String options;
+	for (int i = 0; i < text_server_manager->get_interface_count(); i++) {
+		const String name = text_server_manager->get_interface(i)->get_name();
+		if (name == "Dummy") {
+			continue;
+		}
+		options += (options.is_empty() ? "" : ",") + name;
+	}
+	ProjectSettings::get_singleton()->set_custom_property_info(PropertyInfo(Variant::STRING, "internationalization/rendering/text_driver", PROPERTY_HINT_ENUM, options));
+
+	if (text_driver.is_empty()) {
+		text_driver = ProjectSettings::get_singleton()->get_setting_with_override("internationalization/rendering/text_driver");
+	}
+	int index = -1;
+	for (int i = 0; i < text_server_manager->get_interface_count() && !text_driver.is_empty(); i++) {
+		if (text_server_manager->get_interface(i)->get_name() == text_driver) {
+			index = i;
+			break;
+		}
+	}
+	if (index < 0) {
+		int best = 0;
+		for (int i = 0; i < text_server_manager->get_interface_count(); i++) {
+			const int features = std::popcount((uint64_t)text_server_manager->get_interface(i)->get_features());
+			if (features >= best) {
+				best = features;
+				index = i;
+			}
+		}
+	}
+	if (index < 0) {
+		return ERR_CANT_CREATE;
+	}
+	const Ref<TextServer> server = text_server_manager->get_interface(index);
+	text_server_manager->set_primary_interface(server);
+	if (server->has_feature(TextServer::FEATURE_USE_SUPPORT_DATA)) {
+		server->load_support_data("res://" + server->get_support_data_filename());
+	}
+	return OK;
+}
+
 static void _declare_script_search_setting() {
 	PackedStringArray extensions;
 	extensions.push_back("ov");
@@ -179,6 +228,10 @@ Error Main::setup2(bool p_show_boot_logo) {
 	print_header(false);
 
 	os->benchmark_begin_measure("Startup", "Servers");
+	text_server_manager = memnew(TextServerManager);
+	Ref<TextServerDummy> text_server_dummy;
+	text_server_dummy.instantiate();
+	text_server_manager->add_interface(text_server_dummy);
 	register_server_types();
 
 	os->benchmark_begin_measure("Servers", "Modules and Extensions");
@@ -196,8 +249,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 		// Undo what this phase started, in reverse, before the first phase frees what it made.
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 		unregister_server_types();
-		memdelete(input);
-		input = nullptr;
+		delete_startup_object(input);
+		delete_startup_object(text_server_manager);
 		return display_err;
 	}
 	os->benchmark_end_measure("Servers", "Display");
@@ -252,6 +305,10 @@ Error Main::setup2(bool p_show_boot_logo) {
 	ResourceLoader::load_path_remaps();
 	os->benchmark_end_measure("Startup", "Translations and Remaps");
 
+	os->benchmark_begin_measure("Startup", "Text Server");
+	ERR_FAIL_COND_V_MSG(_choose_text_server() != OK, ERR_CANT_CREATE, "TextServer: Unable to create TextServer interface.");
+	os->benchmark_end_measure("Startup", "Text Server");
+
 	os->benchmark_begin_measure("Startup", "Scene");
 	register_scene_types();
 	os->benchmark_begin_measure("Scene", "Modules and Extensions");
@@ -284,6 +341,12 @@ void Main::cleanup(bool p_force) {
 	os->benchmark_begin_measure("Shutdown", "Main::Cleanup");
 	if (!p_force) {
 		ERR_FAIL_COND(!_start_success);
+	}
+
+	if (text_server_manager) {
+		for (int i = 0; i < text_server_manager->get_interface_count(); i++) {
+			text_server_manager->get_interface(i)->cleanup();
+		}
 	}
 
 	// The running content first: loaders, the main loop and what it left queued.
@@ -335,6 +398,7 @@ void Main::cleanup(bool p_force) {
 	delete_startup_object(performance);
 	delete_startup_object(input_map);
 	delete_startup_object(translation_server);
+	delete_startup_object(text_server_manager);
 	delete_startup_object(globals);
 
 	if (os->is_restart_on_exit_set()) {

@@ -5,11 +5,15 @@
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/rendering_server.h"
+#include "servers/text_server.h"
 
 void register_server_types() {
 	ClassDB::register_abstract_class<DisplayServer>();
 	ClassDB::register_abstract_class<RenderingServer>();
 	ClassDB::register_abstract_class<AudioServer>();
+	ClassDB::register_abstract_class<TextServer>();
+	ClassDB::register_class<TextServerDummy>();
+	ClassDB::register_class<TextServerManager>();
 }
 
 void unregister_server_types() {

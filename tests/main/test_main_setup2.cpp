@@ -8,6 +8,7 @@
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
 #include "servers/rendering_server.h"
+#include "servers/text_server.h"
 
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
@@ -79,6 +80,7 @@ TEST_F(Setup2Test, NoDisplayDriverEndsTheSecondPhaseWithNothingLeft) {
 	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
+	EXPECT_EQ(TextServerManager::get_singleton(), nullptr);
 	EXPECT_FALSE(_start_success);
 
 	// The main-loop start and the clean-up refuse to run after it.
@@ -98,10 +100,15 @@ TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 	EXPECT_NE(RenderingServer::get_singleton(), nullptr);
 	EXPECT_NE(AudioServer::get_singleton(), nullptr);
 	EXPECT_EQ(engine.get_singleton_object("DisplayServer"), DisplayServer::get_singleton());
+	// The one text server there is, chosen although no name asked for it.
+	ASSERT_NE(TextServerManager::get_singleton(), nullptr);
+	ASSERT_TRUE(TextServerManager::get_singleton()->get_primary_interface().is_valid());
+	EXPECT_EQ(TextServerManager::get_singleton()->get_primary_interface()->get_name(), "Dummy");
 	EXPECT_TRUE(_start_success);
 	EXPECT_EQ(reports.count(), 0u);
 
 	Main::cleanup(false);
+	EXPECT_EQ(TextServerManager::get_singleton(), nullptr);
 	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
