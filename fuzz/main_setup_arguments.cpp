@@ -17,6 +17,7 @@
 #include "core/string/translation_server.h"
 #include "fuzz/fuzz_support.h"
 #include "main/main.h"
+#include "main/performance.h"
 #include "main/startup_values.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
@@ -54,20 +55,15 @@ public:
 std::string project_file;
 
 void undo_successful_setup() {
-	memdelete(message_queue);
-	message_queue = nullptr;
+	delete_startup_object(message_queue);
 	EngineDebugger::deinitialize();
-	memdelete(input_map);
-	input_map = nullptr;
-	memdelete(translation_server);
-	translation_server = nullptr;
-	memdelete(globals);
-	globals = nullptr;
-	memdelete(packed_data);
-	packed_data = nullptr;
+	delete_startup_object(performance);
+	delete_startup_object(input_map);
+	delete_startup_object(translation_server);
+	delete_startup_object(globals);
+	delete_startup_object(packed_data);
 	unregister_core_extensions();
-	memdelete(engine);
-	engine = nullptr;
+	delete_startup_object(engine);
 	unregister_core_types();
 }
 

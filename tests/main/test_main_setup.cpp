@@ -182,22 +182,15 @@ protected:
 
 	// What a successful first phase leaves for the clean-up at exit, undone as that clean-up does.
 	void undo_successful_setup() {
-		memdelete(performance);
-		performance = nullptr;
-		memdelete(message_queue);
-		message_queue = nullptr;
+		delete_startup_object(message_queue);
 		EngineDebugger::deinitialize();
-		memdelete(input_map);
-		input_map = nullptr;
-		memdelete(translation_server);
-		translation_server = nullptr;
-		memdelete(globals);
-		globals = nullptr;
-		memdelete(packed_data);
-		packed_data = nullptr;
+		delete_startup_object(performance);
+		delete_startup_object(input_map);
+		delete_startup_object(translation_server);
+		delete_startup_object(globals);
+		delete_startup_object(packed_data);
 		unregister_core_extensions();
-		memdelete(engine);
-		engine = nullptr;
+		delete_startup_object(engine);
 		unregister_core_types();
 	}
 };
