@@ -360,6 +360,8 @@ public:
 	// How many more instructions the calling thread may run before its functions stop with an error
 	// (negative: no limit). Only fuzz builds count instructions; elsewhere this has no effect.
 	static void set_instruction_budget(int64_t p_budget);
+	// Whether this build counts instructions (the fuzz build).
+	static bool counts_instructions();
 	static int get_call_depth();
 	// Tells the calling thread's running frames that an instance is being destroyed (its owner was
 	// freed, possibly by the function itself).

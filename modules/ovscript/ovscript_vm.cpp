@@ -370,6 +370,14 @@ void OVScriptFunction::set_instruction_budget(int64_t p_budget) {
 	tls_instruction_budget = p_budget;
 }
 
+bool OVScriptFunction::counts_instructions() {
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+	return true;
+#else
+	return false;
+#endif
+}
+
 void OVScriptFunction::_instance_destroyed(const OVScriptInstance *p_instance) {
 	// An owner is freed on the thread that runs it: only this thread's frames can hold its instance.
 	for (OVScriptFrameRecord *record = tls_frame_top; record != nullptr; record = record->prev) {

@@ -102,6 +102,26 @@ TEST_F(OVScriptCompiled, ScriptsMadeInCodeAreReleasedWithTheirLastReference) {
 	}
 }
 
+TEST_F(OVScriptCompiled, SpentInstructionBudgetEndsEveryFrame) {
+	if (!OVScriptFunction::counts_instructions()) {
+		GTEST_SKIP() << "only the fuzz build counts instructions";
+	}
+	ScriptErrorRecorder recorder;
+	Error error = FAILED;
+	Ref<OVScript> script = compile_script("var after = 0\nfunc spin(forever):\n\twhile forever:\n\t\tpass\nfunc run(forever):\n\tspin(forever)\n\tafter = 1\n\treturn after\n", &error);
+	ASSERT_EQ(error, OK);
+	const Variant object = instantiate(script);
+	OVScriptFunction::set_instruction_budget(1000);
+	const Variant result = call(object, "run", { true });
+	OVScriptFunction::set_instruction_budget(-1);
+	EXPECT_EQ(result.get_type(), Variant::NIL) << "the caller stops too once the budget is gone";
+	const std::vector<ScriptErrorRecorder::Report> reports = recorder.script_errors();
+	ASSERT_EQ(reports.size(), 2u);
+	EXPECT_EQ(reports[0].message.rfind("The instruction budget is spent.", 0), 0u);
+	EXPECT_EQ(reports[0].function, "spin");
+	EXPECT_EQ(int64_t(call(object, "run", { false })), 1) << "the budget is reset";
+}
+
 TEST_F(OVScriptCompiled, EvaluationOrderFollowsTheSource) {
 	expect_runs({
 			{ "arguments before the base", "var log = []\nfunc a():\n\tlog.append(\"a\")\n\treturn self\nfunc b():\n\tlog.append(\"b\")\n\treturn 1\nfunc f(x):\n\treturn x\nfunc run():\n\ta().f(b())\n\treturn log\n", "[\"b\", \"a\"]" },
