@@ -27,6 +27,7 @@
 #include "core/io/xml_parser.h"
 #include "core/math/expression.h"
 #include "core/math/triangle_mesh.h"
+#include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
@@ -65,6 +66,8 @@ void register_core_types() {
 	ClassDB::register_class<ResourceFormatLoader>();
 	ClassDB::register_class<ResourceFormatSaver>();
 	ClassDB::register_abstract_class<ResourceImporter>();
+	ClassDB::register_abstract_class<Script>();
+	ClassDB::register_abstract_class<ScriptLanguage>();
 	ResourceLoader::initialize();
 	// Translation catalogues come first among the core's formats.
 	resource_format_po.instantiate();

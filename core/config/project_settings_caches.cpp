@@ -1,6 +1,7 @@
 #include "core/config/project_settings.h"
 
 #include "core/io/config_file.h"
+#include "core/object/script_language.h"
 
 // The tables kept beside the settings: autoloads and global groups (in step with their settings), the
 // project's script classes and the groups of each scene, both read from cache files in the project
@@ -57,7 +58,7 @@ TypedArray<Dictionary> ProjectSettings::get_global_class_list() {
 
 void ProjectSettings::refresh_global_class_list() {
 	global_class_list_loaded = false;
-	get_global_class_list();
+	ScriptServer::add_global_class_list(get_global_class_list());
 }
 
 String ProjectSettings::get_scene_groups_cache_path() const {

@@ -38,6 +38,7 @@ typedef void (*OVExtensionClassToString)(OVExtensionClassInstancePtr p_instance,
 typedef void (*OVExtensionClassReference)(OVExtensionClassInstancePtr p_instance);
 typedef void (*OVExtensionClassUnreference)(OVExtensionClassInstancePtr p_instance);
 typedef void (*OVExtensionClassFreeInstance)(void *p_class_userdata, OVExtensionClassInstancePtr p_instance);
+typedef uint64_t (*OVExtensionClassGetRID)(OVExtensionClassInstancePtr p_instance);
 // Factories of an extension class: the object they return is created natively as the nearest
 // native ancestor and completed by the extension; the second form is told whether to send the
 // post-initialize notification.

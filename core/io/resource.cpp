@@ -418,6 +418,9 @@ RID Resource::get_rid() const {
 	if (get_rid_override.call(this, get_class_static(), &_describe_get_rid, rid)) {
 		return rid;
 	}
+	if (_get_extension() && _get_extension()->get_rid) {
+		return RID::from_uint64(_get_extension()->get_rid(_get_extension_instance()));
+	}
 	return RID();
 }
 

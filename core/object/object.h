@@ -243,6 +243,8 @@ struct ObjectOVExtension {
 	OVExtensionClassReference reference = nullptr;
 	OVExtensionClassUnreference unreference = nullptr;
 	OVExtensionClassFreeInstance free_instance = nullptr;
+	// The server handle of a resource instance; given only by older class records.
+	OVExtensionClassGetRID get_rid = nullptr;
 	// Overrides of script-overridable methods, found by name and compatibility hash (the second forms)
 	// or by name alone.
 	OVExtensionClassGetVirtual get_virtual = nullptr;

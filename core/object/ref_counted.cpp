@@ -24,7 +24,7 @@ uint32_t RefCounted::_increment_if_alive() {
 
 void RefCounted::_notify_reference_gained() {
 	if (get_script_instance()) {
-		get_script_instance()->reference_gained();
+		get_script_instance()->reference_added();
 	}
 	if (_get_extension() && _get_extension()->reference) {
 		_get_extension()->reference(_get_extension_instance());
@@ -59,7 +59,7 @@ bool RefCounted::unreference() {
 	if (remaining <= 1) {
 		// From 2 to 1 or from 1 to 0: every party is told, and any of them may keep the object.
 		if (get_script_instance()) {
-			const bool script_ret = get_script_instance()->reference_lost();
+			const bool script_ret = get_script_instance()->reference_released();
 			die = die && script_ret;
 		}
 		if (_get_extension() && _get_extension()->unreference) {

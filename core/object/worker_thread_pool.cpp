@@ -1,7 +1,9 @@
 #include "core/object/worker_thread_pool.h"
 
+
 #include "core/math/math_defs.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -214,6 +216,10 @@ void WorkerThreadPool::_process_task(Task *p_task) {
 	CallQueue *const queue_override_before = MessageQueue::get_singleton() != MessageQueue::get_main_singleton() ? MessageQueue::get_singleton() : nullptr;
 	MessageQueue::set_thread_singleton_override(nullptr);
 
+	// Pool threads start before the script languages exist, so a thread enters them at the first task
+	// it runs once they are ready; an entered thread pays one thread-local read.
+	ScriptServer::thread_enter();
+
 	Task *prev_task = nullptr;
 	bool low_priority = false;
 	if (curr_thread) {
@@ -375,6 +381,10 @@ bool WorkerThreadPool::_handle_runlevel(ThreadData *p_thread_data, MutexLock<Bin
 		} break;
 		case RUNLEVEL_LEAVING_LANGUAGES: {
 			if (!p_thread_data->left_languages) {
+				// The languages are called without the pool's lock: they may queue or wait for work.
+				p_lock.temp_unlock();
+				ScriptServer::thread_exit();
+				p_lock.temp_relock();
 				p_thread_data->left_languages = true;
 				runlevel_acknowledgements++;
 				control_condition.notify_all();

@@ -2,7 +2,9 @@
 
 #include "core/object/worker_thread_pool.h"
 
+
 #include "core/math/math_defs.h"
+#include "core/object/script_language.h"
 
 WorkerThreadPool::GroupID WorkerThreadPool::add_native_group_task(void (*p_function)(void *, uint32_t), void *p_user_data, int p_elements, int p_tasks, bool p_high_priority, const String &p_description) {
 	return _add_group_task(Callable(), p_function, p_user_data, nullptr, p_elements, p_tasks, p_high_priority, p_description);
@@ -321,6 +323,15 @@ void WorkerThreadPool::yield() {
 	const int th_index = _caller_thread_index();
 	ERR_FAIL_COND_MSG(th_index == -1, "This function can only be called from a worker thread.");
 	_wait_collaboratively(&threads[th_index], _yield_marker());
+	// A long task that started before the languages were ready gets them at its next yield.
+	bool enter_languages;
+	{
+		MutexLock lock(pool_mutex);
+		enter_languages = runlevel == RUNLEVEL_RUNNING || runlevel == RUNLEVEL_DRAINING;
+	}
+	if (enter_languages) {
+		ScriptServer::thread_enter();
+	}
 }
 
 void WorkerThreadPool::notify_yield_over(TaskID p_task_id) {

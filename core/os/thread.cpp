@@ -1,6 +1,7 @@
 #include "core/os/thread.h"
 
 #include "core/error/error_macros.h"
+#include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/string/ustring.h"
 
@@ -36,11 +37,13 @@ void *Thread::callback(void *p_start_data) {
 	if (platform_functions.init) {
 		platform_functions.init();
 	}
+	ScriptServer::thread_enter();
 	if (platform_functions.wrapper) {
 		platform_functions.wrapper(user_callback, userdata);
 	} else {
 		user_callback(userdata);
 	}
+	ScriptServer::thread_exit();
 	if (platform_functions.term) {
 		platform_functions.term();
 	}

@@ -7,6 +7,7 @@
 
 #include "core/error/error_macros.h"
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 
 // The remote-call modes and transfer modes of the multiplayer classes, as "@rpc" stores them.
 enum OVScriptRPCMode {
@@ -364,9 +365,11 @@ bool OVScriptParser::export_annotations(AnnotationNode *p_annotation, Node *p_ta
 				return false;
 			}
 		} else if (p_annotation->name == "@export_node_path") {
-			// Script classes registered by global name are not known to the engine yet: the class must
-			// be an engine class.
-			const String native_class = arg_string;
+			// A global script class stands for the engine class it finally extends.
+			String native_class = arg_string;
+			if (ScriptServer::is_global_class(native_class)) {
+				native_class = ScriptServer::get_global_class_native_base(native_class);
+			}
 			if (!ClassDB::class_exists(native_class)) {
 				push_error(vformat(R"(Invalid argument %d of annotation "@export_node_path": The class "%s" was not found in the global scope.)", i + 1, arg_string), origin);
 				return false;

@@ -3,6 +3,7 @@
 #include "core/io/file_access_pack.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_uid.h"
+#include "core/object/script_language.h"
 
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
@@ -324,6 +325,10 @@ TEST_F(SetupTest, CachesFromTheProjectDataFolder) {
 	ASSERT_EQ(classes.size(), 2);
 	EXPECT_EQ(String(Dictionary(classes[0])["path"]), "res://hero.ov");
 	EXPECT_EQ(classes.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+	// The refresh hands the complete entries to the script server.
+	EXPECT_EQ(ScriptServer::get_global_class_path("Hero"), "res://hero.ov");
+	EXPECT_FALSE(ScriptServer::is_global_class("Half"));
+	ScriptServer::finish_languages();
 }
 
 } // namespace test_project_settings_setup

@@ -71,6 +71,47 @@ public:
 		}
 		return count ? *count : 0;
 	}
+
+	// The rest of the script interface answers neutrally.
+	StringName get_global_name() const override { return StringName(); }
+	StringName get_instance_base_type() const override { return StringName(); }
+	PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
+	bool instance_has(const Object *p_this) const override { return false; }
+	bool has_source_code() const override { return false; }
+	String get_source_code() const override { return String(); }
+	void set_source_code(const String &p_code) override {}
+	Error reload(bool p_keep_state) override { return OK; }
+	bool has_method(const StringName &p_method) const override { return methods.has(p_method); }
+	MethodInfo get_method_info(const StringName &p_method) const override { return methods.has(p_method) ? MethodInfo(String(p_method)) : MethodInfo(); }
+	bool is_tool() const override { return false; }
+	bool is_valid() const override { return false; }
+	ScriptLanguage *get_language() const override { return nullptr; }
+	bool get_property_default_value(const StringName &p_property, Variant &r_value) const override {
+		const Variant *value = members.getptr(p_property);
+		if (value) {
+			r_value = *value;
+		}
+		return value != nullptr;
+	}
+	void update_exports() override {}
+	void get_script_method_list(List<MethodInfo> *p_list) const override {
+		for (const KeyValue<StringName, int> &E : methods) {
+			p_list->push_back(MethodInfo(String(E.key)));
+		}
+	}
+	void get_script_property_list(List<PropertyInfo> *p_list) const override {
+		for (const KeyValue<StringName, Variant> &E : members) {
+			p_list->push_back(PropertyInfo(E.value.get_type(), E.key));
+		}
+	}
+	int get_member_line(const StringName &p_member) const override { return -1; }
+	void get_constants(HashMap<StringName, Variant> *p_constants) override {}
+	void get_members(HashSet<StringName> *p_members) override {
+		for (const KeyValue<StringName, Variant> &E : members) {
+			p_members->insert(E.key);
+		}
+	}
+	Variant get_rpc_config() const override { return Variant(); }
 };
 
 class ObjectTestScriptInstance : public ScriptInstance {
@@ -100,6 +141,15 @@ public:
 			p_properties->push_back(PropertyInfo(E.value.get_type(), E.key));
 		}
 	}
+	Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid) const override {
+		const Variant *value = values.getptr(p_name);
+		if (r_is_valid) {
+			*r_is_valid = value != nullptr;
+		}
+		return value ? value->get_type() : Variant::NIL;
+	}
+	Object *get_owner() override { return owner; }
+	ScriptLanguage *get_language() override { return nullptr; }
 	// The script marks every property it sees last, so tests can tell that it came last.
 	void validate_property(PropertyInfo &p_property) const override { p_property.hint_string += "+script"; }
 	bool property_can_revert(const StringName &p_name) const override { return values.has(p_name); }

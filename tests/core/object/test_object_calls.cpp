@@ -122,8 +122,9 @@ TEST_F(ObjectCallsTest, AScriptAnswersForItsOwnAndItsBasesMethods) {
 	EXPECT_EQ(scr->get_method_argument_count("nowhere", &valid), 0);
 	EXPECT_FALSE(valid);
 
-	EXPECT_TRUE(base->has_method("make"));
-	EXPECT_FALSE(scr->has_method("make"));
+	// Script declares its own has_method (the methods it declares); the object's answers its static ones.
+	EXPECT_TRUE(base->Object::has_method("make"));
+	EXPECT_FALSE(scr->Object::has_method("make"));
 	scr->base = Ref<Script>();
 }
 

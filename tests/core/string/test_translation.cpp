@@ -46,6 +46,9 @@ public:
 	bool set(const StringName &p_name, const Variant &p_value) override { return false; }
 	bool get(const StringName &p_name, Variant &r_ret) const override { return false; }
 	void get_property_list(List<PropertyInfo> *p_properties) const override {}
+	Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid) const override { return Variant::NIL; }
+	Object *get_owner() override { return nullptr; }
+	ScriptLanguage *get_language() override { return nullptr; }
 	void validate_property(PropertyInfo &p_property) const override {}
 	bool property_can_revert(const StringName &p_name) const override { return false; }
 	bool property_get_revert(const StringName &p_name, Variant &r_ret) const override { return false; }
