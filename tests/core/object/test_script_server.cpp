@@ -184,11 +184,12 @@ TEST_F(ScriptServerTest, PoolTasksEnterTheLanguagesAndPoolThreadsLeaveAtShutDown
 		WorkerThreadPool inline_pool;
 		inline_pool.init(0, 0.3f);
 		std::thread submitter([&]() {
-			inline_pool.add_native_task([](void *p_seen) {
+			const WorkerThreadPool::TaskID id = inline_pool.add_native_task([](void *p_seen) {
 				Seen *s = static_cast<Seen *>(p_seen);
 				s->enters_during_task = s->language->thread_enters;
 			},
 					&seen);
+			inline_pool.wait_for_task_completion(id);
 		});
 		submitter.join();
 		inline_pool.finish();
