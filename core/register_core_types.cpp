@@ -10,6 +10,7 @@
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
 #include "core/error/error_macros.h"
+#include "core/extension/ovextension_manager.h"
 #include "core/io/dir_access.h"
 #include "core/io/config_file.h"
 #include "core/io/file_access.h"
@@ -46,6 +47,7 @@ Ref<TranslationLoaderPO> resource_format_po;
 Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
+OVExtensionManager *ovextension_manager = nullptr;
 
 core_bind::Geometry2D *geometry_2d_wrapper = nullptr;
 core_bind::Geometry3D *geometry_3d_wrapper = nullptr;
@@ -68,6 +70,9 @@ void register_core_types() {
 	ClassDB::register_abstract_class<ResourceImporter>();
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
+	ClassDB::register_class<OVExtension>();
+	ClassDB::register_abstract_class<OVExtensionManager>();
+	ovextension_manager = memnew(OVExtensionManager);
 	ResourceLoader::initialize();
 	// Translation catalogues come first among the core's formats.
 	resource_format_po.instantiate();
@@ -151,6 +156,10 @@ void register_core_types() {
 }
 
 void unregister_core_types() {
+	if (ovextension_manager) {
+		memdelete(ovextension_manager);
+		ovextension_manager = nullptr;
+	}
 	if (worker_thread_pool) {
 		memdelete(worker_thread_pool);
 		worker_thread_pool = nullptr;
@@ -220,11 +229,16 @@ void register_early_core_singletons() {
 
 void register_core_extensions() {
 	OS::get_singleton()->benchmark_begin_measure("Core", "Register Extensions");
+	OVExtension::initialize_ovextensions();
+	OVExtensionManager::get_singleton()->load_extensions();
+	OVExtensionManager::get_singleton()->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
 	OS::get_singleton()->benchmark_end_measure("Core", "Register Extensions");
 }
 
 void unregister_core_extensions() {
 	OS::get_singleton()->benchmark_begin_measure("Core", "Unregister Extensions");
+	OVExtensionManager::get_singleton()->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	OVExtension::finalize_ovextensions();
 	OS::get_singleton()->benchmark_end_measure("Core", "Unregister Extensions");
 }
 
@@ -248,6 +262,7 @@ void register_core_singletons() {
 	ClassDB::register_class<core_bind::EngineDebugger>();
 	engine->add_singleton(Engine::Singleton("EngineDebugger", engine_debugger_wrapper));
 	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
+	engine->add_singleton(Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
 	if (InputMap::get_singleton()) {
 		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
 	}

@@ -77,6 +77,12 @@ void ClassDB::register_extension_class(ObjectOVExtension *p_extension) {
 	}
 }
 
+void *ClassDB::get_class_tag(const StringName &p_class) {
+	// Extensions ask for tags while they register their classes; a record is never removed under them.
+	const ClassInfo *info = classes.getptr(p_class);
+	return info ? info->class_ptr : nullptr;
+}
+
 void ClassDB::unregister_extension_class(const StringName &p_class, bool p_free_method_binds) {
 	LocalVector<MethodBind *> to_free;
 	ClassInfo *c;

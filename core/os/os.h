@@ -158,6 +158,8 @@ public:
 	virtual Error open_dynamic_library(const String &p_path, void *&p_library_handle, void *p_data = nullptr) { return ERR_UNAVAILABLE; }
 	virtual Error close_dynamic_library(void *p_library_handle) { return ERR_UNAVAILABLE; }
 	virtual Error get_dynamic_library_symbol_handle(void *p_library_handle, const String &p_name, void *&p_symbol_handle, bool p_optional = false) { return ERR_UNAVAILABLE; }
+	// Told once the project's extension list has been loaded at start-up.
+	virtual void on_extension_list_loaded() {}
 
 	virtual void set_low_processor_usage_mode(bool p_enabled) { low_processor_usage_mode = p_enabled; }
 	virtual bool is_in_low_processor_usage_mode() const { return low_processor_usage_mode; }

@@ -197,6 +197,12 @@ public:
 	void get_constants(HashMap<StringName, Variant> *p_constants);
 	void get_members(HashSet<StringName> *p_members);
 	Variant get_rpc_config() const { return rpc_config; }
+	// Neutral answers of the script interface until the language object joins the script server.
+	virtual PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
+	virtual ScriptLanguage *get_language() const override { return nullptr; }
+	virtual bool get_property_default_value(const StringName &p_property, Variant &r_value) const override { return false; }
+	virtual void update_exports() override {}
+	virtual int get_member_line(const StringName &p_member) const override { return -1; }
 
 	bool has_source_code() const { return !source.is_empty(); }
 	String get_source_code() const { return source; }
@@ -283,6 +289,7 @@ public:
 	virtual String to_string(bool *r_valid) override;
 	virtual Ref<Script> get_script() const override;
 	Variant get_rpc_config() const;
+	virtual ScriptLanguage *get_language() override { return nullptr; }
 
 	OVScriptInstance() {}
 	~OVScriptInstance();
