@@ -48,6 +48,7 @@ Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
 WorkerThreadPool *worker_thread_pool = nullptr;
 OVExtensionManager *ovextension_manager = nullptr;
+Ref<OVExtensionResourceLoader> resource_loader_ovextension;
 
 core_bind::Geometry2D *geometry_2d_wrapper = nullptr;
 core_bind::Geometry3D *geometry_3d_wrapper = nullptr;
@@ -74,6 +75,8 @@ void register_core_types() {
 	ClassDB::register_abstract_class<OVExtensionManager>();
 	ovextension_manager = memnew(OVExtensionManager);
 	ResourceLoader::initialize();
+	resource_loader_ovextension.instantiate();
+	ResourceLoader::add_resource_format_loader(resource_loader_ovextension);
 	// Translation catalogues come first among the core's formats.
 	resource_format_po.instantiate();
 	ResourceLoader::add_resource_format_loader(resource_format_po);
@@ -199,6 +202,10 @@ void unregister_core_types() {
 	if (resource_format_po.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_format_po);
 		resource_format_po.unref();
+	}
+	if (resource_loader_ovextension.is_valid()) {
+		ResourceLoader::remove_resource_format_loader(resource_loader_ovextension);
+		resource_loader_ovextension.unref();
 	}
 	ResourceLoader::finalize();
 	if (time_singleton) {

@@ -5,10 +5,15 @@
 #include "core/config/engine.h"
 #include "core/extension/ovextension.h"
 #include "core/extension/ovextension_special_compat_hashes.h"
+#include "core/io/file_access.h"
+#include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
+#include "core/object/script_instance.h"
+#include "core/object/worker_thread_pool.h"
 #include "core/object/method_bind.h"
 #include "core/os/memory.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_internal.h"
 
 namespace {
 
@@ -138,6 +143,206 @@ void ovextension_variant_get_type_name(int32_t p_type, OVExtensionUninitializedS
 	memnew_placement(r_ret, String(Variant::get_type_name(Variant::Type(p_type))));
 }
 
+void ovextension_variant_call_static(int32_t p_type, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionUninitializedVariantPtr r_return, OVExtensionCallError *r_error) {
+	Variant *ret = memnew_placement(r_return, Variant);
+	Callable::CallError error;
+	ERR_FAIL_COND(p_argument_count < 0 || p_argument_count > INT32_MAX);
+	const StringName method = ovx_ref<StringName>(p_method);
+	Variant::call_static(Variant::Type(p_type), method, const_cast<const Variant **>(reinterpret_cast<const Variant *const *>(p_args)), int(p_argument_count), *ret, error);
+	ovx_copy_call_error(error, r_error);
+}
+
+void ovextension_variant_set(OVExtensionVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid) {
+	bool valid = false;
+	ovx_ref<Variant>(p_self).set(ovx_ref<Variant>(p_key), ovx_ref<Variant>(p_value), &valid);
+	*r_valid = valid;
+}
+
+void ovextension_variant_set_named(OVExtensionVariantPtr p_self, OVExtensionConstStringNamePtr p_key, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid) {
+	bool valid = false;
+	ovx_ref<Variant>(p_self).set_named(ovx_ref<StringName>(p_key), ovx_ref<Variant>(p_value), valid);
+	*r_valid = valid;
+}
+
+void ovextension_variant_set_keyed(OVExtensionVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid) {
+	bool valid = false;
+	ovx_ref<Variant>(p_self).set_keyed(ovx_ref<Variant>(p_key), ovx_ref<Variant>(p_value), valid);
+	*r_valid = valid;
+}
+
+void ovextension_variant_set_indexed(OVExtensionVariantPtr p_self, OVExtensionInt p_index, OVExtensionConstVariantPtr p_value, OVExtensionBool *r_valid, OVExtensionBool *r_oob) {
+	bool valid = false;
+	bool oob = false;
+	ovx_ref<Variant>(p_self).set_indexed(p_index, ovx_ref<Variant>(p_value), valid, oob);
+	*r_valid = valid;
+	*r_oob = oob;
+}
+
+void ovextension_variant_get(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionUninitializedVariantPtr r_ret, OVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(ovx_ref<Variant>(p_self).get(ovx_ref<Variant>(p_key), &valid)));
+	*r_valid = valid;
+}
+
+void ovextension_variant_get_named(OVExtensionConstVariantPtr p_self, OVExtensionConstStringNamePtr p_key, OVExtensionUninitializedVariantPtr r_ret, OVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(ovx_ref<Variant>(p_self).get_named(ovx_ref<StringName>(p_key), valid)));
+	*r_valid = valid;
+}
+
+void ovextension_variant_get_keyed(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionUninitializedVariantPtr r_ret, OVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(ovx_ref<Variant>(p_self).get_keyed(ovx_ref<Variant>(p_key), valid)));
+	*r_valid = valid;
+}
+
+void ovextension_variant_get_indexed(OVExtensionConstVariantPtr p_self, OVExtensionInt p_index, OVExtensionUninitializedVariantPtr r_ret, OVExtensionBool *r_valid, OVExtensionBool *r_oob) {
+	bool valid = false;
+	bool oob = false;
+	memnew_placement(r_ret, Variant(ovx_ref<Variant>(p_self).get_indexed(p_index, valid, oob)));
+	*r_valid = valid;
+	*r_oob = oob;
+}
+
+OVExtensionBool ovextension_variant_iter_init(OVExtensionConstVariantPtr p_self, OVExtensionUninitializedVariantPtr r_iter, OVExtensionBool *r_valid) {
+	Variant *iter = memnew_placement(r_iter, Variant);
+	bool valid = false;
+	const bool more = ovx_ref<Variant>(p_self).iter_init(*iter, valid);
+	*r_valid = valid;
+	return more;
+}
+
+OVExtensionBool ovextension_variant_iter_next(OVExtensionConstVariantPtr p_self, OVExtensionVariantPtr r_iter, OVExtensionBool *r_valid) {
+	bool valid = false;
+	const bool more = ovx_ref<Variant>(p_self).iter_next(ovx_ref<Variant>(r_iter), valid);
+	*r_valid = valid;
+	return more;
+}
+
+void ovextension_variant_iter_get(OVExtensionConstVariantPtr p_self, OVExtensionVariantPtr r_iter, OVExtensionUninitializedVariantPtr r_ret, OVExtensionBool *r_valid) {
+	bool valid = false;
+	memnew_placement(r_ret, Variant(ovx_ref<Variant>(p_self).iter_get(ovx_ref<Variant>(r_iter), valid)));
+	*r_valid = valid;
+}
+
+OVExtensionInt ovextension_variant_recursive_hash(OVExtensionConstVariantPtr p_self, OVExtensionInt p_recursion_count) {
+	return OVExtensionInt(ovx_ref<Variant>(p_self).recursive_hash(int(CLAMP(p_recursion_count, int64_t(INT32_MIN), int64_t(INT32_MAX)))));
+}
+
+OVExtensionBool ovextension_variant_hash_compare(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_other) {
+	return ovx_ref<Variant>(p_self).hash_compare(ovx_ref<Variant>(p_other), 0, true);
+}
+
+OVExtensionBool ovextension_variant_has_method(OVExtensionConstVariantPtr p_self, OVExtensionConstStringNamePtr p_method) {
+	return ovx_ref<Variant>(p_self).has_method(ovx_ref<StringName>(p_method));
+}
+
+OVExtensionBool ovextension_variant_has_member(int32_t p_type, OVExtensionConstStringNamePtr p_member) {
+	return Variant::has_member(Variant::Type(p_type), ovx_ref<StringName>(p_member));
+}
+
+OVExtensionBool ovextension_variant_has_key(OVExtensionConstVariantPtr p_self, OVExtensionConstVariantPtr p_key, OVExtensionBool *r_valid) {
+	bool valid = false;
+	const bool has = ovx_ref<Variant>(p_self).has_key(ovx_ref<Variant>(p_key), valid);
+	*r_valid = valid;
+	return has;
+}
+
+OVExtensionObjectID ovextension_variant_get_object_instance_id(OVExtensionConstVariantPtr p_self) {
+	const Variant &v = ovx_ref<Variant>(p_self);
+	return v.get_type() == Variant::OBJECT ? uint64_t(ObjectID(v)) : 0;
+}
+
+OVExtensionBool ovextension_variant_can_convert(int32_t p_from, int32_t p_to) {
+	return Variant::can_convert(Variant::Type(p_from), Variant::Type(p_to));
+}
+
+OVExtensionBool ovextension_variant_can_convert_strict(int32_t p_from, int32_t p_to) {
+	return Variant::can_convert_strict(Variant::Type(p_from), Variant::Type(p_to));
+}
+
+void ovextension_variant_construct(int32_t p_type, OVExtensionUninitializedVariantPtr r_base, const OVExtensionConstVariantPtr *p_args, int32_t p_argument_count, OVExtensionCallError *r_error) {
+	Variant *base = memnew_placement(r_base, Variant);
+	Callable::CallError error;
+	Variant::construct(Variant::Type(p_type), *base, const_cast<const Variant **>(reinterpret_cast<const Variant *const *>(p_args)), p_argument_count, error);
+	ovx_copy_call_error(error, r_error);
+}
+
+void ovextension_variant_get_constant_value(int32_t p_type, OVExtensionConstStringNamePtr p_constant, OVExtensionUninitializedVariantPtr r_ret) {
+	memnew_placement(r_ret, Variant(Variant::get_constant_value(Variant::Type(p_type), ovx_ref<StringName>(p_constant))));
+}
+
+void *ovextension_variant_get_ptr_operator_evaluator(int32_t p_operator, int32_t p_type_a, int32_t p_type_b) {
+	return (void *)Variant::get_ptr_operator_evaluator(Variant::Operator(p_operator), Variant::Type(p_type_a), Variant::Type(p_type_b));
+}
+
+void *ovextension_variant_get_ptr_constructor(int32_t p_type, int32_t p_constructor) {
+	return (void *)Variant::get_ptr_constructor(Variant::Type(p_type), p_constructor);
+}
+
+void *ovextension_variant_get_ptr_destructor(int32_t p_type) {
+	return (void *)Variant::get_ptr_destructor(Variant::Type(p_type));
+}
+
+void *ovextension_variant_get_ptr_setter(int32_t p_type, OVExtensionConstStringNamePtr p_member) {
+	return (void *)Variant::get_member_ptr_setter(Variant::Type(p_type), ovx_ref<StringName>(p_member));
+}
+
+void *ovextension_variant_get_ptr_getter(int32_t p_type, OVExtensionConstStringNamePtr p_member) {
+	return (void *)Variant::get_member_ptr_getter(Variant::Type(p_type), ovx_ref<StringName>(p_member));
+}
+
+void *ovextension_variant_get_ptr_indexed_setter(int32_t p_type) {
+	return (void *)Variant::get_member_ptr_indexed_setter(Variant::Type(p_type));
+}
+
+void *ovextension_variant_get_ptr_indexed_getter(int32_t p_type) {
+	return (void *)Variant::get_member_ptr_indexed_getter(Variant::Type(p_type));
+}
+
+void *ovextension_variant_get_ptr_keyed_setter(int32_t p_type) {
+	return (void *)Variant::get_member_ptr_keyed_setter(Variant::Type(p_type));
+}
+
+void *ovextension_variant_get_ptr_keyed_getter(int32_t p_type) {
+	return (void *)Variant::get_member_ptr_keyed_getter(Variant::Type(p_type));
+}
+
+void *ovextension_variant_get_ptr_keyed_checker(int32_t p_type) {
+	return (void *)Variant::get_member_ptr_keyed_checker(Variant::Type(p_type));
+}
+
+// A hash given by a library matches only when it is the current 32-bit hash read as unsigned.
+bool ovx_hash_matches(OVExtensionInt p_hash, uint32_t p_current) {
+	return p_hash >= 0 && p_hash <= OVExtensionInt(UINT32_MAX) && uint32_t(p_hash) == p_current;
+}
+
+void *ovextension_variant_get_ptr_builtin_method(int32_t p_type, OVExtensionConstStringNamePtr p_method, OVExtensionInt p_hash) {
+	const StringName method = ovx_ref<StringName>(p_method);
+	if (!ovx_hash_matches(p_hash, Variant::get_builtin_method_hash(Variant::Type(p_type), method))) {
+		static bool reported = false;
+		if (!reported) {
+			reported = true;
+			ERR_PRINT("Error getting method " + String(method) + ", hash mismatch.");
+		}
+		return nullptr;
+	}
+	return (void *)Variant::get_ptr_builtin_method(Variant::Type(p_type), method);
+}
+
+void *ovextension_variant_get_ptr_utility_function(OVExtensionConstStringNamePtr p_function, OVExtensionInt p_hash) {
+	const StringName function = ovx_ref<StringName>(p_function);
+	if (!ovx_hash_matches(p_hash, Variant::get_utility_function_hash(function))) {
+		static bool reported = false;
+		if (!reported) {
+			reported = true;
+			ERR_PRINT("Error getting utility function " + String(function) + ", hash mismatch.");
+		}
+		return nullptr;
+	}
+	return (void *)Variant::get_ptr_utility_function(function);
+}
+
 // Per-type converters between a value and a type's native form, as the pointer convention passes them.
 template <typename T>
 struct OVXVariantTypeConstructor {
@@ -161,6 +366,66 @@ struct OVXVariantTypeConstructor<Object *> {
 };
 
 using OVXVariantConverter = void (*)(void *, void *);
+
+template <typename T>
+void *ovx_internal_getter(void *p_variant) {
+	return VariantGetInternalPtr<T>::get_ptr(reinterpret_cast<Variant *>(p_variant));
+}
+
+template <>
+void *ovx_internal_getter<Object *>(void *p_variant) {
+	return VariantInternal::get_object(reinterpret_cast<Variant *>(p_variant));
+}
+
+void *ovextension_variant_get_ptr_internal_getter(OVExtensionVariantType p_type) {
+#define OVX_GETTER(m_type, m_native) \
+	case Variant::m_type:            \
+		return (void *)&ovx_internal_getter<m_native>;
+	switch (int32_t(p_type)) {
+		OVX_GETTER(BOOL, bool)
+		OVX_GETTER(INT, int64_t)
+		OVX_GETTER(FLOAT, double)
+		OVX_GETTER(STRING, String)
+		OVX_GETTER(VECTOR2, Vector2)
+		OVX_GETTER(VECTOR2I, Vector2i)
+		OVX_GETTER(RECT2, Rect2)
+		OVX_GETTER(RECT2I, Rect2i)
+		OVX_GETTER(VECTOR3, Vector3)
+		OVX_GETTER(VECTOR3I, Vector3i)
+		OVX_GETTER(TRANSFORM2D, Transform2D)
+		OVX_GETTER(VECTOR4, Vector4)
+		OVX_GETTER(VECTOR4I, Vector4i)
+		OVX_GETTER(PLANE, Plane)
+		OVX_GETTER(QUATERNION, Quaternion)
+		OVX_GETTER(AABB, AABB)
+		OVX_GETTER(BASIS, Basis)
+		OVX_GETTER(TRANSFORM3D, Transform3D)
+		OVX_GETTER(PROJECTION, Projection)
+		OVX_GETTER(COLOR, Color)
+		OVX_GETTER(STRING_NAME, StringName)
+		OVX_GETTER(NODE_PATH, NodePath)
+		OVX_GETTER(RID, RID)
+		OVX_GETTER(OBJECT, Object *)
+		OVX_GETTER(CALLABLE, Callable)
+		OVX_GETTER(SIGNAL, Signal)
+		OVX_GETTER(DICTIONARY, Dictionary)
+		OVX_GETTER(ARRAY, Array)
+		OVX_GETTER(PACKED_BYTE_ARRAY, PackedByteArray)
+		OVX_GETTER(PACKED_INT32_ARRAY, PackedInt32Array)
+		OVX_GETTER(PACKED_INT64_ARRAY, PackedInt64Array)
+		OVX_GETTER(PACKED_FLOAT32_ARRAY, PackedFloat32Array)
+		OVX_GETTER(PACKED_FLOAT64_ARRAY, PackedFloat64Array)
+		OVX_GETTER(PACKED_STRING_ARRAY, PackedStringArray)
+		OVX_GETTER(PACKED_VECTOR2_ARRAY, PackedVector2Array)
+		OVX_GETTER(PACKED_VECTOR3_ARRAY, PackedVector3Array)
+		OVX_GETTER(PACKED_COLOR_ARRAY, PackedColorArray)
+		OVX_GETTER(PACKED_VECTOR4_ARRAY, PackedVector4Array)
+		default:
+			break;
+	}
+#undef OVX_GETTER
+	ERR_FAIL_V_MSG(nullptr, "Getting Variant get internal pointer function with invalid type.");
+}
 
 template <bool FROM_TYPE>
 OVXVariantConverter ovx_variant_converter(int32_t p_type) {
@@ -262,6 +527,125 @@ OVExtensionInt ovextension_string_to_utf8_chars(OVExtensionConstStringPtr p_self
 	return ovx_string_to_chars(text.get_data(), text.length(), r_text, p_max_write_length);
 }
 
+// Counts units up to the first zero, or at most p_max when it is not negative.
+template <typename T>
+int64_t ovx_bounded_length(const T *p_text, int64_t p_max) {
+	int64_t length = 0;
+	while ((p_max < 0 || length < p_max) && p_text[length] != 0) {
+		length++;
+	}
+	return length;
+}
+
+String ovx_string_from_utf32(const char32_t *p_contents, int64_t p_size) {
+	String text;
+	if (!p_contents) {
+		return text;
+	}
+	const int64_t length = ovx_bounded_length(p_contents, p_size);
+	ERR_FAIL_COND_V_MSG(length >= OVX_MAX_STRING_LENGTH, text, vformat("A text of %d units is too long for a string.", length));
+	text.parse_utf32(StrRange<char32_t>(p_contents, size_t(length)));
+	return text;
+}
+
+void ovextension_string_new_with_utf16_chars(OVExtensionUninitializedStringPtr r_dest, const char16_t *p_contents) {
+	String *dest = memnew_placement(r_dest, String);
+	dest->parse_utf16(p_contents, -1, true);
+}
+
+void ovextension_string_new_with_utf32_chars(OVExtensionUninitializedStringPtr r_dest, const char32_t *p_contents) {
+	memnew_placement(r_dest, String(ovx_string_from_utf32(p_contents, -1)));
+}
+
+void ovextension_string_new_with_wide_chars(OVExtensionUninitializedStringPtr r_dest, const wchar_t *p_contents) {
+	static_assert(sizeof(wchar_t) == sizeof(char32_t), "Wide text is UTF-32 on this platform.");
+	memnew_placement(r_dest, String(ovx_string_from_utf32(reinterpret_cast<const char32_t *>(p_contents), -1)));
+}
+
+void ovextension_string_new_with_latin1_chars_and_len(OVExtensionUninitializedStringPtr r_dest, const char *p_contents, OVExtensionInt p_size) {
+	String *dest = memnew_placement(r_dest, String);
+	if (!p_contents) {
+		return;
+	}
+	const int64_t length = ovx_bounded_length(p_contents, p_size);
+	ERR_FAIL_COND_MSG(length >= OVX_MAX_STRING_LENGTH, vformat("A text of %d bytes is too long for a string.", length));
+	dest->parse_latin1(StrRange<char>(p_contents, size_t(length)));
+}
+
+OVExtensionInt ovextension_string_new_with_utf16_chars_and_len2(OVExtensionUninitializedStringPtr r_dest, const char16_t *p_contents, OVExtensionInt p_char_count, OVExtensionBool p_default_little_endian) {
+	String *dest = memnew_placement(r_dest, String);
+	ERR_FAIL_COND_V_MSG(p_char_count >= OVX_MAX_STRING_LENGTH, ERR_INVALID_PARAMETER, vformat("A text of %d units is too long for a string.", p_char_count));
+	return OVExtensionInt(dest->parse_utf16(p_contents, p_char_count, p_default_little_endian != 0));
+}
+
+void ovextension_string_new_with_utf16_chars_and_len(OVExtensionUninitializedStringPtr r_dest, const char16_t *p_contents, OVExtensionInt p_char_count) {
+	ovextension_string_new_with_utf16_chars_and_len2(r_dest, p_contents, p_char_count, true);
+}
+
+void ovextension_string_new_with_utf32_chars_and_len(OVExtensionUninitializedStringPtr r_dest, const char32_t *p_contents, OVExtensionInt p_char_count) {
+	memnew_placement(r_dest, String(ovx_string_from_utf32(p_contents, p_char_count)));
+}
+
+void ovextension_string_new_with_wide_chars_and_len(OVExtensionUninitializedStringPtr r_dest, const wchar_t *p_contents, OVExtensionInt p_char_count) {
+	memnew_placement(r_dest, String(ovx_string_from_utf32(reinterpret_cast<const char32_t *>(p_contents), p_char_count)));
+}
+
+OVExtensionInt ovextension_string_to_utf16_chars(OVExtensionConstStringPtr p_self, char16_t *r_text, OVExtensionInt p_max_write_length) {
+	const Char16String text = ovx_ref<String>(p_self).utf16();
+	return ovx_string_to_chars(text.get_data(), text.length(), r_text, p_max_write_length);
+}
+
+OVExtensionInt ovextension_string_to_utf32_chars(OVExtensionConstStringPtr p_self, char32_t *r_text, OVExtensionInt p_max_write_length) {
+	const String &text = ovx_ref<String>(p_self);
+	return ovx_string_to_chars(text.get_data(), text.length(), r_text, p_max_write_length);
+}
+
+OVExtensionInt ovextension_string_to_wide_chars(OVExtensionConstStringPtr p_self, wchar_t *r_text, OVExtensionInt p_max_write_length) {
+	return ovextension_string_to_utf32_chars(p_self, reinterpret_cast<char32_t *>(r_text), p_max_write_length);
+}
+
+char32_t *ovextension_string_operator_index(OVExtensionStringPtr p_self, OVExtensionInt p_index) {
+	String &text = ovx_ref<String>(p_self);
+	if (p_index < 0 || p_index > text.length()) {
+		return nullptr;
+	}
+	return &text.ptrw()[p_index];
+}
+
+const char32_t *ovextension_string_operator_index_const(OVExtensionConstStringPtr p_self, OVExtensionInt p_index) {
+	const String &text = ovx_ref<String>(p_self);
+	if (p_index < 0 || p_index > text.length()) {
+		return nullptr;
+	}
+	return &text.get_data()[p_index];
+}
+
+void ovextension_string_operator_plus_eq_string(OVExtensionStringPtr p_self, OVExtensionConstStringPtr p_b) {
+	ovx_ref<String>(p_self) += ovx_ref<String>(p_b);
+}
+
+void ovextension_string_operator_plus_eq_char(OVExtensionStringPtr p_self, char32_t p_b) {
+	ovx_ref<String>(p_self) += p_b;
+}
+
+void ovextension_string_operator_plus_eq_cstr(OVExtensionStringPtr p_self, const char *p_b) {
+	ovx_ref<String>(p_self) += p_b;
+}
+
+void ovextension_string_operator_plus_eq_wcstr(OVExtensionStringPtr p_self, const wchar_t *p_b) {
+	ovx_ref<String>(p_self) += p_b;
+}
+
+void ovextension_string_operator_plus_eq_c32str(OVExtensionStringPtr p_self, const char32_t *p_b) {
+	ovx_ref<String>(p_self) += p_b;
+}
+
+OVExtensionInt ovextension_string_resize(OVExtensionStringPtr p_self, OVExtensionInt p_length) {
+	const int32_t length = int32_t(p_length);
+	ERR_FAIL_COND_V(length < 0, ERR_INVALID_PARAMETER);
+	return OVExtensionInt(ovx_ref<String>(p_self).resize(length));
+}
+
 void ovextension_string_name_new_with_latin1_chars(OVExtensionUninitializedStringNamePtr r_dest, const char *p_contents, OVExtensionBool p_is_static) {
 	memnew_placement(r_dest, StringName(p_contents, p_is_static != 0));
 }
@@ -274,6 +658,83 @@ void ovextension_string_name_new_with_utf8_chars_and_len(OVExtensionUninitialize
 	StringName *dest = memnew_placement(r_dest, StringName);
 	ERR_FAIL_COND_MSG(p_size >= OVX_MAX_STRING_LENGTH, vformat("A text of %d bytes is too long for a name.", p_size));
 	*dest = StringName(String::utf8(p_contents, p_size));
+}
+
+// ---- Packed arrays, arrays and dictionaries ----
+
+template <typename T>
+T *ovx_packed_index(void *p_self, OVExtensionInt p_index) {
+	Vector<T> &array = ovx_ref<Vector<T>>(p_self);
+	if (p_index < 0 || p_index >= array.size()) {
+		return nullptr;
+	}
+	return &array.ptrw()[p_index];
+}
+
+template <typename T>
+const T *ovx_packed_index_const(const void *p_self, OVExtensionInt p_index) {
+	const Vector<T> &array = ovx_ref<Vector<T>>(p_self);
+	if (p_index < 0 || p_index >= array.size()) {
+		return nullptr;
+	}
+	return &array.ptr()[p_index];
+}
+
+#define OVX_PACKED_ARRAY_INDEX(m_name, m_type)                                                            \
+	m_type *ovextension_##m_name##_operator_index(OVExtensionTypePtr p_self, OVExtensionInt p_index) {      \
+		return ovx_packed_index<m_type>(p_self, p_index);                                                 \
+	}                                                                                                     \
+	const m_type *ovextension_##m_name##_operator_index_const(OVExtensionConstTypePtr p_self, OVExtensionInt p_index) { \
+		return ovx_packed_index_const<m_type>(p_self, p_index);                                           \
+	}
+
+OVX_PACKED_ARRAY_INDEX(packed_byte_array, uint8_t)
+OVX_PACKED_ARRAY_INDEX(packed_color_array, Color)
+OVX_PACKED_ARRAY_INDEX(packed_float32_array, float)
+OVX_PACKED_ARRAY_INDEX(packed_float64_array, double)
+OVX_PACKED_ARRAY_INDEX(packed_int32_array, int32_t)
+OVX_PACKED_ARRAY_INDEX(packed_int64_array, int64_t)
+OVX_PACKED_ARRAY_INDEX(packed_string_array, String)
+OVX_PACKED_ARRAY_INDEX(packed_vector2_array, Vector2)
+OVX_PACKED_ARRAY_INDEX(packed_vector3_array, Vector3)
+OVX_PACKED_ARRAY_INDEX(packed_vector4_array, Vector4)
+#undef OVX_PACKED_ARRAY_INDEX
+
+Variant *ovextension_array_operator_index(OVExtensionTypePtr p_self, OVExtensionInt p_index) {
+	Array &array = ovx_ref<Array>(p_self);
+	if (p_index < 0 || p_index >= array.size()) {
+		return nullptr;
+	}
+	return &array[int(p_index)];
+}
+
+const Variant *ovextension_array_operator_index_const(OVExtensionConstTypePtr p_self, OVExtensionInt p_index) {
+	const Array &array = ovx_ref<Array>(p_self);
+	if (p_index < 0 || p_index >= array.size()) {
+		return nullptr;
+	}
+	return &array[int(p_index)];
+}
+
+void ovextension_array_ref(OVExtensionTypePtr p_self, OVExtensionConstTypePtr p_from) {
+	// Assignment shares the other array's storage.
+	ovx_ref<Array>(p_self) = ovx_ref<Array>(p_from);
+}
+
+void ovextension_array_set_typed(OVExtensionTypePtr p_self, int32_t p_type, OVExtensionConstStringNamePtr p_class_name, OVExtensionConstVariantPtr p_script) {
+	ovx_ref<Array>(p_self).set_typed(uint32_t(p_type), ovx_ref<StringName>(p_class_name), ovx_ref<Variant>(p_script));
+}
+
+Variant *ovextension_dictionary_operator_index(OVExtensionTypePtr p_self, OVExtensionConstVariantPtr p_key) {
+	return &ovx_ref<Dictionary>(p_self)[ovx_ref<Variant>(p_key)];
+}
+
+const Variant *ovextension_dictionary_operator_index_const(OVExtensionConstTypePtr p_self, OVExtensionConstVariantPtr p_key) {
+	return &ovx_ref<Dictionary>(p_self)[ovx_ref<Variant>(p_key)];
+}
+
+void ovextension_dictionary_set_typed(OVExtensionTypePtr p_self, int32_t p_key_type, OVExtensionConstStringNamePtr p_key_class_name, OVExtensionConstVariantPtr p_key_script, int32_t p_value_type, OVExtensionConstStringNamePtr p_value_class_name, OVExtensionConstVariantPtr p_value_script) {
+	ovx_ref<Dictionary>(p_self).set_typed(uint32_t(p_key_type), ovx_ref<StringName>(p_key_class_name), ovx_ref<Variant>(p_key_script), uint32_t(p_value_type), ovx_ref<StringName>(p_value_class_name), ovx_ref<Variant>(p_value_script));
 }
 
 // ---- Objects ----
@@ -326,6 +787,80 @@ OVExtensionObjectPtr ovextension_object_get_instance_from_id(OVExtensionObjectID
 OVExtensionObjectID ovextension_object_get_instance_id(OVExtensionConstObjectPtr p_object) {
 	return uint64_t(reinterpret_cast<const Object *>(p_object)->get_instance_id());
 }
+
+void *ovextension_object_get_instance_binding(OVExtensionObjectPtr p_object, void *p_token, const OVExtensionInstanceBindingCallbacks *p_callbacks) {
+	return reinterpret_cast<Object *>(p_object)->get_instance_binding(p_token, p_callbacks);
+}
+
+void ovextension_object_set_instance_binding(OVExtensionObjectPtr p_object, void *p_token, void *p_binding, const OVExtensionInstanceBindingCallbacks *p_callbacks) {
+	reinterpret_cast<Object *>(p_object)->set_instance_binding(p_token, p_binding, p_callbacks);
+}
+
+void ovextension_object_free_instance_binding(OVExtensionObjectPtr p_object, void *p_token) {
+	reinterpret_cast<Object *>(p_object)->free_instance_binding(p_token);
+}
+
+OVExtensionBool ovextension_object_has_script_method(OVExtensionConstObjectPtr p_object, OVExtensionConstStringNamePtr p_method) {
+	const ScriptInstance *instance = reinterpret_cast<const Object *>(p_object)->get_script_instance();
+	return instance != nullptr && instance->has_method(ovx_ref<StringName>(p_method));
+}
+
+void ovextension_object_call_script_method(OVExtensionObjectPtr p_object, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionUninitializedVariantPtr r_return, OVExtensionCallError *r_error) {
+	Variant *ret = memnew_placement(r_return, Variant);
+	Callable::CallError error;
+	*ret = reinterpret_cast<Object *>(p_object)->callp(ovx_ref<StringName>(p_method), const_cast<const Variant **>(reinterpret_cast<const Variant *const *>(p_args)), int32_t(p_argument_count), error);
+	ovx_copy_call_error(error, r_error);
+}
+
+OVExtensionObjectPtr ovextension_ref_get_object(OVExtensionConstTypePtr p_ref) {
+	if (p_ref == nullptr) {
+		return nullptr;
+	}
+	return ovx_ref<Ref<RefCounted>>(p_ref).ptr();
+}
+
+void ovextension_ref_set_object(OVExtensionTypePtr p_ref, OVExtensionObjectPtr p_object) {
+	Ref<RefCounted> *ref = reinterpret_cast<Ref<RefCounted> *>(p_ref);
+	ERR_FAIL_NULL(ref);
+	Object *object = reinterpret_cast<Object *>(p_object);
+	if (object == ref->ptr()) {
+		return;
+	}
+	RefCounted *counted = Object::cast_to<RefCounted>(object);
+	if (counted == ref->ptr()) {
+		return;
+	}
+	// Taking a raw pointer takes over the creation reference of an object nobody holds yet.
+	*ref = Ref<RefCounted>(counted);
+}
+
+// ---- Engine service objects ----
+
+OVExtensionInt ovextension_xml_parser_open_buffer(OVExtensionObjectPtr p_instance, const uint8_t *p_buffer, size_t p_size) {
+	return OVExtensionInt(reinterpret_cast<XMLParser *>(p_instance)->_open_buffer(p_buffer, p_size));
+}
+
+void ovextension_file_access_store_buffer(OVExtensionObjectPtr p_instance, const uint8_t *p_src, uint64_t p_length) {
+	reinterpret_cast<FileAccess *>(p_instance)->store_buffer(p_src, p_length);
+}
+
+uint64_t ovextension_file_access_get_buffer(OVExtensionConstObjectPtr p_instance, uint8_t *p_dst, uint64_t p_length) {
+	return uint64_t(reinterpret_cast<const FileAccess *>(p_instance)->get_buffer(p_dst, p_length));
+}
+
+int64_t ovextension_worker_thread_pool_add_native_group_task(OVExtensionObjectPtr p_instance, void (*p_func)(void *, uint32_t), void *p_userdata, int32_t p_elements, int32_t p_tasks, OVExtensionBool p_high_priority, OVExtensionConstStringPtr p_description) {
+	return int64_t(reinterpret_cast<WorkerThreadPool *>(p_instance)->add_native_group_task(p_func, p_userdata, p_elements, p_tasks, p_high_priority != 0, ovx_ref<String>(p_description)));
+}
+
+int64_t ovextension_worker_thread_pool_add_native_task(OVExtensionObjectPtr p_instance, void (*p_func)(void *), void *p_userdata, OVExtensionBool p_high_priority, OVExtensionConstStringPtr p_description) {
+	return int64_t(reinterpret_cast<WorkerThreadPool *>(p_instance)->add_native_task(p_func, p_userdata, p_high_priority != 0, ovx_ref<String>(p_description)));
+}
+
+// The run-time has no editor: its entry points exist for libraries that call them, and do nothing.
+void ovextension_editor_add_plugin(OVExtensionConstStringNamePtr p_class_name) {}
+void ovextension_editor_remove_plugin(OVExtensionConstStringNamePtr p_class_name) {}
+void ovextension_editor_help_load_xml_from_utf8_chars(const char *p_data) {}
+void ovextension_editor_help_load_xml_from_utf8_chars_and_len(const char *p_data, OVExtensionInt p_size) {}
 
 // ---- Class registry ----
 
@@ -388,6 +923,41 @@ void ovextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(variant_stringify);
 	REGISTER_INTERFACE_FUNC(variant_get_type);
 	REGISTER_INTERFACE_FUNC(variant_get_type_name);
+	REGISTER_INTERFACE_FUNC(variant_call_static);
+	REGISTER_INTERFACE_FUNC(variant_set);
+	REGISTER_INTERFACE_FUNC(variant_set_named);
+	REGISTER_INTERFACE_FUNC(variant_set_keyed);
+	REGISTER_INTERFACE_FUNC(variant_set_indexed);
+	REGISTER_INTERFACE_FUNC(variant_get);
+	REGISTER_INTERFACE_FUNC(variant_get_named);
+	REGISTER_INTERFACE_FUNC(variant_get_keyed);
+	REGISTER_INTERFACE_FUNC(variant_get_indexed);
+	REGISTER_INTERFACE_FUNC(variant_iter_init);
+	REGISTER_INTERFACE_FUNC(variant_iter_next);
+	REGISTER_INTERFACE_FUNC(variant_iter_get);
+	REGISTER_INTERFACE_FUNC(variant_recursive_hash);
+	REGISTER_INTERFACE_FUNC(variant_hash_compare);
+	REGISTER_INTERFACE_FUNC(variant_has_method);
+	REGISTER_INTERFACE_FUNC(variant_has_member);
+	REGISTER_INTERFACE_FUNC(variant_has_key);
+	REGISTER_INTERFACE_FUNC(variant_get_object_instance_id);
+	REGISTER_INTERFACE_FUNC(variant_can_convert);
+	REGISTER_INTERFACE_FUNC(variant_can_convert_strict);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_internal_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_operator_evaluator);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_builtin_method);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_constructor);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_destructor);
+	REGISTER_INTERFACE_FUNC(variant_construct);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_setter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_indexed_setter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_indexed_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_setter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_getter);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_keyed_checker);
+	REGISTER_INTERFACE_FUNC(variant_get_constant_value);
+	REGISTER_INTERFACE_FUNC(variant_get_ptr_utility_function);
 	REGISTER_INTERFACE_FUNC(get_variant_from_type_constructor);
 	REGISTER_INTERFACE_FUNC(get_variant_to_type_constructor);
 
@@ -397,10 +967,61 @@ void ovextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(string_new_with_utf8_chars_and_len2);
 	REGISTER_INTERFACE_FUNC(string_to_latin1_chars);
 	REGISTER_INTERFACE_FUNC(string_to_utf8_chars);
+	REGISTER_INTERFACE_FUNC(string_new_with_utf16_chars);
+	REGISTER_INTERFACE_FUNC(string_new_with_utf32_chars);
+	REGISTER_INTERFACE_FUNC(string_new_with_wide_chars);
+	REGISTER_INTERFACE_FUNC(string_new_with_latin1_chars_and_len);
+	REGISTER_INTERFACE_FUNC(string_new_with_utf16_chars_and_len);
+	REGISTER_INTERFACE_FUNC(string_new_with_utf16_chars_and_len2);
+	REGISTER_INTERFACE_FUNC(string_new_with_utf32_chars_and_len);
+	REGISTER_INTERFACE_FUNC(string_new_with_wide_chars_and_len);
+	REGISTER_INTERFACE_FUNC(string_to_utf16_chars);
+	REGISTER_INTERFACE_FUNC(string_to_utf32_chars);
+	REGISTER_INTERFACE_FUNC(string_to_wide_chars);
+	REGISTER_INTERFACE_FUNC(string_operator_index);
+	REGISTER_INTERFACE_FUNC(string_operator_index_const);
+	REGISTER_INTERFACE_FUNC(string_operator_plus_eq_string);
+	REGISTER_INTERFACE_FUNC(string_operator_plus_eq_char);
+	REGISTER_INTERFACE_FUNC(string_operator_plus_eq_cstr);
+	REGISTER_INTERFACE_FUNC(string_operator_plus_eq_wcstr);
+	REGISTER_INTERFACE_FUNC(string_operator_plus_eq_c32str);
+	REGISTER_INTERFACE_FUNC(string_resize);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_latin1_chars);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_utf8_chars);
 	REGISTER_INTERFACE_FUNC(string_name_new_with_utf8_chars_and_len);
 
+	REGISTER_INTERFACE_FUNC(packed_byte_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_byte_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_color_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_color_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_float32_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_float32_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_float64_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_float64_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_int32_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_int32_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_int64_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_int64_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_string_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_string_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_vector2_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_vector2_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_vector3_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_vector3_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(packed_vector4_array_operator_index);
+	REGISTER_INTERFACE_FUNC(packed_vector4_array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(array_operator_index);
+	REGISTER_INTERFACE_FUNC(array_operator_index_const);
+	REGISTER_INTERFACE_FUNC(array_ref);
+	REGISTER_INTERFACE_FUNC(array_set_typed);
+	REGISTER_INTERFACE_FUNC(dictionary_operator_index);
+	REGISTER_INTERFACE_FUNC(dictionary_operator_index_const);
+	REGISTER_INTERFACE_FUNC(dictionary_set_typed);
+	REGISTER_INTERFACE_FUNC(xml_parser_open_buffer);
+	REGISTER_INTERFACE_FUNC(file_access_store_buffer);
+	REGISTER_INTERFACE_FUNC(file_access_get_buffer);
+	REGISTER_INTERFACE_FUNC(worker_thread_pool_add_native_group_task);
+	REGISTER_INTERFACE_FUNC(worker_thread_pool_add_native_task);
 	REGISTER_INTERFACE_FUNC(object_method_bind_call);
 	REGISTER_INTERFACE_FUNC(object_method_bind_ptrcall);
 	REGISTER_INTERFACE_FUNC(object_destroy);
@@ -410,11 +1031,23 @@ void ovextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(object_cast_to);
 	REGISTER_INTERFACE_FUNC(object_get_instance_from_id);
 	REGISTER_INTERFACE_FUNC(object_get_instance_id);
+	REGISTER_INTERFACE_FUNC(object_get_instance_binding);
+	REGISTER_INTERFACE_FUNC(object_set_instance_binding);
+	REGISTER_INTERFACE_FUNC(object_free_instance_binding);
+	REGISTER_INTERFACE_FUNC(object_has_script_method);
+	REGISTER_INTERFACE_FUNC(object_call_script_method);
+	REGISTER_INTERFACE_FUNC(ref_get_object);
+	REGISTER_INTERFACE_FUNC(ref_set_object);
 
 	REGISTER_INTERFACE_FUNC(classdb_construct_object);
 	REGISTER_INTERFACE_FUNC(classdb_construct_object2);
 	REGISTER_INTERFACE_FUNC(classdb_get_method_bind);
 	REGISTER_INTERFACE_FUNC(classdb_get_class_tag);
+
+	REGISTER_INTERFACE_FUNC(editor_add_plugin);
+	REGISTER_INTERFACE_FUNC(editor_remove_plugin);
+	REGISTER_INTERFACE_FUNC(editor_help_load_xml_from_utf8_chars);
+	REGISTER_INTERFACE_FUNC(editor_help_load_xml_from_utf8_chars_and_len);
 }
 
 OVExtensionInterfaceFunctionPtr ovextension_get_proc_address(const char *p_name) {

@@ -168,3 +168,42 @@ OVExtensionManager::~OVExtensionManager() {
 		OVExtensionSpecialCompatHashes::finalize();
 	}
 }
+
+// ---- Descriptor files as resources ----
+
+Error OVExtensionResourceLoader::load_ovextension_resource(const String &p_path, Ref<OVExtension> &p_extension) {
+	ERR_FAIL_COND_V_MSG(p_extension.is_valid() && p_extension->is_library_open(), ERR_ALREADY_IN_USE, "Cannot load OVExtension resource into already opened library.");
+	OVExtensionManager *manager = OVExtensionManager::get_singleton();
+	const OVExtensionManager::LoadStatus status = manager->load_extension(p_path);
+	if (status != OVExtensionManager::LOAD_STATUS_OK && status != OVExtensionManager::LOAD_STATUS_ALREADY_LOADED) {
+		// The manager and the loader have reported the cause.
+		return FAILED;
+	}
+	p_extension = manager->get_extension(p_path);
+	return OK;
+}
+
+Ref<Resource> OVExtensionResourceLoader::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
+	OVExtensionManager *manager = OVExtensionManager::get_singleton();
+	if (manager->is_extension_loaded(p_path)) {
+		return manager->get_extension(p_path);
+	}
+	Ref<OVExtension> extension;
+	const Error err = load_ovextension_resource(p_path, extension);
+	if (err != OK && r_error) {
+		*r_error = err;
+	}
+	return extension;
+}
+
+void OVExtensionResourceLoader::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back("ovextension");
+}
+
+bool OVExtensionResourceLoader::handles_type(const String &p_type) const {
+	return p_type == "OVExtension";
+}
+
+String OVExtensionResourceLoader::get_resource_type(const String &p_path) const {
+	return p_path.get_extension().to_lower() == "ovextension" ? "OVExtension" : "";
+}

@@ -7,6 +7,7 @@
 // never drive the table or a library at once.
 
 #include "core/extension/ovextension.h"
+#include "core/io/resource_loader.h"
 #include "core/os/mutex.h"
 
 class OVExtensionManager : public Object {
@@ -60,3 +61,15 @@ public:
 };
 
 VARIANT_ENUM_CAST(OVExtensionManager::LoadStatus)
+
+// Loads extension descriptor files as resources: one OVExtension per path, the one the manager holds,
+// whatever the cache mode asked for, since a library's classes are process-wide.
+class OVExtensionResourceLoader : public ResourceFormatLoader {
+public:
+	static Error load_ovextension_resource(const String &p_path, Ref<OVExtension> &p_extension);
+
+	virtual Ref<Resource> load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) override;
+	virtual void get_recognized_extensions(List<String> *p_extensions) const override;
+	virtual bool handles_type(const String &p_type) const override;
+	virtual String get_resource_type(const String &p_path) const override;
+};

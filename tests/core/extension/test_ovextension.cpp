@@ -163,6 +163,15 @@ TEST_F(OVExtensionTest, LateLoadCatchesUpAndALibraryStillHoldingClassesIsNotClos
 	EXPECT_EQ(*levels, 0b11) << "a late load runs the core and servers levels at once";
 	EXPECT_EQ(manager->load_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_ALREADY_LOADED);
 
+	// As a resource, a descriptor path always answers the manager's one object.
+	Ref<OVExtensionResourceLoader> resource_loader;
+	resource_loader.instantiate();
+	EXPECT_EQ(resource_loader->load("res://demo.ovextension", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE), manager->get_extension("res://demo.ovextension"));
+	EXPECT_EQ(text(resource_loader->get_resource_type("res://A.OVEXTENSION")), "OVExtension");
+	EXPECT_EQ(text(resource_loader->get_resource_type("res://a.cfg")), "");
+	Ref<OVExtension> open_library = manager->get_extension("res://demo.ovextension");
+	EXPECT_EQ(OVExtensionResourceLoader::load_ovextension_resource("res://other.ovextension", open_library), ERR_ALREADY_IN_USE);
+
 	ReportCapture reports;
 	EXPECT_EQ(manager->reload_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_FAILED);
 	EXPECT_TRUE(has_message(reports, "OVExtensions can only be reloaded in an editor build."));
