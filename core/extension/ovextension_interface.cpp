@@ -862,6 +862,166 @@ void ovextension_editor_remove_plugin(OVExtensionConstStringNamePtr p_class_name
 void ovextension_editor_help_load_xml_from_utf8_chars(const char *p_data) {}
 void ovextension_editor_help_load_xml_from_utf8_chars_and_len(const char *p_data, OVExtensionInt p_size) {}
 
+// ---- Custom callables ----
+
+class CallableCustomExtension : public CallableCustom {
+	void *userdata = nullptr;
+	void *token = nullptr;
+	ObjectID object;
+	OVExtensionCallableCustomCall call_func = nullptr;
+	OVExtensionCallableCustomIsValid is_valid_func = nullptr;
+	OVExtensionCallableCustomFree free_func = nullptr;
+	OVExtensionCallableCustomEqual equal_func = nullptr;
+	OVExtensionCallableCustomLessThan less_than_func = nullptr;
+	OVExtensionCallableCustomToString to_string_func = nullptr;
+	OVExtensionCallableCustomGetArgumentCount get_argument_count_func = nullptr;
+	uint32_t _hash = 0;
+
+	static bool default_compare_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
+		const CallableCustomExtension *a = static_cast<const CallableCustomExtension *>(p_a);
+		const CallableCustomExtension *b = static_cast<const CallableCustomExtension *>(p_b);
+		return a->call_func == b->call_func && a->userdata == b->userdata;
+	}
+	static bool default_compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
+		const CallableCustomExtension *a = static_cast<const CallableCustomExtension *>(p_a);
+		const CallableCustomExtension *b = static_cast<const CallableCustomExtension *>(p_b);
+		if (a->call_func != b->call_func) {
+			return uintptr_t(a->call_func) < uintptr_t(b->call_func);
+		}
+		return uintptr_t(a->userdata) < uintptr_t(b->userdata);
+	}
+	static bool custom_compare_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
+		const CallableCustomExtension *a = static_cast<const CallableCustomExtension *>(p_a);
+		const CallableCustomExtension *b = static_cast<const CallableCustomExtension *>(p_b);
+		if (a->equal_func != b->equal_func) {
+			return false;
+		}
+		return a->equal_func(a->userdata, b->userdata);
+	}
+	static bool custom_compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
+		const CallableCustomExtension *a = static_cast<const CallableCustomExtension *>(p_a);
+		const CallableCustomExtension *b = static_cast<const CallableCustomExtension *>(p_b);
+		if (a->less_than_func != b->less_than_func) {
+			return default_compare_less(p_a, p_b);
+		}
+		return a->less_than_func(a->userdata, b->userdata);
+	}
+
+public:
+	// MurmurHash3's 32-bit block step over the call function's and the user data's addresses, without
+	// length mixing or finalization: stored callables hash this way, so it stays as it is.
+	static uint32_t default_hash(const void *p_call_func, const void *p_userdata) {
+		const uint64_t call = uint64_t(uintptr_t(p_call_func));
+		const uint64_t data = uint64_t(uintptr_t(p_userdata));
+		const uint32_t blocks[4] = { uint32_t(call), uint32_t(call >> 32), uint32_t(data), uint32_t(data >> 32) };
+		uint32_t h = 0x7F07C65;
+		for (uint32_t k : blocks) {
+			k *= 0xCC9E2D51;
+			k = (k << 15) | (k >> 17);
+			k *= 0x1B873593;
+			h ^= k;
+			h = (h << 13) | (h >> 19);
+			h = h * 5 + 0xE6546B64;
+		}
+		return h;
+	}
+
+	void *get_userdata(void *p_token) const { return p_token == token ? userdata : nullptr; }
+
+	// Whether a custom callable is one of these: only they answer these comparators.
+	static const CallableCustomExtension *from(const CallableCustom *p_custom) {
+		const CompareEqualFunc equal = p_custom->get_compare_equal_func();
+		return (equal == custom_compare_equal || equal == default_compare_equal) ? static_cast<const CallableCustomExtension *>(p_custom) : nullptr;
+	}
+
+	uint32_t hash() const override { return _hash; }
+
+	String get_as_text() const override {
+		if (to_string_func != nullptr) {
+			String out;
+			OVExtensionBool is_valid = false;
+			to_string_func(userdata, &is_valid, &out);
+			if (is_valid) {
+				return out;
+			}
+		}
+		return "<CallableCustom>";
+	}
+
+	CompareEqualFunc get_compare_equal_func() const override { return equal_func ? custom_compare_equal : default_compare_equal; }
+	CompareLessFunc get_compare_less_func() const override { return less_than_func ? custom_compare_less : default_compare_less; }
+
+	bool is_valid() const override {
+		if (is_valid_func != nullptr && !is_valid_func(userdata)) {
+			return false;
+		}
+		return call_func != nullptr;
+	}
+
+	ObjectID get_object() const override { return object; }
+
+	void call(const Variant **p_arguments, int p_argcount, Variant &r_return_value, Callable::CallError &r_call_error) const override {
+		OVExtensionCallError error = { OVEXTENSION_CALL_OK, 0, 0 };
+		call_func(userdata, reinterpret_cast<const OVExtensionConstVariantPtr *>(p_arguments), OVExtensionInt(p_argcount), &r_return_value, &error);
+		r_call_error.error = Callable::CallError::Error(error.error);
+		r_call_error.argument = error.argument;
+		r_call_error.expected = error.expected;
+	}
+
+	int get_argument_count(bool &r_is_valid) const override {
+		if (get_argument_count_func != nullptr) {
+			OVExtensionBool is_valid = false;
+			const OVExtensionInt count = get_argument_count_func(userdata, &is_valid);
+			if (is_valid) {
+				r_is_valid = true;
+				return int(count);
+			}
+		}
+		r_is_valid = false;
+		return 0;
+	}
+
+	template <typename T>
+	explicit CallableCustomExtension(const T *p_info) {
+		userdata = p_info->callable_userdata;
+		token = p_info->token;
+		object = ObjectID(p_info->object_id);
+		call_func = p_info->call_func;
+		is_valid_func = p_info->is_valid_func;
+		free_func = p_info->free_func;
+		equal_func = p_info->equal_func;
+		less_than_func = p_info->less_than_func;
+		to_string_func = p_info->to_string_func;
+		if constexpr (std::is_same_v<T, OVExtensionCallableCustomInfo2>) {
+			get_argument_count_func = p_info->get_argument_count_func;
+		}
+		_hash = p_info->hash_func ? p_info->hash_func(userdata) : default_hash((const void *)call_func, userdata);
+	}
+
+	~CallableCustomExtension() override {
+		if (free_func != nullptr) {
+			free_func(userdata);
+		}
+	}
+};
+
+void ovextension_callable_custom_create(OVExtensionUninitializedTypePtr r_callable, const OVExtensionCallableCustomInfo *p_custom_callable_info) {
+	memnew_placement(r_callable, Callable(memnew(CallableCustomExtension(p_custom_callable_info))));
+}
+
+void ovextension_callable_custom_create2(OVExtensionUninitializedTypePtr r_callable, const OVExtensionCallableCustomInfo2 *p_custom_callable_info) {
+	memnew_placement(r_callable, Callable(memnew(CallableCustomExtension(p_custom_callable_info))));
+}
+
+void *ovextension_callable_custom_get_userdata(OVExtensionConstTypePtr p_callable, void *p_token) {
+	const Callable &callable = ovx_ref<Callable>(p_callable);
+	if (!callable.is_custom()) {
+		return nullptr;
+	}
+	const CallableCustomExtension *custom = CallableCustomExtension::from(callable.get_custom());
+	return custom ? custom->get_userdata(p_token) : nullptr;
+}
+
 // ---- Class registry ----
 
 OVExtensionObjectPtr ovextension_classdb_construct_object(OVExtensionConstStringNamePtr p_classname) {
@@ -1038,6 +1198,10 @@ void ovextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(object_call_script_method);
 	REGISTER_INTERFACE_FUNC(ref_get_object);
 	REGISTER_INTERFACE_FUNC(ref_set_object);
+
+	REGISTER_INTERFACE_FUNC(callable_custom_create);
+	REGISTER_INTERFACE_FUNC(callable_custom_create2);
+	REGISTER_INTERFACE_FUNC(callable_custom_get_userdata);
 
 	REGISTER_INTERFACE_FUNC(classdb_construct_object);
 	REGISTER_INTERFACE_FUNC(classdb_construct_object2);

@@ -291,6 +291,43 @@ typedef void (*OVExtensionInterfaceClassdbRegisterExtensionClassIntegerConstant)
 typedef void (*OVExtensionInterfaceClassdbUnregisterExtensionClass)(OVExtensionClassLibraryPtr p_library, OVExtensionConstStringNamePtr p_class_name);
 typedef void (*OVExtensionInterfaceGetLibraryPath)(OVExtensionClassLibraryPtr p_library, OVExtensionUninitializedStringPtr r_path);
 
+// Callables an extension implements itself. Version 1 lacks the argument-count function.
+typedef void (*OVExtensionCallableCustomCall)(void *p_callable_userdata, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionVariantPtr r_return, OVExtensionCallError *r_error);
+typedef OVExtensionBool (*OVExtensionCallableCustomIsValid)(void *p_callable_userdata);
+typedef void (*OVExtensionCallableCustomFree)(void *p_callable_userdata);
+typedef uint32_t (*OVExtensionCallableCustomHash)(void *p_callable_userdata);
+typedef OVExtensionBool (*OVExtensionCallableCustomEqual)(void *p_callable_userdata_a, void *p_callable_userdata_b);
+typedef OVExtensionBool (*OVExtensionCallableCustomLessThan)(void *p_callable_userdata_a, void *p_callable_userdata_b);
+typedef void (*OVExtensionCallableCustomToString)(void *p_callable_userdata, OVExtensionBool *r_is_valid, OVExtensionStringPtr r_out);
+typedef OVExtensionInt (*OVExtensionCallableCustomGetArgumentCount)(void *p_callable_userdata, OVExtensionBool *r_is_valid);
+
+typedef struct {
+	void *callable_userdata;
+	void *token;
+	OVExtensionObjectID object_id;
+	OVExtensionCallableCustomCall call_func;
+	OVExtensionCallableCustomIsValid is_valid_func;
+	OVExtensionCallableCustomFree free_func;
+	OVExtensionCallableCustomHash hash_func;
+	OVExtensionCallableCustomEqual equal_func;
+	OVExtensionCallableCustomLessThan less_than_func;
+	OVExtensionCallableCustomToString to_string_func;
+} OVExtensionCallableCustomInfo;
+
+typedef struct {
+	void *callable_userdata;
+	void *token;
+	OVExtensionObjectID object_id;
+	OVExtensionCallableCustomCall call_func;
+	OVExtensionCallableCustomIsValid is_valid_func;
+	OVExtensionCallableCustomFree free_func;
+	OVExtensionCallableCustomHash hash_func;
+	OVExtensionCallableCustomEqual equal_func;
+	OVExtensionCallableCustomLessThan less_than_func;
+	OVExtensionCallableCustomToString to_string_func;
+	OVExtensionCallableCustomGetArgumentCount get_argument_count_func;
+} OVExtensionCallableCustomInfo2;
+
 // The layout checks: C11 and C++ check at compile time; a C99 compiler gets an array of negative size.
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
 #define OVEXTENSION_LAYOUT(m_cond, m_name) _Static_assert(m_cond, #m_name)
@@ -312,6 +349,7 @@ OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo) == 128 && offsetof(OVExt
 OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo2) == 160 && offsetof(OVExtensionClassCreationInfo2, is_exposed) == 2 && offsetof(OVExtensionClassCreationInfo2, validate_property_func) == 56 && offsetof(OVExtensionClassCreationInfo2, notification_func) == 64 && offsetof(OVExtensionClassCreationInfo2, create_instance_func) == 96 && offsetof(OVExtensionClassCreationInfo2, recreate_instance_func) == 112 && offsetof(OVExtensionClassCreationInfo2, get_virtual_call_data_func) == 128 && offsetof(OVExtensionClassCreationInfo2, call_virtual_with_data_func) == 136 && offsetof(OVExtensionClassCreationInfo2, get_rid_func) == 144 && offsetof(OVExtensionClassCreationInfo2, class_userdata) == 152, creation_info_2);
 OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo3) == 160 && offsetof(OVExtensionClassCreationInfo3, is_runtime) == 3 && offsetof(OVExtensionClassCreationInfo3, free_property_list_func) == 32 && offsetof(OVExtensionClassCreationInfo3, get_rid_func) == 144 && offsetof(OVExtensionClassCreationInfo3, class_userdata) == 152, creation_info_3);
 OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo4) == 160 && offsetof(OVExtensionClassCreationInfo4, icon_path) == 8 && offsetof(OVExtensionClassCreationInfo4, set_func) == 16 && offsetof(OVExtensionClassCreationInfo4, free_property_list_func) == 40 && offsetof(OVExtensionClassCreationInfo4, notification_func) == 72 && offsetof(OVExtensionClassCreationInfo4, create_instance_func) == 104 && offsetof(OVExtensionClassCreationInfo4, recreate_instance_func) == 120 && offsetof(OVExtensionClassCreationInfo4, get_virtual_func) == 128 && offsetof(OVExtensionClassCreationInfo4, get_virtual_call_data_func) == 136 && offsetof(OVExtensionClassCreationInfo4, call_virtual_with_data_func) == 144 && offsetof(OVExtensionClassCreationInfo4, class_userdata) == 152, creation_info_4);
+OVEXTENSION_LAYOUT(sizeof(OVExtensionCallableCustomInfo) == 80 && sizeof(OVExtensionCallableCustomInfo2) == 88 && offsetof(OVExtensionCallableCustomInfo2, call_func) == 24 && offsetof(OVExtensionCallableCustomInfo2, get_argument_count_func) == 80, callable_custom_info);
 
 #ifdef __cplusplus
 }

@@ -166,7 +166,7 @@ TEST_F(OVExtensionTest, LateLoadCatchesUpAndALibraryStillHoldingClassesIsNotClos
 	// As a resource, a descriptor path always answers the manager's one object.
 	Ref<OVExtensionResourceLoader> resource_loader;
 	resource_loader.instantiate();
-	EXPECT_EQ(resource_loader->load("res://demo.ovextension", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE), manager->get_extension("res://demo.ovextension"));
+	EXPECT_EQ(resource_loader->load("res://demo.ovextension", "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE).ptr(), manager->get_extension("res://demo.ovextension").ptr());
 	EXPECT_EQ(text(resource_loader->get_resource_type("res://A.OVEXTENSION")), "OVExtension");
 	EXPECT_EQ(text(resource_loader->get_resource_type("res://a.cfg")), "");
 	Ref<OVExtension> open_library = manager->get_extension("res://demo.ovextension");
@@ -317,6 +317,61 @@ TEST_F(OVExtensionTest, InterfaceTableAnswersByExactName) {
 	EXPECT_FALSE(OVExtensionSpecialCompatHashes::lookup_current_hash("AESContext", "start", 3122411423u, &current));
 	EXPECT_FALSE(OVExtensionSpecialCompatHashes::lookup_current_hash("Node2D", "start", 3167574919u, &current));
 	EXPECT_EQ(current, 1u);
+}
+
+int custom_callable_frees = 0;
+
+void count_free(void *p_userdata) {
+	custom_callable_frees++;
+}
+
+void leave_text_invalid(void *p_userdata, OVExtensionBool *r_is_valid, OVExtensionStringPtr r_out) {}
+
+TEST_F(OVExtensionTest, CustomCallablesHashCompareAndFreeAsTheirRecordSays) {
+	using Create = void (*)(OVExtensionUninitializedTypePtr, const OVExtensionCallableCustomInfo *);
+	using Create2 = void (*)(OVExtensionUninitializedTypePtr, const OVExtensionCallableCustomInfo2 *);
+	using GetUserdata = void *(*)(OVExtensionConstTypePtr, void *);
+	Create create = (Create)ovextension_get_proc_address("callable_custom_create");
+	Create2 create2 = (Create2)ovextension_get_proc_address("callable_custom_create2");
+	GetUserdata get_userdata = (GetUserdata)ovextension_get_proc_address("callable_custom_get_userdata");
+	ASSERT_TRUE(create && create2 && get_userdata);
+
+	int token = 0;
+	OVExtensionCallableCustomInfo2 info = {};
+	info.call_func = (OVExtensionCallableCustomCall)uintptr_t(0x1000);
+	info.token = &token;
+	info.free_func = count_free;
+	info.to_string_func = leave_text_invalid;
+	custom_callable_frees = 0;
+	{
+		alignas(Callable) uint8_t storage[sizeof(Callable)];
+		create2(storage, &info);
+		Callable &callable = *reinterpret_cast<Callable *>(storage);
+		EXPECT_EQ(callable.hash(), 0xAAEDDE62u) << "the unfinalized block hash of the call function and the user data";
+		EXPECT_EQ(text(callable.get_custom()->get_as_text()), "<CallableCustom>");
+		Callable copy = callable;
+		EXPECT_TRUE(copy == callable);
+		EXPECT_EQ(get_userdata(&callable, &token), nullptr) << "the user data itself is null here";
+		int other_token = 0;
+		EXPECT_EQ(get_userdata(&callable, &other_token), nullptr);
+		callable.~Callable();
+		EXPECT_EQ(custom_callable_frees, 0) << "a copy still holds it";
+	}
+	EXPECT_EQ(custom_callable_frees, 1) << "the last copy frees it once";
+
+	OVExtensionCallableCustomInfo old = {};
+	int data = 0;
+	old.callable_userdata = &data;
+	old.token = &token;
+	alignas(Callable) uint8_t storage[sizeof(Callable)];
+	create(storage, &old);
+	Callable &callable = *reinterpret_cast<Callable *>(storage);
+	EXPECT_FALSE(callable.is_valid()) << "no call function";
+	bool valid = true;
+	EXPECT_EQ(callable.get_custom()->get_argument_count(valid), 0);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(get_userdata(&callable, &token), &data);
+	callable.~Callable();
 }
 
 // A loader the test drives by hand, to walk the library object's levels.
