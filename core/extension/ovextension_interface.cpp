@@ -9,6 +9,9 @@
 #include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
+#include "core/object/script_language.h"
+#include "core/os/mutex.h"
+#include "core/extension/ovextension_method_bind.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/object/method_bind.h"
 #include "core/os/memory.h"
@@ -862,6 +865,357 @@ void ovextension_editor_remove_plugin(OVExtensionConstStringNamePtr p_class_name
 void ovextension_editor_help_load_xml_from_utf8_chars(const char *p_data) {}
 void ovextension_editor_help_load_xml_from_utf8_chars_and_len(const char *p_data, OVExtensionInt p_size) {}
 
+// ---- Script instances ----
+
+// A script instance whose every operation calls the extension's record. Records of versions 1 and 2
+// are copied into a version-3 record at creation; a version-3 record is borrowed.
+class ScriptInstanceExtension : public ScriptInstance {
+	struct DeprecatedInfo {
+		OVExtensionScriptInstanceNotification notification_func = nullptr;
+		OVExtensionScriptInstanceFreePropertyList free_property_list_func = nullptr;
+		OVExtensionScriptInstanceFreeMethodList free_method_list_func = nullptr;
+	};
+
+	const OVExtensionScriptInstanceInfo3 *native_info = nullptr;
+	bool free_native_info = false;
+	DeprecatedInfo *deprecated_native_info = nullptr;
+	OVExtensionScriptInstanceDataPtr instance = nullptr;
+
+	// Every live instance of this class, so that a script instance can be recognised as one before its
+	// data pointer is handed out.
+	static HashSet<const ScriptInstance *> live_instances;
+	static BinaryMutex live_instances_mutex;
+
+	static void _add_property_with_state(OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value, void *p_userdata) {
+		List<Pair<StringName, Variant>> *state = reinterpret_cast<List<Pair<StringName, Variant>> *>(p_userdata);
+		state->push_back(Pair<StringName, Variant>(ovx_ref<StringName>(p_name), ovx_ref<Variant>(p_value)));
+	}
+
+public:
+	static bool is_extension_instance(const ScriptInstance *p_instance) {
+		MutexLock lock(live_instances_mutex);
+		return live_instances.has(p_instance);
+	}
+	OVExtensionScriptInstanceDataPtr get_instance_data() const { return instance; }
+
+	bool set(const StringName &p_name, const Variant &p_value) override {
+		return native_info->set_func ? native_info->set_func(instance, &p_name, &p_value) : false;
+	}
+	bool get(const StringName &p_name, Variant &r_ret) const override {
+		return native_info->get_func ? native_info->get_func(instance, &p_name, &r_ret) : false;
+	}
+	void get_property_list(List<PropertyInfo> *p_list) const override {
+		if (!native_info->get_property_list_func) {
+			return;
+		}
+		uint32_t count = 0;
+		const OVExtensionPropertyInfo *list = native_info->get_property_list_func(instance, &count);
+		for (uint32_t i = 0; i < count; i++) {
+			p_list->push_back(ovextension_property_info_to_engine(list[i]));
+		}
+		if (native_info->free_property_list_func) {
+			native_info->free_property_list_func(instance, list, count);
+		} else if (deprecated_native_info && deprecated_native_info->free_property_list_func) {
+			deprecated_native_info->free_property_list_func(instance, list);
+		}
+	}
+	Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid = nullptr) const override {
+		if (!native_info->get_property_type_func) {
+			return Variant::NIL;
+		}
+		OVExtensionBool is_valid = false;
+		const uint32_t type = native_info->get_property_type_func(instance, &p_name, &is_valid);
+		if (r_is_valid) {
+			*r_is_valid = is_valid != 0;
+		}
+		return Variant::Type(type);
+	}
+	void validate_property(PropertyInfo &p_property) const override {
+		if (!native_info->validate_property_func) {
+			return;
+		}
+		StringName name = p_property.name;
+		OVExtensionPropertyInfo info = {
+			(uint32_t)p_property.type,
+			&name,
+			&p_property.class_name,
+			(uint32_t)p_property.hint,
+			&p_property.hint_string,
+			p_property.usage,
+		};
+		if (native_info->validate_property_func(instance, &info)) {
+			p_property.type = Variant::Type(info.type);
+			p_property.name = *reinterpret_cast<StringName *>(info.name);
+			p_property.class_name = *reinterpret_cast<StringName *>(info.class_name);
+			p_property.hint = PropertyHint(info.hint);
+			p_property.hint_string = *reinterpret_cast<String *>(info.hint_string);
+			p_property.usage = info.usage;
+		}
+	}
+	bool property_can_revert(const StringName &p_name) const override {
+		return native_info->property_can_revert_func ? native_info->property_can_revert_func(instance, &p_name) : false;
+	}
+	bool property_get_revert(const StringName &p_name, Variant &r_ret) const override {
+		return native_info->property_get_revert_func ? native_info->property_get_revert_func(instance, &p_name, &r_ret) : false;
+	}
+	Object *get_owner() override {
+		return native_info->get_owner_func ? reinterpret_cast<Object *>(native_info->get_owner_func(instance)) : nullptr;
+	}
+	void get_property_state(List<Pair<StringName, Variant>> &r_state) override {
+		if (native_info->get_property_state_func) {
+			native_info->get_property_state_func(instance, _add_property_with_state, &r_state);
+		}
+	}
+	void get_method_list(List<MethodInfo> *p_list) const override {
+		if (!native_info->get_method_list_func) {
+			return;
+		}
+		uint32_t count = 0;
+		const OVExtensionMethodInfo *list = native_info->get_method_list_func(instance, &count);
+		for (uint32_t i = 0; i < count; i++) {
+			const OVExtensionMethodInfo &m = list[i];
+			MethodInfo info;
+			info.name = *reinterpret_cast<const StringName *>(m.name);
+			info.return_val = ovextension_property_info_to_engine(m.return_value);
+			info.flags = m.flags;
+			info.id = m.id;
+			for (uint32_t j = 0; j < m.argument_count; j++) {
+				info.arguments.push_back(ovextension_property_info_to_engine(m.arguments[j]));
+			}
+			const Variant *defaults = reinterpret_cast<const Variant *>(m.default_arguments);
+			for (uint32_t j = 0; j < m.default_argument_count; j++) {
+				info.default_arguments.push_back(defaults[j]);
+			}
+			p_list->push_back(info);
+		}
+		if (native_info->free_method_list_func) {
+			native_info->free_method_list_func(instance, list, count);
+		} else if (deprecated_native_info && deprecated_native_info->free_method_list_func) {
+			deprecated_native_info->free_method_list_func(instance, list);
+		}
+	}
+	bool has_method(const StringName &p_method) const override {
+		return native_info->has_method_func ? native_info->has_method_func(instance, &p_method) : false;
+	}
+	int get_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const override {
+		if (!native_info->get_method_argument_count_func) {
+			return ScriptInstance::get_method_argument_count(p_method, r_is_valid);
+		}
+		OVExtensionBool is_valid = false;
+		const OVExtensionInt count = native_info->get_method_argument_count_func(instance, &p_method, &is_valid);
+		if (r_is_valid) {
+			*r_is_valid = is_valid != 0;
+		}
+		return int(count);
+	}
+	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
+		Variant ret;
+		if (native_info->call_func) {
+			OVExtensionCallError error = { OVEXTENSION_CALL_OK, 0, 0 };
+			native_info->call_func(instance, &p_method, reinterpret_cast<const OVExtensionConstVariantPtr *>(p_args), p_argcount, &ret, &error);
+			r_error.error = Callable::CallError::Error(error.error);
+			r_error.argument = error.argument;
+			r_error.expected = error.expected;
+		}
+		return ret;
+	}
+	void notification(int p_notification, bool p_reversed = false) override {
+		if (native_info->notification_func) {
+			native_info->notification_func(instance, p_notification, p_reversed);
+		} else if (deprecated_native_info && deprecated_native_info->notification_func) {
+			deprecated_native_info->notification_func(instance, p_notification);
+		}
+	}
+	String to_string(bool *r_valid) override {
+		if (!native_info->to_string_func) {
+			return String();
+		}
+		OVExtensionBool is_valid = false;
+		String ret;
+		native_info->to_string_func(instance, &is_valid, &ret);
+		if (r_valid) {
+			*r_valid = is_valid != 0;
+		}
+		return ret;
+	}
+	void reference_added() override {
+		if (native_info->refcount_incremented_func) {
+			native_info->refcount_incremented_func(instance);
+		}
+	}
+	bool reference_released() override {
+		// Without an answer the owner may be freed: an owner nobody can free would leak for good.
+		return native_info->refcount_decremented_func ? native_info->refcount_decremented_func(instance) != 0 : true;
+	}
+	Ref<Script> get_script() const override {
+		if (!native_info->get_script_func) {
+			return Ref<Script>();
+		}
+		// Anything but a script is refused rather than taken for one.
+		return Ref<Script>(Object::cast_to<Script>(reinterpret_cast<Object *>(native_info->get_script_func(instance))));
+	}
+	bool is_placeholder_instance() const override {
+		return native_info->is_placeholder_func ? native_info->is_placeholder_func(instance) != 0 : false;
+	}
+	void property_set_fallback(const StringName &p_name, const Variant &p_value, bool *r_valid = nullptr) override {
+		if (native_info->set_fallback_func) {
+			const bool ret = native_info->set_fallback_func(instance, &p_name, &p_value);
+			if (r_valid) {
+				*r_valid = ret;
+			}
+		}
+	}
+	Variant property_get_fallback(const StringName &p_name, bool *r_valid = nullptr) override {
+		Variant ret;
+		if (native_info->get_fallback_func) {
+			const bool valid = native_info->get_fallback_func(instance, &p_name, &ret);
+			if (r_valid) {
+				*r_valid = valid;
+			}
+		}
+		return ret;
+	}
+	ScriptLanguage *get_language() override {
+		return native_info->get_language_func ? reinterpret_cast<ScriptLanguage *>(native_info->get_language_func(instance)) : nullptr;
+	}
+
+	ScriptInstanceExtension(const OVExtensionScriptInstanceInfo3 *p_info, bool p_free_info, DeprecatedInfo *p_deprecated, OVExtensionScriptInstanceDataPtr p_instance) :
+			native_info(p_info), free_native_info(p_free_info), deprecated_native_info(p_deprecated), instance(p_instance) {
+		MutexLock lock(live_instances_mutex);
+		live_instances.insert(this);
+	}
+
+	~ScriptInstanceExtension() override {
+		{
+			MutexLock lock(live_instances_mutex);
+			live_instances.erase(this);
+		}
+		if (native_info->free_func) {
+			native_info->free_func(instance);
+		}
+		if (free_native_info) {
+			memdelete(const_cast<OVExtensionScriptInstanceInfo3 *>(native_info));
+		}
+		if (deprecated_native_info) {
+			memdelete(deprecated_native_info);
+		}
+	}
+
+	static ScriptInstance *create(const OVExtensionScriptInstanceInfo *p_info, OVExtensionScriptInstanceDataPtr p_instance) {
+		OVExtensionScriptInstanceInfo3 *info = memnew(OVExtensionScriptInstanceInfo3());
+		info->set_func = p_info->set_func;
+		info->get_func = p_info->get_func;
+		info->get_property_list_func = p_info->get_property_list_func;
+		info->property_can_revert_func = p_info->property_can_revert_func;
+		info->property_get_revert_func = p_info->property_get_revert_func;
+		info->get_owner_func = p_info->get_owner_func;
+		info->get_property_state_func = p_info->get_property_state_func;
+		info->get_method_list_func = p_info->get_method_list_func;
+		info->get_property_type_func = p_info->get_property_type_func;
+		info->has_method_func = p_info->has_method_func;
+		info->call_func = p_info->call_func;
+		info->to_string_func = p_info->to_string_func;
+		info->refcount_incremented_func = p_info->refcount_incremented_func;
+		info->refcount_decremented_func = p_info->refcount_decremented_func;
+		info->get_script_func = p_info->get_script_func;
+		info->is_placeholder_func = p_info->is_placeholder_func;
+		info->set_fallback_func = p_info->set_fallback_func;
+		info->get_fallback_func = p_info->get_fallback_func;
+		info->get_language_func = p_info->get_language_func;
+		info->free_func = p_info->free_func;
+		DeprecatedInfo *deprecated = memnew(DeprecatedInfo);
+		deprecated->notification_func = p_info->notification_func;
+		deprecated->free_property_list_func = p_info->free_property_list_func;
+		deprecated->free_method_list_func = p_info->free_method_list_func;
+		return memnew(ScriptInstanceExtension(info, true, deprecated, p_instance));
+	}
+
+	static ScriptInstance *create(const OVExtensionScriptInstanceInfo2 *p_info, OVExtensionScriptInstanceDataPtr p_instance) {
+		OVExtensionScriptInstanceInfo3 *info = memnew(OVExtensionScriptInstanceInfo3());
+		info->set_func = p_info->set_func;
+		info->get_func = p_info->get_func;
+		info->get_property_list_func = p_info->get_property_list_func;
+		info->property_can_revert_func = p_info->property_can_revert_func;
+		info->property_get_revert_func = p_info->property_get_revert_func;
+		info->get_owner_func = p_info->get_owner_func;
+		info->get_property_state_func = p_info->get_property_state_func;
+		info->get_method_list_func = p_info->get_method_list_func;
+		info->get_property_type_func = p_info->get_property_type_func;
+		info->has_method_func = p_info->has_method_func;
+		info->call_func = p_info->call_func;
+		info->notification_func = p_info->notification_func;
+		info->to_string_func = p_info->to_string_func;
+		info->refcount_incremented_func = p_info->refcount_incremented_func;
+		info->refcount_decremented_func = p_info->refcount_decremented_func;
+		info->get_script_func = p_info->get_script_func;
+		info->is_placeholder_func = p_info->is_placeholder_func;
+		info->set_fallback_func = p_info->set_fallback_func;
+		info->get_fallback_func = p_info->get_fallback_func;
+		info->get_language_func = p_info->get_language_func;
+		info->free_func = p_info->free_func;
+		DeprecatedInfo *deprecated = memnew(DeprecatedInfo);
+		deprecated->free_property_list_func = p_info->free_property_list_func;
+		deprecated->free_method_list_func = p_info->free_method_list_func;
+		return memnew(ScriptInstanceExtension(info, true, deprecated, p_instance));
+	}
+};
+
+HashSet<const ScriptInstance *> ScriptInstanceExtension::live_instances;
+BinaryMutex ScriptInstanceExtension::live_instances_mutex;
+
+OVExtensionScriptInstancePtr ovextension_script_instance_create(const OVExtensionScriptInstanceInfo *p_info, OVExtensionScriptInstanceDataPtr p_instance_data) {
+	return ScriptInstanceExtension::create(p_info, p_instance_data);
+}
+
+OVExtensionScriptInstancePtr ovextension_script_instance_create2(const OVExtensionScriptInstanceInfo2 *p_info, OVExtensionScriptInstanceDataPtr p_instance_data) {
+	return ScriptInstanceExtension::create(p_info, p_instance_data);
+}
+
+OVExtensionScriptInstancePtr ovextension_script_instance_create3(const OVExtensionScriptInstanceInfo3 *p_info, OVExtensionScriptInstanceDataPtr p_instance_data) {
+	return memnew(ScriptInstanceExtension(p_info, false, nullptr, p_instance_data));
+}
+
+OVExtensionScriptInstancePtr ovextension_placeholder_script_instance_create(OVExtensionScriptLanguagePtr p_language, OVExtensionObjectPtr p_script, OVExtensionObjectPtr p_owner) {
+	Ref<Script> script(Object::cast_to<Script>(reinterpret_cast<Object *>(p_script)));
+	return memnew(PlaceHolderScriptInstance(reinterpret_cast<ScriptLanguage *>(p_language), script, reinterpret_cast<Object *>(p_owner)));
+}
+
+void ovextension_placeholder_script_instance_update(OVExtensionScriptInstancePtr p_placeholder, OVExtensionConstTypePtr p_properties, OVExtensionConstTypePtr p_values) {
+	ScriptInstance *instance = reinterpret_cast<ScriptInstance *>(p_placeholder);
+	// Only engine-made placeholders are placeholders here; an extension's instance may answer true too.
+	PlaceHolderScriptInstance *placeholder = (instance && instance->is_placeholder_instance() && !ScriptInstanceExtension::is_extension_instance(instance)) ? static_cast<PlaceHolderScriptInstance *>(instance) : nullptr;
+	ERR_FAIL_NULL_MSG(placeholder, "Unable to update placeholder, expected a PlaceHolderScriptInstance but received an invalid type.");
+
+	const Array &properties = ovx_ref<Array>(p_properties);
+	const Dictionary &values = ovx_ref<Dictionary>(p_values);
+	List<PropertyInfo> property_list;
+	for (const Variant &element : properties) {
+		property_list.push_back(PropertyInfo::from_dict(element));
+	}
+	HashMap<StringName, Variant> values_map;
+	List<Variant> keys;
+	values.get_key_list(&keys);
+	for (const Variant &key : keys) {
+		values_map.insert(key, values[key]);
+	}
+	placeholder->update(property_list, values_map);
+}
+
+OVExtensionScriptInstanceDataPtr ovextension_object_get_script_instance(OVExtensionConstObjectPtr p_object, OVExtensionScriptLanguagePtr p_language) {
+	if (!p_object || !p_language) {
+		return nullptr;
+	}
+	ScriptInstance *instance = reinterpret_cast<const Object *>(p_object)->get_script_instance();
+	if (!instance || instance->get_language() != reinterpret_cast<ScriptLanguage *>(p_language)) {
+		return nullptr;
+	}
+	// Another kind of instance may answer the same language; only an extension-made one has data.
+	if (!ScriptInstanceExtension::is_extension_instance(instance)) {
+		return nullptr;
+	}
+	return static_cast<ScriptInstanceExtension *>(instance)->get_instance_data();
+}
+
 // ---- Custom callables ----
 
 class CallableCustomExtension : public CallableCustom {
@@ -1198,6 +1552,13 @@ void ovextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(object_call_script_method);
 	REGISTER_INTERFACE_FUNC(ref_get_object);
 	REGISTER_INTERFACE_FUNC(ref_set_object);
+
+	REGISTER_INTERFACE_FUNC(script_instance_create);
+	REGISTER_INTERFACE_FUNC(script_instance_create2);
+	REGISTER_INTERFACE_FUNC(script_instance_create3);
+	REGISTER_INTERFACE_FUNC(placeholder_script_instance_create);
+	REGISTER_INTERFACE_FUNC(placeholder_script_instance_update);
+	REGISTER_INTERFACE_FUNC(object_get_script_instance);
 
 	REGISTER_INTERFACE_FUNC(callable_custom_create);
 	REGISTER_INTERFACE_FUNC(callable_custom_create2);

@@ -328,6 +328,135 @@ typedef struct {
 	OVExtensionCallableCustomGetArgumentCount get_argument_count_func;
 } OVExtensionCallableCustomInfo2;
 
+// Script instances an extension implements: a record of functions, each given the instance data first.
+typedef void *OVExtensionScriptInstanceDataPtr;
+typedef void *OVExtensionScriptInstancePtr;
+typedef void *OVExtensionScriptLanguagePtr;
+
+typedef struct {
+	OVExtensionStringNamePtr name;
+	OVExtensionPropertyInfo return_value;
+	uint32_t flags;
+	int32_t id;
+	uint32_t argument_count;
+	OVExtensionPropertyInfo *arguments;
+	uint32_t default_argument_count;
+	OVExtensionVariantPtr default_arguments;
+} OVExtensionMethodInfo;
+
+typedef void (*OVExtensionScriptInstancePropertyStateAdd)(OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value, void *p_userdata);
+typedef OVExtensionBool (*OVExtensionScriptInstanceSet)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value);
+typedef OVExtensionBool (*OVExtensionScriptInstanceGet)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret);
+typedef const OVExtensionPropertyInfo *(*OVExtensionScriptInstanceGetPropertyList)(OVExtensionScriptInstanceDataPtr p_instance, uint32_t *r_count);
+typedef void (*OVExtensionScriptInstanceFreePropertyList)(OVExtensionScriptInstanceDataPtr p_instance, const OVExtensionPropertyInfo *p_list);
+typedef void (*OVExtensionScriptInstanceFreePropertyList2)(OVExtensionScriptInstanceDataPtr p_instance, const OVExtensionPropertyInfo *p_list, uint32_t p_count);
+typedef OVExtensionBool (*OVExtensionScriptInstancePropertyCanRevert)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name);
+typedef OVExtensionBool (*OVExtensionScriptInstancePropertyGetRevert)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret);
+typedef OVExtensionObjectPtr (*OVExtensionScriptInstanceGetOwner)(OVExtensionScriptInstanceDataPtr p_instance);
+typedef void (*OVExtensionScriptInstanceGetPropertyState)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionScriptInstancePropertyStateAdd p_add_func, void *p_userdata);
+typedef const OVExtensionMethodInfo *(*OVExtensionScriptInstanceGetMethodList)(OVExtensionScriptInstanceDataPtr p_instance, uint32_t *r_count);
+typedef void (*OVExtensionScriptInstanceFreeMethodList)(OVExtensionScriptInstanceDataPtr p_instance, const OVExtensionMethodInfo *p_list);
+typedef void (*OVExtensionScriptInstanceFreeMethodList2)(OVExtensionScriptInstanceDataPtr p_instance, const OVExtensionMethodInfo *p_list, uint32_t p_count);
+typedef uint32_t (*OVExtensionScriptInstanceGetPropertyType)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionBool *r_is_valid);
+typedef OVExtensionBool (*OVExtensionScriptInstanceValidateProperty)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionPropertyInfo *p_property);
+typedef OVExtensionBool (*OVExtensionScriptInstanceHasMethod)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name);
+typedef OVExtensionInt (*OVExtensionScriptInstanceGetMethodArgumentCount)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionBool *r_is_valid);
+typedef void (*OVExtensionScriptInstanceCall)(OVExtensionScriptInstanceDataPtr p_self, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionVariantPtr r_return, OVExtensionCallError *r_error);
+typedef void (*OVExtensionScriptInstanceNotification)(OVExtensionScriptInstanceDataPtr p_instance, int32_t p_what);
+typedef void (*OVExtensionScriptInstanceNotification2)(OVExtensionScriptInstanceDataPtr p_instance, int32_t p_what, OVExtensionBool p_reversed);
+typedef void (*OVExtensionScriptInstanceToString)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionBool *r_is_valid, OVExtensionStringPtr r_out);
+typedef void (*OVExtensionScriptInstanceRefCountIncremented)(OVExtensionScriptInstanceDataPtr p_instance);
+typedef OVExtensionBool (*OVExtensionScriptInstanceRefCountDecremented)(OVExtensionScriptInstanceDataPtr p_instance);
+typedef OVExtensionObjectPtr (*OVExtensionScriptInstanceGetScript)(OVExtensionScriptInstanceDataPtr p_instance);
+typedef OVExtensionBool (*OVExtensionScriptInstanceIsPlaceholder)(OVExtensionScriptInstanceDataPtr p_instance);
+typedef OVExtensionBool (*OVExtensionScriptInstanceSetFallback)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionConstVariantPtr p_value);
+typedef OVExtensionBool (*OVExtensionScriptInstanceGetFallback)(OVExtensionScriptInstanceDataPtr p_instance, OVExtensionConstStringNamePtr p_name, OVExtensionVariantPtr r_ret);
+typedef OVExtensionScriptLanguagePtr (*OVExtensionScriptInstanceGetLanguage)(OVExtensionScriptInstanceDataPtr p_instance);
+typedef void (*OVExtensionScriptInstanceFree)(OVExtensionScriptInstanceDataPtr p_instance);
+
+typedef struct {
+	OVExtensionScriptInstanceSet set_func;
+	OVExtensionScriptInstanceGet get_func;
+	OVExtensionScriptInstanceGetPropertyList get_property_list_func;
+	OVExtensionScriptInstanceFreePropertyList free_property_list_func;
+	OVExtensionScriptInstancePropertyCanRevert property_can_revert_func;
+	OVExtensionScriptInstancePropertyGetRevert property_get_revert_func;
+	OVExtensionScriptInstanceGetOwner get_owner_func;
+	OVExtensionScriptInstanceGetPropertyState get_property_state_func;
+	OVExtensionScriptInstanceGetMethodList get_method_list_func;
+	OVExtensionScriptInstanceFreeMethodList free_method_list_func;
+	OVExtensionScriptInstanceGetPropertyType get_property_type_func;
+	OVExtensionScriptInstanceHasMethod has_method_func;
+	OVExtensionScriptInstanceCall call_func;
+	OVExtensionScriptInstanceNotification notification_func;
+	OVExtensionScriptInstanceToString to_string_func;
+	OVExtensionScriptInstanceRefCountIncremented refcount_incremented_func;
+	OVExtensionScriptInstanceRefCountDecremented refcount_decremented_func;
+	OVExtensionScriptInstanceGetScript get_script_func;
+	OVExtensionScriptInstanceIsPlaceholder is_placeholder_func;
+	OVExtensionScriptInstanceSetFallback set_fallback_func;
+	OVExtensionScriptInstanceGetFallback get_fallback_func;
+	OVExtensionScriptInstanceGetLanguage get_language_func;
+	OVExtensionScriptInstanceFree free_func;
+} OVExtensionScriptInstanceInfo;
+
+typedef struct {
+	OVExtensionScriptInstanceSet set_func;
+	OVExtensionScriptInstanceGet get_func;
+	OVExtensionScriptInstanceGetPropertyList get_property_list_func;
+	OVExtensionScriptInstanceFreePropertyList free_property_list_func;
+	void *unused_slot_5;
+	OVExtensionScriptInstancePropertyCanRevert property_can_revert_func;
+	OVExtensionScriptInstancePropertyGetRevert property_get_revert_func;
+	OVExtensionScriptInstanceGetOwner get_owner_func;
+	OVExtensionScriptInstanceGetPropertyState get_property_state_func;
+	OVExtensionScriptInstanceGetMethodList get_method_list_func;
+	OVExtensionScriptInstanceFreeMethodList free_method_list_func;
+	OVExtensionScriptInstanceGetPropertyType get_property_type_func;
+	void *unused_slot_13;
+	OVExtensionScriptInstanceHasMethod has_method_func;
+	OVExtensionScriptInstanceCall call_func;
+	OVExtensionScriptInstanceNotification2 notification_func;
+	OVExtensionScriptInstanceToString to_string_func;
+	OVExtensionScriptInstanceRefCountIncremented refcount_incremented_func;
+	OVExtensionScriptInstanceRefCountDecremented refcount_decremented_func;
+	OVExtensionScriptInstanceGetScript get_script_func;
+	OVExtensionScriptInstanceIsPlaceholder is_placeholder_func;
+	OVExtensionScriptInstanceSetFallback set_fallback_func;
+	OVExtensionScriptInstanceGetFallback get_fallback_func;
+	OVExtensionScriptInstanceGetLanguage get_language_func;
+	OVExtensionScriptInstanceFree free_func;
+} OVExtensionScriptInstanceInfo2;
+
+typedef struct {
+	OVExtensionScriptInstanceSet set_func;
+	OVExtensionScriptInstanceGet get_func;
+	OVExtensionScriptInstanceGetPropertyList get_property_list_func;
+	OVExtensionScriptInstanceFreePropertyList2 free_property_list_func;
+	void *reserved;
+	OVExtensionScriptInstancePropertyCanRevert property_can_revert_func;
+	OVExtensionScriptInstancePropertyGetRevert property_get_revert_func;
+	OVExtensionScriptInstanceGetOwner get_owner_func;
+	OVExtensionScriptInstanceGetPropertyState get_property_state_func;
+	OVExtensionScriptInstanceGetMethodList get_method_list_func;
+	OVExtensionScriptInstanceFreeMethodList2 free_method_list_func;
+	OVExtensionScriptInstanceGetPropertyType get_property_type_func;
+	OVExtensionScriptInstanceValidateProperty validate_property_func;
+	OVExtensionScriptInstanceHasMethod has_method_func;
+	OVExtensionScriptInstanceGetMethodArgumentCount get_method_argument_count_func;
+	OVExtensionScriptInstanceCall call_func;
+	OVExtensionScriptInstanceNotification2 notification_func;
+	OVExtensionScriptInstanceToString to_string_func;
+	OVExtensionScriptInstanceRefCountIncremented refcount_incremented_func;
+	OVExtensionScriptInstanceRefCountDecremented refcount_decremented_func;
+	OVExtensionScriptInstanceGetScript get_script_func;
+	OVExtensionScriptInstanceIsPlaceholder is_placeholder_func;
+	OVExtensionScriptInstanceSetFallback set_fallback_func;
+	OVExtensionScriptInstanceGetFallback get_fallback_func;
+	OVExtensionScriptInstanceGetLanguage get_language_func;
+	OVExtensionScriptInstanceFree free_func;
+} OVExtensionScriptInstanceInfo3;
+
 // The layout checks: C11 and C++ check at compile time; a C99 compiler gets an array of negative size.
 #if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L)
 #define OVEXTENSION_LAYOUT(m_cond, m_name) _Static_assert(m_cond, #m_name)
@@ -349,6 +478,8 @@ OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo) == 128 && offsetof(OVExt
 OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo2) == 160 && offsetof(OVExtensionClassCreationInfo2, is_exposed) == 2 && offsetof(OVExtensionClassCreationInfo2, validate_property_func) == 56 && offsetof(OVExtensionClassCreationInfo2, notification_func) == 64 && offsetof(OVExtensionClassCreationInfo2, create_instance_func) == 96 && offsetof(OVExtensionClassCreationInfo2, recreate_instance_func) == 112 && offsetof(OVExtensionClassCreationInfo2, get_virtual_call_data_func) == 128 && offsetof(OVExtensionClassCreationInfo2, call_virtual_with_data_func) == 136 && offsetof(OVExtensionClassCreationInfo2, get_rid_func) == 144 && offsetof(OVExtensionClassCreationInfo2, class_userdata) == 152, creation_info_2);
 OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo3) == 160 && offsetof(OVExtensionClassCreationInfo3, is_runtime) == 3 && offsetof(OVExtensionClassCreationInfo3, free_property_list_func) == 32 && offsetof(OVExtensionClassCreationInfo3, get_rid_func) == 144 && offsetof(OVExtensionClassCreationInfo3, class_userdata) == 152, creation_info_3);
 OVEXTENSION_LAYOUT(sizeof(OVExtensionClassCreationInfo4) == 160 && offsetof(OVExtensionClassCreationInfo4, icon_path) == 8 && offsetof(OVExtensionClassCreationInfo4, set_func) == 16 && offsetof(OVExtensionClassCreationInfo4, free_property_list_func) == 40 && offsetof(OVExtensionClassCreationInfo4, notification_func) == 72 && offsetof(OVExtensionClassCreationInfo4, create_instance_func) == 104 && offsetof(OVExtensionClassCreationInfo4, recreate_instance_func) == 120 && offsetof(OVExtensionClassCreationInfo4, get_virtual_func) == 128 && offsetof(OVExtensionClassCreationInfo4, get_virtual_call_data_func) == 136 && offsetof(OVExtensionClassCreationInfo4, call_virtual_with_data_func) == 144 && offsetof(OVExtensionClassCreationInfo4, class_userdata) == 152, creation_info_4);
+OVEXTENSION_LAYOUT(sizeof(OVExtensionMethodInfo) == 96 && offsetof(OVExtensionMethodInfo, flags) == 56 && offsetof(OVExtensionMethodInfo, arguments) == 72 && offsetof(OVExtensionMethodInfo, default_arguments) == 88, method_info_record);
+OVEXTENSION_LAYOUT(sizeof(OVExtensionScriptInstanceInfo) == 184 && sizeof(OVExtensionScriptInstanceInfo2) == 200 && sizeof(OVExtensionScriptInstanceInfo3) == 208, script_instance_info);
 OVEXTENSION_LAYOUT(sizeof(OVExtensionCallableCustomInfo) == 80 && sizeof(OVExtensionCallableCustomInfo2) == 88 && offsetof(OVExtensionCallableCustomInfo2, call_func) == 24 && offsetof(OVExtensionCallableCustomInfo2, get_argument_count_func) == 80, callable_custom_info);
 
 #ifdef __cplusplus

@@ -8,6 +8,8 @@
 #include "core/extension/ovextension_special_compat_hashes.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
+#include "core/object/script_instance.h"
+#include "core/object/script_language.h"
 
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
@@ -372,6 +374,66 @@ TEST_F(OVExtensionTest, CustomCallablesHashCompareAndFreeAsTheirRecordSays) {
 	EXPECT_FALSE(valid);
 	EXPECT_EQ(get_userdata(&callable, &token), &data);
 	callable.~Callable();
+}
+
+struct DemoScriptInstance {
+	int notifications = 0;
+	int last_notification = 0;
+	int frees = 0;
+	int language = 0;
+};
+
+void demo_instance_call(OVExtensionScriptInstanceDataPtr p_self, OVExtensionConstStringNamePtr p_method, const OVExtensionConstVariantPtr *p_args, OVExtensionInt p_argument_count, OVExtensionVariantPtr r_return, OVExtensionCallError *r_error) {
+	*reinterpret_cast<Variant *>(r_return) = int64_t(p_argument_count) * 10;
+}
+void demo_instance_old_notification(OVExtensionScriptInstanceDataPtr p_instance, int32_t p_what) {
+	DemoScriptInstance *data = (DemoScriptInstance *)p_instance;
+	data->notifications++;
+	data->last_notification = p_what;
+}
+void demo_instance_free(OVExtensionScriptInstanceDataPtr p_instance) {
+	((DemoScriptInstance *)p_instance)->frees++;
+}
+OVExtensionScriptLanguagePtr demo_instance_language(OVExtensionScriptInstanceDataPtr p_instance) {
+	return &((DemoScriptInstance *)p_instance)->language;
+}
+
+TEST_F(OVExtensionTest, ExtensionScriptInstancesForwardToTheirRecords) {
+	using Create = OVExtensionScriptInstancePtr (*)(const OVExtensionScriptInstanceInfo *, OVExtensionScriptInstanceDataPtr);
+	using Create3 = OVExtensionScriptInstancePtr (*)(const OVExtensionScriptInstanceInfo3 *, OVExtensionScriptInstanceDataPtr);
+	using GetInstance = OVExtensionScriptInstanceDataPtr (*)(OVExtensionConstObjectPtr, OVExtensionScriptLanguagePtr);
+	Create create = (Create)ovextension_get_proc_address("script_instance_create");
+	Create3 create3 = (Create3)ovextension_get_proc_address("script_instance_create3");
+	GetInstance get_instance = (GetInstance)ovextension_get_proc_address("object_get_script_instance");
+	ASSERT_TRUE(create && create3 && get_instance);
+
+	DemoScriptInstance data;
+	OVExtensionScriptInstanceInfo old = {};
+	old.call_func = demo_instance_call;
+	old.notification_func = demo_instance_old_notification;
+	old.free_func = demo_instance_free;
+	ScriptInstance *instance = (ScriptInstance *)create(&old, &data);
+	instance->notification(42, true);
+	EXPECT_EQ(data.notifications, 1) << "a version-1 record is notified through its old form";
+	EXPECT_EQ(data.last_notification, 42);
+	Callable::CallError error;
+	const Variant a = 1;
+	const Variant *args[] = { &a, &a };
+	EXPECT_EQ(int64_t(instance->callp("f", args, 2, error)), 20);
+	EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+	EXPECT_TRUE(instance->reference_released()) << "without an answer the owner may be freed";
+	EXPECT_FALSE(instance->get_script().is_valid());
+	memdelete(instance);
+	EXPECT_EQ(data.frees, 1);
+
+	OVExtensionScriptInstanceInfo3 info = {};
+	info.get_language_func = demo_instance_language;
+	Object *owner = memnew(Object);
+	owner->set_script_instance((ScriptInstance *)create3(&info, &data));
+	EXPECT_EQ(get_instance(owner, &data.language), &data);
+	int other_language = 0;
+	EXPECT_EQ(get_instance(owner, &other_language), nullptr) << "another language's instance is not handed out";
+	memdelete(owner);
 }
 
 // A loader the test drives by hand, to walk the library object's levels.
