@@ -67,6 +67,8 @@ protected:
 
 	void SetUp() override {
 		io_test::register_unix_drivers();
+		// Extension classes are made as their nearest creatable native ancestor.
+		ClassDB::register_class<Object>();
 		char templ[] = "/tmp/orvid_extension_XXXXXX";
 		ASSERT_NE(mkdtemp(templ), nullptr);
 		scratch = templ;
