@@ -185,6 +185,22 @@ TEST_F(OVExtensionTest, LateLoadCatchesUpAndALibraryStillHoldingClassesIsNotClos
 	manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	EXPECT_EQ(*levels, 0b11 | (1 << 9));
 	manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+
+	// A class the library leaves registered keeps it loaded: its record and code must stay.
+	OVExtensionInterfaceClassdbRegisterExtensionClass4 register_class = (OVExtensionInterfaceClassdbRegisterExtensionClass4)ovextension_get_proc_address("classdb_register_extension_class4");
+	OVExtensionInterfaceClassdbUnregisterExtensionClass unregister_class = (OVExtensionInterfaceClassdbUnregisterExtensionClass)ovextension_get_proc_address("classdb_unregister_extension_class");
+	const StringName held = "HeldExtensionClass";
+	const StringName parent = "Object";
+	OVExtensionClassCreationInfo4 info = {};
+	info.is_exposed = true;
+	Ref<OVExtension> extension = manager->get_extension("res://demo.ovextension");
+	register_class(extension.ptr(), &held, &parent, &info);
+	ASSERT_TRUE(ClassDB::class_exists(held));
+	EXPECT_EQ(manager->unload_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_FAILED);
+	EXPECT_TRUE(manager->is_extension_loaded("res://demo.ovextension"));
+	unregister_class(extension.ptr(), &held);
+	extension.unref();
+
 	EXPECT_EQ(manager->unload_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_OK);
 	EXPECT_EQ(manager->unload_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_NOT_LOADED);
 	dlclose(handle);
