@@ -22,9 +22,10 @@ TEST(RegisterCoreTypes, CoreSingletonsAreReachableByName) {
 	List<Engine::Singleton> listed;
 	engine.get_singletons(&listed);
 	// The script-facing wrappers come first; without the core types registered they have no objects.
-	ASSERT_EQ(listed.size(), 9);
+	ASSERT_EQ(listed.size(), 10);
 	EXPECT_EQ(listed.front()->get().name, StringName("Geometry2D"));
-	EXPECT_EQ(listed.back()->prev()->prev()->get().name, StringName("TranslationServer"));
+	EXPECT_EQ(listed.back()->prev()->prev()->prev()->get().name, StringName("TranslationServer"));
+	EXPECT_EQ(listed.back()->get().name, StringName("OVExtensionManager"));
 
 	memdelete(pool);
 	memdelete(translation_server);

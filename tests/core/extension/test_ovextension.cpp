@@ -1,4 +1,3 @@
-#define ORVID_ALLOCATION_PROBE
 #include "tests/allocation_probe.h"
 
 #include "core/config/project_settings.h"
