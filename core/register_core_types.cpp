@@ -244,7 +244,11 @@ void register_core_extensions() {
 
 void unregister_core_extensions() {
 	OS::get_singleton()->benchmark_begin_measure("Core", "Unregister Extensions");
-	OVExtensionManager::get_singleton()->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	// A set-up that failed before the extensions' core level ran has no level to undo.
+	OVExtensionManager *manager = OVExtensionManager::get_singleton();
+	if (manager && manager->get_current_level() == OVExtension::INITIALIZATION_LEVEL_CORE) {
+		manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	}
 	OVExtension::finalize_ovextensions();
 	OS::get_singleton()->benchmark_end_measure("Core", "Unregister Extensions");
 }
