@@ -35,6 +35,26 @@ public:
 	void get_script_signal_list(List<MethodInfo> *r_signals) const override {}
 	bool has_static_method(const StringName &p_method) const override { return false; }
 	int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const override { return 0; }
+	// The rest of the script interface answers as a script with no members.
+	StringName get_global_name() const override { return StringName(); }
+	PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
+	bool instance_has(const Object *p_this) const override { return false; }
+	bool has_source_code() const override { return false; }
+	String get_source_code() const override { return String(); }
+	void set_source_code(const String &p_code) override {}
+	Error reload(bool p_keep_state = false) override { return OK; }
+	bool has_method(const StringName &p_method) const override { return false; }
+	MethodInfo get_method_info(const StringName &p_method) const override { return MethodInfo(); }
+	bool is_tool() const override { return false; }
+	ScriptLanguage *get_language() const override { return nullptr; }
+	bool get_property_default_value(const StringName &p_property, Variant &r_value) const override { return false; }
+	void update_exports() override {}
+	void get_script_method_list(List<MethodInfo> *p_list) const override {}
+	void get_script_property_list(List<PropertyInfo> *p_list) const override {}
+	int get_member_line(const StringName &p_member) const override { return -1; }
+	void get_constants(HashMap<StringName, Variant> *p_constants) override {}
+	void get_members(HashSet<StringName> *p_members) override {}
+	Variant get_rpc_config() const override { return Variant(); }
 };
 
 class NodeLike : public Object {
