@@ -8,6 +8,13 @@
 #include "scene/main/window.h"
 #include "scene/resources/packed_scene.h"
 
+// Makes p_value visible to every script language under p_name.
+static void _publish_autoload(const StringName &p_name, const Variant &p_value) {
+	for (int i = 0; i < ScriptServer::get_language_count(); i++) {
+		ScriptServer::get_language(i)->add_global_constant(p_name, p_value);
+	}
+}
+
 // A node made from a script: the script's engine base class with the script attached.
 static Node *_make_autoload_from_script(const String &p_path, const Ref<Script> &p_script) {
 	const StringName base_type = p_script->get_instance_base_type();
@@ -48,6 +55,9 @@ static Node *_make_autoload(const ProjectSettings::AutoloadInfo &p_info) {
 	}
 	ERR_FAIL_NULL_V_MSG(node, nullptr, vformat("Failed to instantiate an autoload, path is not pointing to a scene or a script: %s.", p_info.path));
 	node->set_name(p_info.name);
+	if (p_info.is_singleton) {
+		_publish_autoload(p_info.name, node);
+	}
 	return node;
 }
 
@@ -55,6 +65,13 @@ void start_add_autoloads(SceneTree *p_tree) {
 	ERR_FAIL_NULL(p_tree);
 	const ProjectSettings *settings = ProjectSettings::get_singleton();
 	ERR_FAIL_NULL(settings);
+	// Every singleton's name is known to scripts, as nil, before any autoload is made, so code that
+	// runs while one is made compiles against names of the others that do not exist yet.
+	for (const KeyValue<StringName, ProjectSettings::AutoloadInfo> &E : settings->get_autoload_list()) {
+		if (E.value.is_singleton) {
+			_publish_autoload(E.key, Variant());
+		}
+	}
 	Vector<Node *> made;
 	for (const KeyValue<StringName, ProjectSettings::AutoloadInfo> &E : settings->get_autoload_list()) {
 		Node *node = _make_autoload(E.value);

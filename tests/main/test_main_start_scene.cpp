@@ -4,6 +4,7 @@
 #include "scene/main/timer.h"
 #include "scene/main/window.h"
 #include "tests/core/object/object_test_support.h"
+#include "tests/core/object/script_test_support.h"
 #include "tests/report_capture.h"
 #include "tests/scene/resources/packed_scene_test_support.h"
 
@@ -53,6 +54,20 @@ public:
 	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("autoscript"); }
 	bool handles_type(const String &p_type) const override { return p_type == "Script" || p_type == "Resource"; }
 	String get_resource_type(const String &p_path) const override { return p_path.get_extension() == "autoscript" ? "AutoloadTestScript" : ""; }
+};
+
+// Records the global constants scripts are given, as "name=nil" or "name=<node name>".
+class ConstantRecordingLanguage : public TestScriptLanguage {
+public:
+	std::vector<std::string> constants;
+
+	ConstantRecordingLanguage() :
+			TestScriptLanguage("AutoloadLang", "AutoloadLangScript", "autoloadlang") {}
+
+	void add_global_constant(const StringName &p_variable, const Variant &p_value) override {
+		const Node *node = Object::cast_to<Node>(p_value.get_validated_object());
+		constants.push_back(text_of(p_variable) + "=" + (p_value.get_type() == Variant::NIL ? std::string("nil") : node ? text_of(node->get_name()) : std::string("?")));
+	}
 };
 
 class MainStartSceneTest : public packed_scene_test::SceneFileTest {
@@ -125,6 +140,21 @@ TEST_F(MainStartSceneTest, AutoloadsEnterTheRootInProjectOrderOnceAllAreMade) {
 	EXPECT_TRUE(has_message(capture, "Failed to instantiate an autoload, path is not pointing to a scene or a script: res://missing.oscn."));
 	EXPECT_TRUE(has_message(capture, "Failed to instantiate an autoload, can't load from path: res://missing.ores."));
 	EXPECT_TRUE(has_message(capture, "Failed to instantiate an autoload, path is not pointing to a scene or a script: res://plain.ores."));
+}
+
+TEST_F(MainStartSceneTest, SingletonAutoloadsAreNamedToScriptsBeforeAnyIsMade) {
+	ConstantRecordingLanguage language;
+	ASSERT_EQ(ScriptServer::register_language(&language), OK);
+	write_text("probe.oscn", "[ov_scene format=3]\n\n[node name=\"Scene\" type=\"AutoloadProbe\"]\n");
+	settings->add_autoload({ "First", "res://probe.oscn", true });
+	settings->add_autoload({ "Plain", "res://probe.oscn", false });
+	settings->add_autoload({ "Last", "res://probe.oscn", true });
+
+	start_add_autoloads(tree);
+	ScriptServer::unregister_language(&language);
+
+	EXPECT_EQ(language.constants, std::vector<std::string>({ "First=nil", "Last=nil", "First=First", "Last=Last" }));
+	EXPECT_EQ(root_child_names().back(), "Last");
 }
 
 TEST_F(MainStartSceneTest, TheMainSceneBecomesTheCurrentSceneOrTheStartFails) {
