@@ -1,6 +1,8 @@
 // UTF-8 decoding and encoding of 1 MB of mixed text (ASCII words with accented Latin, Greek,
 // CJK and emoji), Orvid's String against ICU's UTF-8 macros and converter and the standard
-// library's mbrtoc32/c32rtomb. Compare the bytes_per_second columns of one run.
+// library's mbrtoc32/c32rtomb. Decoding is also measured on 1 MB of ASCII, and both texts are
+// validated by simdjson, which writes nothing: the floor any decoder that writes four bytes a
+// character stays well above. Compare the bytes_per_second columns of one run.
 
 #include "core/string/ustring.h"
 
@@ -16,6 +18,9 @@
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 #endif
+#ifdef ORVID_BENCH_SIMDJSON
+#include <simdjson.h>
+#endif
 
 static const std::string &bench_string_mixed_utf8() {
 	static const std::string text = [] {
@@ -26,6 +31,23 @@ static const std::string &bench_string_mixed_utf8() {
 		while (out.size() < (1 << 20)) {
 			state = state * 1103515245u + 12345u;
 			out += pieces[(state >> 16) % (sizeof(pieces) / sizeof(pieces[0]))];
+		}
+		return out;
+	}();
+	return text;
+}
+
+// The same text with its ASCII words only.
+static const std::string &bench_string_ascii_utf8() {
+	static const std::string text = [] {
+		std::string out;
+		for (unsigned char c : bench_string_mixed_utf8()) {
+			if (c < 0x80) {
+				out += (char)c;
+			}
+		}
+		while (out.size() < (1 << 20)) {
+			out += out.substr(0, (1 << 20) - out.size());
 		}
 		return out;
 	}();
@@ -46,6 +68,37 @@ static void BM_Utf8Decode_Orvid(benchmark::State &state) {
 	bench_string_set_bytes(state);
 }
 BENCHMARK(BM_Utf8Decode_Orvid);
+
+static void BM_Utf8DecodeAscii_Orvid(benchmark::State &state) {
+	const std::string &text = bench_string_ascii_utf8();
+	for (auto _ : state) {
+		String s;
+		s.parse_utf8(text.data(), (int64_t)text.size());
+		benchmark::DoNotOptimize(s.ptr());
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(BM_Utf8DecodeAscii_Orvid);
+
+#ifdef ORVID_BENCH_SIMDJSON
+static void BM_Utf8Decode_SimdjsonValidate(benchmark::State &state) {
+	const std::string &text = bench_string_mixed_utf8();
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(simdjson::validate_utf8(text.data(), text.size()));
+	}
+	bench_string_set_bytes(state);
+}
+BENCHMARK(BM_Utf8Decode_SimdjsonValidate);
+
+static void BM_Utf8DecodeAscii_SimdjsonValidate(benchmark::State &state) {
+	const std::string &text = bench_string_ascii_utf8();
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(simdjson::validate_utf8(text.data(), text.size()));
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+}
+BENCHMARK(BM_Utf8DecodeAscii_SimdjsonValidate);
+#endif
 
 static void BM_Utf8Decode_StdMbrtoc32(benchmark::State &state) {
 	const std::string &text = bench_string_mixed_utf8();

@@ -13,7 +13,7 @@ packages=(
   zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
   libpolyclipping-dev # polygon booleans and offsets
   # comparison libraries, linked into the benchmarks only
-  libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev
+  libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev
   libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing
 )
 

@@ -6,6 +6,14 @@
 
 #include <bit>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#define USTR_ENC_SSE2 1
+#if defined(__GNUC__) || defined(__clang__)
+#define USTR_ENC_AVX2 1
+#endif
+#endif
+
 // Storage, encodings, concatenation, plain ordering and hashing of String and its byte-string
 // companions. Every decoder and encoder makes two passes: the first counts exactly (and prints
 // the diagnostics), the second writes into a buffer allocated once.
@@ -32,8 +40,9 @@ _FORCE_INLINE_ static char32_t _ustr_enc_utf16_pair_value(char32_t p_lead, char3
 	return (p_lead - 0xd800) * 0x400 + (p_trail - 0xdc00) + 0x10000;
 }
 
-// The walks below take eight bytes at a time while they are plain ASCII. These are the marks of the
-// bytes that end such a run: those with the high bit set and, when carriage returns are stripped,
+#ifndef USTR_ENC_SSE2
+// Where there is no SSE2, runs of ASCII are tested eight bytes at a time in a word. These are the
+// marks of the bytes that end such a run: those with the high bit set and, when carriage returns are stripped,
 // carriage returns. Only the lowest mark is exact (a borrow may mark bytes above a carriage
 // return), and only the lowest is used.
 _FORCE_INLINE_ static uint64_t _ustr_enc_ascii_run_stops(const uint8_t *p_bytes, bool p_strip_cr) {
@@ -57,6 +66,154 @@ _FORCE_INLINE_ static int _ustr_enc_bytes_before_stop(uint64_t p_stops) {
 	} else {
 		return std::countl_zero(p_stops) >> 3;
 	}
+}
+#endif
+
+// Runs of ASCII are taken sixteen bytes at a time (SSE2 is part of every x86-64), and long runs
+// thirty-two at a time where the processor has AVX2, chosen at run time. A run ends at the first
+// byte with the high bit set and, when carriage returns are stripped, at the first carriage return.
+// The walks fall back to their byte-by-byte steps at that byte, so what they count, decode and
+// report is the same whatever the width.
+static constexpr int USTR_ENC_LANES = 16;
+
+#ifdef USTR_ENC_SSE2
+_FORCE_INLINE_ static uint32_t _ustr_enc_stops_16(__m128i p_bytes, bool p_strip_cr) {
+	uint32_t stops = (uint32_t)_mm_movemask_epi8(p_bytes);
+	if (p_strip_cr) {
+		stops |= (uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(p_bytes, _mm_set1_epi8('\r')));
+	}
+	return stops;
+}
+#endif
+
+// The number of bytes (0 to 16) at p_src, which has 16 readable, that continue a run of ASCII.
+_FORCE_INLINE_ static int _ustr_enc_ascii_run_16(const uint8_t *p_src, bool p_strip_cr) {
+#ifdef USTR_ENC_SSE2
+	return std::countr_zero(_ustr_enc_stops_16(_mm_loadu_si128((const __m128i *)p_src), p_strip_cr) | 0x10000u);
+#else
+	const int run = _ustr_enc_bytes_before_stop(_ustr_enc_ascii_run_stops(p_src, p_strip_cr));
+	return run < 8 ? run : 8 + _ustr_enc_bytes_before_stop(_ustr_enc_ascii_run_stops(p_src + 8, p_strip_cr));
+#endif
+}
+
+// Widens all 16 bytes at p_src into code points at p_dst, which has room for 16, and returns how
+// many of them (0 to 16) continue a run of ASCII: only those are kept, the rest is written over.
+_FORCE_INLINE_ static int _ustr_enc_widen_ascii_run_16(char32_t *p_dst, const uint8_t *p_src, bool p_strip_cr) {
+#ifdef USTR_ENC_SSE2
+	const __m128i bytes = _mm_loadu_si128((const __m128i *)p_src);
+	const __m128i zero = _mm_setzero_si128();
+	const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+	const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+	_mm_storeu_si128((__m128i *)p_dst, _mm_unpacklo_epi16(low, zero));
+	_mm_storeu_si128((__m128i *)(p_dst + 4), _mm_unpackhi_epi16(low, zero));
+	_mm_storeu_si128((__m128i *)(p_dst + 8), _mm_unpacklo_epi16(high, zero));
+	_mm_storeu_si128((__m128i *)(p_dst + 12), _mm_unpackhi_epi16(high, zero));
+	return std::countr_zero(_ustr_enc_stops_16(bytes, p_strip_cr) | 0x10000u);
+#else
+	for (int i = 0; i < USTR_ENC_LANES; i++) {
+		p_dst[i] = p_src[i];
+	}
+	return _ustr_enc_ascii_run_16(p_src, p_strip_cr);
+#endif
+}
+
+#ifdef USTR_ENC_AVX2
+static bool _ustr_enc_has_avx2() {
+	static const bool has = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx2") != 0;
+	}();
+	return has;
+}
+
+// The wide forms of the run helpers, for runs already known to be long: they take whole blocks of
+// 32 and leave the rest to the callers' narrower steps.
+__attribute__((target("avx2"))) static int64_t _ustr_enc_ascii_run_avx2(const uint8_t *p_src, int64_t p_available, bool p_strip_cr) {
+	const __m256i cr = _mm256_set1_epi8('\r');
+	int64_t n = 0;
+	for (; p_available - n >= 32; n += 32) {
+		const __m256i bytes = _mm256_loadu_si256((const __m256i *)(p_src + n));
+		uint32_t stops = (uint32_t)_mm256_movemask_epi8(bytes);
+		if (p_strip_cr) {
+			stops |= (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr));
+		}
+		if (stops) {
+			return n + std::countr_zero(stops);
+		}
+	}
+	return n;
+}
+
+__attribute__((target("avx2"))) static int64_t _ustr_enc_widen_ascii_run_avx2(char32_t *p_dst, const uint8_t *p_src, int64_t p_available, int64_t p_room, bool p_strip_cr) {
+	const __m256i cr = _mm256_set1_epi8('\r');
+	int64_t n = 0;
+	for (; p_available - n >= 32 && p_room - n >= 32; n += 32) {
+		const __m256i bytes = _mm256_loadu_si256((const __m256i *)(p_src + n));
+		for (int k = 0; k < 4; k++) {
+			_mm256_storeu_si256((__m256i *)(p_dst + n + 8 * k), _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(p_src + n + 8 * k))));
+		}
+		uint32_t stops = (uint32_t)_mm256_movemask_epi8(bytes);
+		if (p_strip_cr) {
+			stops |= (uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, cr));
+		}
+		if (stops) {
+			return n + std::countr_zero(stops);
+		}
+	}
+	return n;
+}
+#endif
+
+// The length of the run of ASCII at p_src within p_available bytes.
+static int64_t _ustr_enc_ascii_run(const uint8_t *p_src, int64_t p_available, bool p_strip_cr) {
+	int64_t n = 0;
+	while (p_available - n >= USTR_ENC_LANES) {
+		const int run = _ustr_enc_ascii_run_16(p_src + n, p_strip_cr);
+		n += run;
+		if (run < USTR_ENC_LANES) {
+			return n;
+		}
+#ifdef USTR_ENC_AVX2
+		if (p_available - n >= 64 && _ustr_enc_has_avx2()) {
+			n += _ustr_enc_ascii_run_avx2(p_src + n, p_available - n, p_strip_cr);
+			if (p_available - n >= 32) {
+				return n; // The wide walk stopped at the end of the run.
+			}
+		}
+#endif
+	}
+	while (n < p_available && p_src[n] < 0x80 && !(p_strip_cr && p_src[n] == '\r')) {
+		n++;
+	}
+	return n;
+}
+
+// Widens the run of ASCII at p_src, within p_available bytes, into p_dst, which has room for
+// p_room code points past those the run needs; returns the length of the run. Code points past
+// the run, up to the room, may be written over.
+static int64_t _ustr_enc_widen_ascii_run(char32_t *p_dst, const uint8_t *p_src, int64_t p_available, int64_t p_room, bool p_strip_cr) {
+	int64_t n = 0;
+	while (p_available - n >= USTR_ENC_LANES && p_room - n >= USTR_ENC_LANES) {
+		const int run = _ustr_enc_widen_ascii_run_16(p_dst + n, p_src + n, p_strip_cr);
+		n += run;
+		if (run < USTR_ENC_LANES) {
+			return n;
+		}
+#ifdef USTR_ENC_AVX2
+		if (p_available - n >= 64 && p_room - n >= 64 && _ustr_enc_has_avx2()) {
+			const int64_t wide = _ustr_enc_widen_ascii_run_avx2(p_dst + n, p_src + n, p_available - n, p_room - n, p_strip_cr);
+			n += wide;
+			if (p_available - n >= 32 && p_room - n >= 32) {
+				return n; // The wide walk stopped at the end of the run.
+			}
+		}
+#endif
+	}
+	while (n < p_available && n < p_room && p_src[n] < 0x80 && !(p_strip_cr && p_src[n] == '\r')) {
+		p_dst[n] = p_src[n];
+		n++;
+	}
+	return n;
 }
 
 // The length (2 to 4) of the multi-byte sequence at p_src when it is well formed: a lead byte and
@@ -204,13 +361,6 @@ static bool _ustr_enc_count_paired_utf16(const char16_t *p_src, int64_t p_units,
 	fault |= (p_src[p_units - 1] & kind_bits) == lead_kind;
 	r_characters = p_units - trails;
 	return !fault;
-}
-
-// Widens p_count ASCII bytes into code points.
-_FORCE_INLINE_ static void _ustr_enc_widen_ascii(char32_t *p_dst, const uint8_t *p_src, int p_count) {
-	for (int i = 0; i < p_count; i++) {
-		p_dst[i] = p_src[i];
-	}
 }
 
 // Writes the one to four bytes of a value up to 1FFFFF at r_dst and moves r_dst past them. The
@@ -452,29 +602,37 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 	bool decode_error = false;  // Overlong forms: decoded, but reported as a parse error.
 	bool decode_failed = false; // Sequences that cannot be decoded.
 
-	// First pass: count characters and the bytes the second pass walks, and report. Most texts are
-	// all well formed and draw no message; all but short ones are counted at once. Otherwise the
-	// bytes are walked in order, ASCII and well-formed sequences still taken whole.
+	// The run of ASCII the text opens with (often all of it) needs no count and no check: both
+	// passes take it whole, and the rest starts where nothing before it expects a continuation.
+	const int64_t ascii_prefix = _ustr_enc_ascii_run(src_begin, src_end - src_begin, p_strip_cr);
+	const uint8_t *const rest = src_begin + ascii_prefix;
+
+	// First pass over the rest: count characters and the bytes the second pass walks, and report.
+	// Most texts are all well formed and draw no message; all but short ones are counted at once.
+	// Otherwise the bytes are walked in order, ASCII and well-formed sequences still taken whole.
 	int64_t str_size = 0;
 	int64_t cstr_size = 0;
 	int64_t carriage_returns = 0;
-	const bool well_formed = src_end - src_begin >= _USTR_ENC_UTF8_BLOCK && _ustr_enc_count_well_formed_utf8(src_begin, src_end - src_begin, str_size, carriage_returns);
+	const bool well_formed = rest == src_end || (src_end - rest >= _USTR_ENC_UTF8_BLOCK && _ustr_enc_count_well_formed_utf8(rest, src_end - rest, str_size, carriage_returns));
 	if (well_formed) {
 		if (p_strip_cr) {
 			str_size -= carriage_returns;
 		}
 	} else {
 		str_size = 0;
-		const uint8_t *src = src_begin;
+		const uint8_t *src = rest;
 		int skip = 0;
 		uint8_t c_start = 0;
 		while (src < src_end) {
 			if (skip == 0) {
-				if (src_end - src >= 8 && _ustr_enc_ascii_run_stops(src, p_strip_cr) == 0) {
-					str_size += 8;
-					cstr_size += 8;
-					src += 8;
-					continue;
+				if (src_end - src >= USTR_ENC_LANES) {
+					const int run = _ustr_enc_ascii_run_16(src, p_strip_cr);
+					if (run) {
+						str_size += run;
+						cstr_size += run;
+						src += run;
+						continue;
+					}
 				}
 				const uint8_t c = *src;
 				if (c < 0x80) {
@@ -541,6 +699,7 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 		}
 	}
 
+	str_size += ascii_prefix;
 	if (str_size == 0) {
 		resize(0);
 		return OK;
@@ -553,17 +712,24 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 	char32_t *dst = ptrw();
 	char32_t *const dst_end = dst + str_size;
 	*dst_end = 0;
+	dst += _ustr_enc_widen_ascii_run(dst, src_begin, ascii_prefix, str_size, p_strip_cr);
 
 	if (well_formed) {
 		// Every sequence up to the end is ASCII or well formed: nothing to check or report. While
-		// there is room, eight bytes are widened at once, the ASCII run among them kept and the
-		// character after it decoded; the rest goes one character at a time.
-		const uint8_t *src = src_begin;
-		while (src_end - src >= 16 && dst_end - dst > 8) {
-			const int run = _ustr_enc_bytes_before_stop(_ustr_enc_ascii_run_stops(src, p_strip_cr));
-			_ustr_enc_widen_ascii(dst, src, 8);
+		// there is room, sixteen bytes are widened at once, the ASCII run among them kept (and a
+		// long one followed to its end) and the character after it decoded; the rest goes one
+		// character at a time.
+		const uint8_t *src = rest;
+		while (src_end - src >= USTR_ENC_LANES && dst_end - dst >= USTR_ENC_LANES) {
+			int64_t run = _ustr_enc_widen_ascii_run_16(dst, src, p_strip_cr);
+			if (run == USTR_ENC_LANES) {
+				run += _ustr_enc_widen_ascii_run(dst + run, src + run, src_end - src - run, dst_end - dst - run, p_strip_cr);
+			}
 			dst += run;
 			src += run;
+			if (src == src_end) {
+				break;
+			}
 			const uint8_t c = *src;
 			if (c < 0x80) {
 				*dst = c;
@@ -588,18 +754,20 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 		return OK;
 	}
 
-	const uint8_t *src = src_begin;
+	const uint8_t *src = rest;
 	int skip = 0;
 	uint32_t unichar = 0;
 	while (cstr_size) {
 		const uint8_t c = *src;
 		if (skip == 0) {
-			if (cstr_size >= 8 && _ustr_enc_ascii_run_stops(src, p_strip_cr) == 0) {
-				_ustr_enc_widen_ascii(dst, src, 8);
-				dst += 8;
-				src += 8;
-				cstr_size -= 8;
-				continue;
+			if (cstr_size >= USTR_ENC_LANES && dst_end - dst >= USTR_ENC_LANES) {
+				const int run = _ustr_enc_widen_ascii_run_16(dst, src, p_strip_cr);
+				if (run) {
+					dst += run;
+					src += run;
+					cstr_size -= run;
+					continue;
+				}
 			}
 			const int n = _ustr_enc_well_formed_sequence(src, cstr_size);
 			if (n) {

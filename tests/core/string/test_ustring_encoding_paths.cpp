@@ -291,6 +291,18 @@ TEST(StringEncodingPaths, TrickyInputsDecodeAsTheByteByByteRules) {
 			}
 		}
 	}
+	// A byte that ends a run of ASCII (a letter of two bytes, a stray continuation, a sequence cut
+	// short, a carriage return, a zero byte) at every place of the 16-byte steps runs are taken in
+	// and of the 32-byte steps long runs are taken in where the processor has them, ahead of ASCII
+	// that ends anywhere in a step.
+	for (const char *piece : { "\xC3\xA9", "\x80", "\xE2\x82", "\r", "" }) {
+		for (size_t before = 0; before <= 47; before++) {
+			for (size_t after : { (size_t)0, (size_t)5, (size_t)17, (size_t)33, (size_t)70 }) {
+				const std::string text = std::string(before, 'x') + (*piece ? std::string(piece) : std::string("\0", 1)) + std::string(after, 'y');
+				expect_same_as_reference(text, "run end after " + std::to_string(before) + " and before " + std::to_string(after) + " ASCII bytes");
+			}
+		}
+	}
 	// The byte order mark, alone, cut short and ahead of faults.
 	for (const char *text : { "\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF\x80", "\xEF\xBB\xBF\xC3\xA9 long enough to be taken in blocks" }) {
 		expect_same_as_reference(text, "byte order mark");
