@@ -6,10 +6,12 @@
 // 32-bit hash (0 marks an empty slot, so a key that hashes to 0 is stored as 1) and a pointer to its
 // element; the hashes sit in an array of their own, so a probe scans them densely and touches an
 // element only when its stored hash matches. Elements are chained in insertion order, so iteration
-// follows the order in which keys were first inserted. They live in pages owned by the map, which
-// double in size as it grows and never move: growing the table moves only the pointers, and the
-// address of a key or value stays valid until its entry is erased. The place of an erased element
-// is reused by a later insertion.
+// follows the order in which keys were first inserted. They live in pages owned by the map and
+// never move: growing the table moves only the pointers, and the address of a key or value stays
+// valid until its entry is erased. The place of an erased element is reused by a later insertion.
+// The first table is made in one allocation with a first page sized to it (as many elements as
+// the table holds before it grows), so a small map costs one allocation; it stays until the map is
+// freed. Later tables are one allocation each (hashes and pointers), later pages double in size.
 //
 // Not thread-safe: writers need the owner's lock.
 
@@ -18,6 +20,7 @@
 #include "core/templates/hashfuncs.h"
 #include "core/templates/pair.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -33,6 +36,9 @@ struct HashMapElement {
 	template <typename V>
 	HashMapElement(const TKey &p_key, V &&p_value) :
 			data(p_key, std::forward<V>(p_value)) {}
+	template <typename V>
+	HashMapElement(TKey &&p_key, V &&p_value) :
+			data(std::move(p_key), std::forward<V>(p_value)) {}
 };
 
 template <typename TKey, typename TValue,
@@ -47,58 +53,89 @@ public:
 	using Element = HashMapElement<TKey, TValue>;
 
 private:
-	// Element page k holds FIRST_PAGE_SIZE << k elements, so the i-th element handed out lives in
-	// page bit_width(i + FIRST_PAGE_SIZE) - 1 - FIRST_PAGE_SHIFT. A map of one entry costs one element.
 	// Pages of ALIGNED_PAGE_BYTES or more start on a cache line, so an element whose size divides a
-	// line never straddles two; smaller pages are not worth the padding.
-	static constexpr uint32_t FIRST_PAGE_SHIFT = 0;
-	static constexpr uint32_t FIRST_PAGE_SIZE = 1u << FIRST_PAGE_SHIFT;
+	// line never straddles two; smaller pages are not worth the padding. A later page opens with
+	// its link, padded to a line so that its elements keep that alignment.
 	static constexpr size_t PAGE_ALIGNMENT = 64;
 	static constexpr size_t ALIGNED_PAGE_BYTES = 1024;
 	static_assert(alignof(Element) <= alignof(std::max_align_t) && sizeof(Element) >= sizeof(Element *));
+
+	struct Page {
+		Page *next;
+		uint32_t capacity;
+	};
+	static constexpr size_t PAGE_HEADER_BYTES = PAGE_ALIGNMENT;
+	static_assert(sizeof(Page) <= PAGE_HEADER_BYTES);
 
 	Element **elements = nullptr;
 	uint32_t *hashes = nullptr;
 	Element *head_element = nullptr;
 	Element *tail_element = nullptr;
-	// The element pages, and the freed places in them, each holding the next freed place.
-	Element **pages = nullptr;
+	// The allocation of the first table, which opens with the first page.
+	void *first_block = nullptr;
+	// The later pages, newest first.
+	Page *pages = nullptr;
+	// The freed places, each holding the next freed place.
 	Element *free_element = nullptr;
+	// The places of the newest page not handed out yet.
+	Element *page_next = nullptr;
+	uint32_t page_left = 0;
+	uint32_t first_page_capacity = 0;
 
 	uint32_t capacity_index = 0;
 	uint32_t num_elements = 0;
-	// Places handed out since the pages were made, live or freed. The pages hold exactly the ones
-	// needed for these, so their number follows from it.
-	uint32_t elements_used = 0;
 
-	static _FORCE_INLINE_ uint32_t _page_of(uint32_t p_index) {
-		return uint32_t(std::bit_width(p_index + FIRST_PAGE_SIZE)) - 1 - FIRST_PAGE_SHIFT;
+	static void *_alloc_block(size_t p_bytes, bool p_aligned) {
+		void *block = p_aligned ? Memory::alloc_aligned_static(p_bytes, PAGE_ALIGNMENT) : Memory::alloc_static(p_bytes);
+		CRASH_COND_MSG(block == nullptr, "Out of memory.");
+		return block;
 	}
 
-	static _FORCE_INLINE_ size_t _page_bytes(uint32_t p_page) {
-		return sizeof(Element) * (size_t(FIRST_PAGE_SIZE) << p_page);
+	static void _free_block(void *p_block, bool p_aligned) {
+		if (p_aligned) {
+			Memory::free_aligned_static(p_block);
+		} else {
+			Memory::free_static(p_block);
+		}
 	}
 
-	// Raw memory for a new element: the place freed last, else the next one of the pages, adding a
-	// page when those are all used.
+	static _FORCE_INLINE_ size_t _table_bytes(uint32_t p_capacity) {
+		return (sizeof(Element *) + sizeof(uint32_t)) * size_t(p_capacity);
+	}
+
+	_FORCE_INLINE_ bool _first_block_aligned() const {
+		return sizeof(Element) * size_t(first_page_capacity) >= ALIGNED_PAGE_BYTES;
+	}
+
+	_FORCE_INLINE_ bool _table_in_first_block() const {
+		return elements != nullptr && static_cast<void *>(elements) == static_cast<void *>(static_cast<Element *>(first_block) + first_page_capacity);
+	}
+
+	static _FORCE_INLINE_ bool _page_aligned(uint32_t p_capacity) {
+		return PAGE_HEADER_BYTES + sizeof(Element) * size_t(p_capacity) >= ALIGNED_PAGE_BYTES;
+	}
+
+	// Raw memory for a new element: the place freed last, else the next one of the newest page,
+	// adding a page twice the size of the last when it is used up.
 	Element *_take_element_place() {
 		if (free_element != nullptr) {
 			Element *place = free_element;
 			memcpy(&free_element, static_cast<void *>(place), sizeof(Element *));
 			return place;
 		}
-		const uint32_t index = elements_used;
-		const uint32_t page = _page_of(index);
-		const uint32_t page_start = (FIRST_PAGE_SIZE << page) - FIRST_PAGE_SIZE;
-		if (index == page_start) {
-			pages = static_cast<Element **>(Memory::realloc_static(pages, sizeof(Element *) * (page + 1)));
-			CRASH_COND_MSG(pages == nullptr, "Out of memory.");
-			const size_t bytes = _page_bytes(page);
-			pages[page] = static_cast<Element *>(bytes >= ALIGNED_PAGE_BYTES ? Memory::alloc_aligned_static(bytes, PAGE_ALIGNMENT) : Memory::alloc_static(bytes));
-			CRASH_COND_MSG(pages[page] == nullptr, "Out of memory.");
+		if (unlikely(page_left == 0)) {
+			const uint32_t last = pages != nullptr ? pages->capacity : first_page_capacity;
+			const uint32_t capacity = last < (1u << 30) ? last * 2 : last;
+			const bool aligned = _page_aligned(capacity);
+			Page *page = static_cast<Page *>(_alloc_block(PAGE_HEADER_BYTES + sizeof(Element) * size_t(capacity), aligned));
+			page->next = pages;
+			page->capacity = capacity;
+			pages = page;
+			page_next = reinterpret_cast<Element *>(reinterpret_cast<uint8_t *>(page) + PAGE_HEADER_BYTES);
+			page_left = capacity;
 		}
-		elements_used++;
-		return pages[page] + (index - page_start);
+		page_left--;
+		return page_next++;
 	}
 
 	// Destroys an element and keeps its place for the next insertion.
@@ -108,22 +145,16 @@ private:
 		free_element = p_element;
 	}
 
+	// Gives back the later pages; the first page is handed out again from its start.
 	void _free_pages() {
-		if (pages == nullptr) {
-			return;
+		while (pages != nullptr) {
+			Page *next = pages->next;
+			_free_block(pages, _page_aligned(pages->capacity));
+			pages = next;
 		}
-		const uint32_t page_count = elements_used == 0 ? 0 : _page_of(elements_used - 1) + 1;
-		for (uint32_t i = 0; i < page_count; i++) {
-			if (_page_bytes(i) >= ALIGNED_PAGE_BYTES) {
-				Memory::free_aligned_static(pages[i]);
-			} else {
-				Memory::free_static(pages[i]);
-			}
-		}
-		Memory::free_static(pages);
-		pages = nullptr;
 		free_element = nullptr;
-		elements_used = 0;
+		page_next = static_cast<Element *>(first_block);
+		page_left = first_page_capacity;
 	}
 
 	// Finds the element and the slot of a key whose stored hash is already known. The tables must exist.
@@ -219,13 +250,29 @@ private:
 		num_elements--;
 	}
 
+	// Makes the slot table; the first one shares its allocation with the first page, which holds
+	// as many elements as the table does before it grows.
 	void _allocate_tables() {
 		const uint32_t capacity = hash_table_size_primes[capacity_index];
-		elements = static_cast<Element **>(Memory::alloc_static(sizeof(Element *) * capacity));
-		hashes = static_cast<uint32_t *>(Memory::alloc_static(sizeof(uint32_t) * capacity));
-		CRASH_COND_MSG(elements == nullptr || hashes == nullptr, "Out of memory.");
-		memset(elements, 0, sizeof(Element *) * capacity);
-		memset(hashes, 0, sizeof(uint32_t) * capacity);
+		if (first_block == nullptr) {
+			const uint32_t page_capacity = std::max(uint32_t(MAX_OCCUPANCY * capacity), 1u);
+			first_page_capacity = page_capacity;
+			first_block = _alloc_block(sizeof(Element) * size_t(page_capacity) + _table_bytes(capacity), _first_block_aligned());
+			page_next = static_cast<Element *>(first_block);
+			page_left = page_capacity;
+			elements = reinterpret_cast<Element **>(page_next + page_capacity);
+		} else {
+			elements = static_cast<Element **>(_alloc_block(_table_bytes(capacity), false));
+		}
+		hashes = reinterpret_cast<uint32_t *>(elements + capacity);
+		memset(static_cast<void *>(elements), 0, _table_bytes(capacity));
+	}
+
+	// Frees the slot table unless it lives in the first page's allocation.
+	void _release_table(Element **p_elements, bool p_in_first_block) {
+		if (p_elements != nullptr && !p_in_first_block) {
+			Memory::free_static(p_elements);
+		}
 	}
 
 	void _resize_and_rehash(uint32_t p_new_capacity_index) {
@@ -234,6 +281,7 @@ private:
 
 		Element **old_elements = elements;
 		uint32_t *old_hashes = hashes;
+		const bool old_in_first_block = _table_in_first_block();
 		num_elements = 0;
 		_allocate_tables();
 
@@ -245,12 +293,11 @@ private:
 			_insert_with_hash(old_hashes[i], old_elements[i]);
 		}
 
-		Memory::free_static(old_elements);
-		Memory::free_static(old_hashes);
+		_release_table(old_elements, old_in_first_block);
 	}
 
-	template <typename V>
-	Element *_insert(const TKey &p_key, V &&p_value, bool p_front_insert = false) {
+	template <typename K, typename V>
+	Element *_insert(K &&p_key, V &&p_value, bool p_front_insert = false) {
 		if (unlikely(elements == nullptr)) {
 			_allocate_tables();
 		}
@@ -262,18 +309,18 @@ private:
 			existing->data.value = std::forward<V>(p_value);
 			return existing;
 		}
-		return _insert_absent(p_key, hash, std::forward<V>(p_value), p_front_insert);
+		return _insert_absent(std::forward<K>(p_key), hash, std::forward<V>(p_value), p_front_insert);
 	}
 
 	// Adds a key known to be absent, whose stored hash is known. The tables must exist.
-	template <typename V>
-	Element *_insert_absent(const TKey &p_key, uint32_t p_hash, V &&p_value, bool p_front_insert) {
+	template <typename K, typename V>
+	Element *_insert_absent(K &&p_key, uint32_t p_hash, V &&p_value, bool p_front_insert) {
 		if (num_elements + 1 > MAX_OCCUPANCY * hash_table_size_primes[capacity_index]) {
 			ERR_FAIL_COND_V_MSG(capacity_index + 1 == HASH_TABLE_SIZE_MAX, nullptr, "Hash table maximum capacity reached, aborting insertion.");
 			_resize_and_rehash(capacity_index + 1);
 		}
 
-		Element *elem = memnew_placement(_take_element_place(), Element(p_key, std::forward<V>(p_value)));
+		Element *elem = memnew_placement(_take_element_place(), Element(std::forward<K>(p_key), std::forward<V>(p_value)));
 
 		if (tail_element == nullptr) {
 			head_element = elem;
@@ -293,35 +340,50 @@ private:
 	}
 
 	void _free_tables() {
-		if (elements != nullptr) {
-			Memory::free_static(elements);
-			Memory::free_static(hashes);
-			elements = nullptr;
-			hashes = nullptr;
-		}
+		_release_table(elements, _table_in_first_block());
+		elements = nullptr;
+		hashes = nullptr;
+		_free_all_pages();
+	}
+
+	// Frees every page, the first one with it.
+	void _free_all_pages() {
 		_free_pages();
+		if (first_block != nullptr) {
+			_free_block(first_block, _first_block_aligned());
+		}
+		first_block = nullptr;
+		first_page_capacity = 0;
+		page_next = nullptr;
+		page_left = 0;
 	}
 
 	void _take_from(HashMap &p_other) {
 		elements = p_other.elements;
 		hashes = p_other.hashes;
-		pages = p_other.pages;
 		head_element = p_other.head_element;
 		tail_element = p_other.tail_element;
+		first_block = p_other.first_block;
+		pages = p_other.pages;
+		free_element = p_other.free_element;
+		page_next = p_other.page_next;
+		page_left = p_other.page_left;
+		first_page_capacity = p_other.first_page_capacity;
 		capacity_index = p_other.capacity_index;
 		num_elements = p_other.num_elements;
-		elements_used = p_other.elements_used;
-		free_element = p_other.free_element;
 
 		p_other.elements = nullptr;
 		p_other.hashes = nullptr;
-		p_other.pages = nullptr;
 		p_other.head_element = nullptr;
 		p_other.tail_element = nullptr;
+		p_other.first_block = nullptr;
+		p_other.pages = nullptr;
+		p_other.free_element = nullptr;
+		p_other.page_next = nullptr;
+		p_other.page_left = 0;
+		p_other.first_page_capacity = 0;
 		p_other.capacity_index = MIN_CAPACITY_INDEX;
 		p_other.num_elements = 0;
-		p_other.elements_used = 0;
-		p_other.free_element = nullptr;
 	}
 
 	void _copy_from(const HashMap &p_other) {
@@ -336,8 +398,8 @@ public:
 	_FORCE_INLINE_ uint32_t size() const { return num_elements; }
 	_FORCE_INLINE_ bool is_empty() const { return num_elements == 0; }
 
-	// Removes every entry; the slot table and the capacity stay for the next insertions, the element
-	// pages are given back.
+	// Removes every entry; the slot table, the capacity and the first page stay for the next
+	// insertions, the later pages are given back.
 	void clear() {
 		if (elements == nullptr || num_elements == 0) {
 			return;
@@ -562,6 +624,15 @@ public:
 
 	Iterator insert(const TKey &p_key, TValue &&p_value, bool p_front_insert = false) {
 		return Iterator(_insert(p_key, std::move(p_value), p_front_insert));
+	}
+
+	// The key is moved in when it is absent.
+	Iterator insert(TKey &&p_key, const TValue &p_value, bool p_front_insert = false) {
+		return Iterator(_insert(std::move(p_key), p_value, p_front_insert));
+	}
+
+	Iterator insert(TKey &&p_key, TValue &&p_value, bool p_front_insert = false) {
+		return Iterator(_insert(std::move(p_key), std::move(p_value), p_front_insert));
 	}
 
 	/* Construction. */

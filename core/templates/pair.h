@@ -35,6 +35,14 @@ struct KeyValue {
 			key(p_key),
 			value(std::move(p_value)) {}
 
+	KeyValue(K &&p_key, const V &p_value) :
+			key(std::move(p_key)),
+			value(p_value) {}
+
+	KeyValue(K &&p_key, V &&p_value) :
+			key(std::move(p_key)),
+			value(std::move(p_value)) {}
+
 	// Moves the value only: the key is const, so relocating an entry copies it.
 	KeyValue(KeyValue &&p_other) :
 			key(p_other.key),

@@ -6,6 +6,7 @@
 #include "core/math/vector3.h"
 #include "core/string/ustring.h"
 
+#include "tests/allocation_probe.h"
 #include "tests/core/templates/templates_test_support.h"
 #include "tests/report_capture.h"
 
@@ -134,6 +135,61 @@ TEST(HashMap, ElementAddressesSurviveGrowth) {
 	}
 	EXPECT_EQ(map.getptr(1), value);
 	EXPECT_EQ(*value, "one");
+}
+
+// A map's first table shares one allocation with the elements it holds before it grows; a
+// reserved map holds its whole count in it. Growth costs one allocation for the table and one
+// for each page, and the first page's elements stay where they are.
+TEST(HashMap, SmallAndReservedMapsCostOneAllocation) {
+	if (!AllocationProbe::available()) {
+		GTEST_SKIP() << "allocation hooks exist only under AddressSanitizer";
+	}
+	struct Case {
+		int entries;
+		uint32_t reserved;
+		size_t allocations;
+	} cases[] = {
+		{ 1, 0, 1 },
+		{ 8, 0, 1 },
+		{ 17, 0, 1 }, // Three quarters of the first 23 slots.
+		{ 18, 0, 3 }, // A new table and a second page.
+		{ 1000, 1334, 1 },
+	};
+	for (const Case &c : cases) {
+		AllocationProbe probe;
+		{
+			HashMap<int, int> map;
+			map.reserve(c.reserved);
+			const int *first = nullptr;
+			for (int i = 0; i < c.entries; i++) {
+				map.insert(i, i);
+				if (i == 0) {
+					first = map.getptr(0);
+				}
+			}
+			EXPECT_EQ(probe.allocations(), c.allocations) << c.entries << " entries";
+			EXPECT_EQ(map.getptr(0), first) << c.entries << " entries";
+			EXPECT_EQ(map.size(), uint32_t(c.entries));
+			probe.reset();
+			map.clear();
+			for (int i = 0; i < 8; i++) {
+				map.insert(-i, i);
+			}
+			EXPECT_EQ(probe.allocations(), 0u) << "refilled after clearing, " << c.entries << " entries";
+		}
+	}
+}
+
+TEST(HashMap, InsertingAMovedKeyTakesItsBuffer) {
+	HashMap<String, int> map;
+	String key = "a key long enough to own a buffer";
+	const char32_t *buffer = key.ptr();
+	map.insert(std::move(key), 1);
+	EXPECT_EQ(map.begin()->key.ptr(), buffer);
+	String copied = "another key";
+	map.insert(copied, 2);
+	EXPECT_EQ(copied, "another key");
+	EXPECT_EQ(map[copied], 2);
 }
 
 // Counts the values alive, so a test can show that every entry is destroyed exactly once.

@@ -3,6 +3,7 @@
 #include "core/templates/list.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/container_walk.h"
+#include "tests/allocation_probe.h"
 #include "tests/core/variant/container_test_support.h"
 #include "tests/report_capture.h"
 
@@ -54,6 +55,23 @@ TEST(Dictionary, TextAndNameOfOneTextAreOneKeyInTheirFirstForm) {
 	// The empty name is the empty text.
 	names[StringName()] = 1;
 	EXPECT_TRUE(names.has(String()));
+}
+
+// Dictionaries are made by the thousand when scenes, resources and documents load: a small one
+// costs its record and one allocation for its table and entries.
+TEST(Dictionary, UpToEightEntriesCostTwoAllocations) {
+	if (!AllocationProbe::available()) {
+		GTEST_SKIP() << "allocation hooks exist only under AddressSanitizer";
+	}
+	for (int entries = 0; entries <= 8; entries++) {
+		AllocationProbe probe;
+		Dictionary d;
+		for (int i = 0; i < entries; i++) {
+			d[i] = i * 2;
+		}
+		EXPECT_LE(probe.allocations(), 2u) << entries << " entries";
+		EXPECT_EQ(d.size(), entries);
+	}
 }
 
 TEST(Dictionary, NewKeysGoToTheEndAndErasedKeysComeBackThere) {
