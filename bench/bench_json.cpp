@@ -177,6 +177,9 @@ BenchBestTimes bench_json_times({
         { "parse utf8 twitter", "rapidjson parse twitter" },
         { "parse utf8 canada", "rapidjson parse canada" },
         { "parse utf8 citm", "rapidjson parse citm" },
+        { "parse and release utf8 twitter", "rapidjson parse and release twitter" },
+        { "parse and release utf8 canada", "rapidjson parse and release canada" },
+        { "parse and release utf8 citm", "rapidjson parse and release citm" },
         { "write twitter", "rapidjson write twitter" },
         { "write canada", "rapidjson write canada" },
         { "write citm", "rapidjson write citm" },
@@ -242,6 +245,22 @@ void BM_JSONParseUTF8(benchmark::State &p_state) {
 }
 BENCHMARK(BM_JSONParseUTF8)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The same with the document freed inside the time: every loaded document is released in the end,
+// and releasing costs each side differently (RapidJSON frees its pool at once).
+void BM_JSONParseAndReleaseUTF8(benchmark::State &p_state) {
+	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));
+	bench_json_run(p_state, std::string("parse and release utf8 ") + c.name, int64_t(c.utf8.size()), [&c] {
+		String text;
+		text.parse_utf8(c.utf8.data(), int64_t(c.utf8.size()));
+		Variant value;
+		String message;
+		int line = 0;
+		JSON::_parse_string(text, value, message, line);
+		return value.get_type() == Variant::NIL;
+	});
+}
+BENCHMARK(BM_JSONParseAndReleaseUTF8)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 void BM_JSONWrite(benchmark::State &p_state) {
 	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));
 	bench_json_times.run(p_state, std::string("write ") + c.name, int64_t(c.utf8.size()), [&c] {
@@ -260,6 +279,16 @@ void BM_JSONParseRapidJSON(benchmark::State &p_state) {
 	});
 }
 BENCHMARK(BM_JSONParseRapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+void BM_JSONParseAndReleaseRapidJSON(benchmark::State &p_state) {
+	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));
+	bench_json_run(p_state, std::string("rapidjson parse and release ") + c.name, int64_t(c.utf8.size()), [&c] {
+		rapidjson::Document document;
+		document.Parse(c.utf8.data(), c.utf8.size());
+		return document.HasParseError();
+	});
+}
+BENCHMARK(BM_JSONParseAndReleaseRapidJSON)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 void BM_JSONWriteRapidJSON(benchmark::State &p_state) {
 	BenchJSONCorpus &c = bench_json_corpus(int(p_state.range(0)));

@@ -5,6 +5,7 @@
 #include "core/io/atomic_file_writer.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
+#include "core/templates/hash_set.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/variant_internal.h"
 
@@ -268,7 +269,8 @@ thread_local LocalVector<Variant> json_pending;
 const uint32_t JSON_PENDING_KEPT = 4096;
 
 // One pass over a text. Elements of the arrays being read wait on one shared stack, so that each array
-// is made once at its final size.
+// is made once at its final size. Keys repeated within the text share one String, so a document of
+// many like objects holds (and frees) each key's text once.
 struct JSONReader {
 	const char32_t *str = nullptr;
 	int len = 0;
@@ -277,6 +279,7 @@ struct JSONReader {
 	String &err_str;
 	LocalVector<Variant> &pending = json_pending;
 	const uint32_t pending_base = json_pending.size();
+	HashSet<String> keys;
 
 	JSON::TokenType token = JSON::TOKEN_EOF;
 	// The text of a string or the float of a number.
@@ -517,7 +520,13 @@ Error JSONReader::parse_object(Dictionary &r_object, int p_depth) {
 			err_str = "Expected key";
 			return ERR_PARSE_ERROR;
 		}
-		key = std::move(token_value);
+		const String &text = *VariantInternal::get_string(&token_value);
+		if (const HashSet<String>::Iterator known = keys.find(text)) {
+			key = *known;
+		} else {
+			keys.insert(text);
+			key = std::move(token_value);
+		}
 		err = next_token();
 		if (err != OK) {
 			return err;

@@ -900,7 +900,7 @@ Error VariantParser::_parse_dictionary(Dictionary &object, Stream *p_stream, int
 		if (err != OK && err != ERR_FILE_MISSING_DEPENDENCIES) {
 			return err;
 		}
-		object[key] = v;
+		object[key] = std::move(v);
 		need_comma = true;
 	}
 }

@@ -163,6 +163,25 @@ TEST(JSONParse, NestedArraysKeepTheirElements) {
 	EXPECT_EQ(s(JSON::stringify(r.value, "", false)), "[[],[1.0,[2.0,{\"a\":[3.0,4.0]}],5.0],6.0]");
 }
 
+// A key repeated across the objects of one text is one String: its text is held and freed once.
+// A repeated key within one object still takes the later value in the place of the first.
+TEST(JSONParse, RepeatedKeysShareOneText) {
+	const ParseResult r = parse("[{\"name\":1,\"id\":2},{\"id\":3,\"name\":4,\"id\":5},{\"other\":6}]");
+	ASSERT_EQ(r.err, OK) << r.message;
+	EXPECT_EQ(s(JSON::stringify(r.value, "", false)), "[{\"name\":1.0,\"id\":2.0},{\"id\":5.0,\"name\":4.0},{\"other\":6.0}]");
+	const Array list = r.value;
+	const Dictionary first = list[0];
+	const Dictionary second = list[1];
+	const auto key_buffer = [](const Dictionary &p_object, int p_index) {
+		return String(p_object.get_key_at_index(p_index)).ptr();
+	};
+	EXPECT_EQ(key_buffer(first, 0), key_buffer(second, 1)); // "name"
+	EXPECT_EQ(key_buffer(first, 1), key_buffer(second, 0)); // "id"
+	EXPECT_NE(key_buffer(first, 0), key_buffer(first, 1));
+	const ParseResult again = parse("{\"name\":1}");
+	EXPECT_NE(key_buffer(again.value, 0), key_buffer(first, 0)) << "texts share nothing";
+}
+
 TEST(JSONParse, NestingIsLimited) {
 	EXPECT_EQ(parse(nested("[", "1", "]", 1024)).err, OK);
 	const ParseResult deep = parse(nested("[", "1", "]", 1025));
