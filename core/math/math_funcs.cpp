@@ -1,6 +1,7 @@
 #include "core/math/math_funcs.h"
 
 #include "core/math/random_pcg.h"
+#include "core/os/spin_lock.h"
 
 int Math::step_decimals(double p_step) {
 	static const int maxn = 10;
@@ -58,33 +59,54 @@ double Math::ease(double p_x, double p_curve) {
 	return 0; // A zero or NaN curve.
 }
 
+// The process-wide generator is reached from worker threads (shuffles, scene ids, script calls): each
+// call takes all its draws under one lock, so concurrent calls never tear the state, no draw is given
+// twice, and one thread's sequence is the generator's own.
+static SpinLock default_rand_lock;
+
+struct DefaultRandGuard {
+	DefaultRandGuard() { default_rand_lock.lock(); }
+	~DefaultRandGuard() { default_rand_lock.unlock(); }
+};
+
 void Math::seed(uint64_t p_seed) {
+	DefaultRandGuard guard;
 	default_rand.seed(p_seed);
 }
 
 void Math::randomize() {
+	DefaultRandGuard guard;
 	default_rand.randomize();
 }
 
 uint32_t Math::rand() {
+	DefaultRandGuard guard;
 	return default_rand.rand();
 }
 
 double Math::random(double p_from, double p_to) {
+	DefaultRandGuard guard;
 	return default_rand.random(p_from, p_to);
 }
 
 float Math::random(float p_from, float p_to) {
+	DefaultRandGuard guard;
 	return default_rand.random(p_from, p_to);
 }
 
 int Math::random(int p_from, int p_to) {
+	DefaultRandGuard guard;
 	return default_rand.random(p_from, p_to);
 }
 
 double Math::randfn(double p_mean, double p_deviation) {
-	double u = default_rand.randd();
-	const double v = default_rand.randd() * Math_TAU;
+	double u;
+	double v;
+	{
+		DefaultRandGuard guard;
+		u = default_rand.randd();
+		v = default_rand.randd() * Math_TAU;
+	}
 	if (u < 1e-5) {
 		u += 1e-5;
 	}

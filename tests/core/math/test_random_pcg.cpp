@@ -8,6 +8,8 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 // Expected outputs below were computed outside this code base from the published PCG32 reference
@@ -260,4 +262,36 @@ TEST(RandomPCG, WeightedPickOfNothingReportsAndDrawsNothing) {
 	EXPECT_EQ(capture.reports[0].error, "Condition \"p_weights.is_empty()\" is true. Returning: -1");
 	EXPECT_EQ(capture.reports[0].message, "Weights array is empty.");
 	EXPECT_EQ(rng.get_state(), state);
+}
+
+// The process-wide generator drawn from several threads at once hands out exactly the draws of its one
+// sequence: none given twice, none skipped.
+TEST(RandomPCG, TheGlobalGeneratorSharedByThreadsKeepsItsSequence) {
+	constexpr int THREADS = 4;
+	constexpr int DRAWS = 20000;
+	Math::seed(777);
+	std::vector<std::vector<uint32_t>> drawn(THREADS);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([&drawn, t]() {
+			for (int i = 0; i < DRAWS; i++) {
+				drawn[t].push_back(Math::rand());
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	std::vector<uint32_t> all;
+	for (const std::vector<uint32_t> &some : drawn) {
+		all.insert(all.end(), some.begin(), some.end());
+	}
+	RandomPCG reference(777);
+	std::vector<uint32_t> expected;
+	for (int i = 0; i < THREADS * DRAWS; i++) {
+		expected.push_back(reference.rand());
+	}
+	std::sort(all.begin(), all.end());
+	std::sort(expected.begin(), expected.end());
+	EXPECT_TRUE(all == expected);
 }
