@@ -5,6 +5,8 @@
 
 #include "core/object/script_instance.h"
 
+#include <thread>
+
 RefCounted::RefCounted() :
 		Object(true) {
 }
@@ -53,6 +55,13 @@ bool RefCounted::reference() {
 }
 
 bool RefCounted::unreference() {
+	// Read while this holder's reference still keeps the object: without parties there is nothing to
+	// tell, and the step is all there is.
+	if (!get_script_instance() && !_get_extension() && _instance_bindings == nullptr) {
+		return refcount.fetch_sub(1, std::memory_order_acq_rel) == 1;
+	}
+
+	releases_telling.fetch_add(1, std::memory_order_acq_rel);
 	const uint32_t remaining = refcount.fetch_sub(1, std::memory_order_acq_rel) - 1;
 	bool die = remaining == 0;
 
@@ -78,6 +87,13 @@ bool RefCounted::unreference() {
 		}
 	}
 
+	// The last access of a release that leaves the object to others.
+	if (releases_telling.fetch_sub(1, std::memory_order_acq_rel) != 1 && remaining == 0) {
+		// No holder is left to start a new release: wait for those still telling of theirs.
+		while (releases_telling.load(std::memory_order_acquire) != 0) {
+			std::this_thread::yield();
+		}
+	}
 	return die;
 }
 

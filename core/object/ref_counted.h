@@ -23,6 +23,10 @@ class RefCounted : public Object {
 	// References taken through the script-visible init_ref and reference and not yet given back, so
 	// that the script-visible unreference can't drop a count that a Ref or a value holds.
 	std::atomic<uint32_t> script_reference_count = { 0 };
+	// Releases that may still tell the parties of their step: the last release frees the object only
+	// once this is back to 0, so a release from 2 to 1 never reads an object that a concurrent release
+	// from 1 to 0 has freed.
+	std::atomic<uint32_t> releases_telling = { 0 };
 
 	// Adds one to a count that is not 0 and answers the count it found (0: nothing was added).
 	uint32_t _increment_if_alive();

@@ -1,9 +1,12 @@
 #include "core/object/ref_counted.h"
 
+#include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -272,5 +275,40 @@ TEST(RefCounted, HoldersOnManyThreadsReleaseTheObjectOnce) {
 		EXPECT_EQ(shared->get_reference_count(), 1);
 		EXPECT_EQ(RefCountedTestObject::deletions, 0);
 	}
+	EXPECT_EQ(RefCountedTestObject::deletions, 1);
+}
+
+namespace {
+
+// A script instance whose telling of the step from 2 to 1 takes a while, and that notes when it began.
+class RefCountedSlowScriptInstance : public ObjectTestScriptInstance {
+public:
+	static inline std::atomic<bool> telling = false;
+	bool reference_lost() override {
+		if (!telling.exchange(true)) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(30));
+		}
+		return true;
+	}
+};
+
+} // namespace
+
+// Two holders on two threads drop the last two references at once: the one going from 2 to 1 is still
+// telling the script instance when the other goes from 1 to 0, and the object is freed only after the
+// first has finished with it.
+TEST(RefCounted, TheLastReleaseWaitsForAConcurrentReleaseStillTellingItsParties) {
+	RefCountedTestObject::deletions = 0;
+	RefCountedSlowScriptInstance::telling = false;
+	Ref<RefCountedTestObject> first;
+	first.instantiate();
+	first->set_script_instance(memnew(RefCountedSlowScriptInstance));
+	Ref<RefCountedTestObject> second = first;
+	std::thread other([&first]() { first.unref(); });
+	while (!RefCountedSlowScriptInstance::telling.load()) {
+		std::this_thread::yield();
+	}
+	second.unref();
+	other.join();
 	EXPECT_EQ(RefCountedTestObject::deletions, 1);
 }
