@@ -278,49 +278,50 @@ _FORCE_INLINE_ bool _err_reports_wanted() {
 	} else                                                                                                      \
 		((void)0)
 
-// Unconditional failures.
+// Unconditional failures. Their else branch is never taken: it says so to the compiler, so that a case
+// ending in one of them is seen not to fall through into the next.
 
 #define ERR_FAIL()                                                                \
 	if (true) {                                                                   \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed."); \
 		return;                                                                   \
 	} else                                                                        \
-		((void)0)
+		__builtin_unreachable()
 
 #define ERR_FAIL_MSG(m_msg)                                                              \
 	if (true) {                                                                          \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
 		return;                                                                          \
 	} else                                                                               \
-		((void)0)
+		__builtin_unreachable()
 
 #define ERR_FAIL_V(m_retval)                                                                                 \
 	if (true) {                                                                                              \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval)); \
 		return m_retval;                                                                                     \
 	} else                                                                                                   \
-		((void)0)
+		__builtin_unreachable()
 
 #define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                             \
 	if (true) {                                                                                                     \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg); \
 		return m_retval;                                                                                            \
 	} else                                                                                                          \
-		((void)0)
+		__builtin_unreachable()
 
 #define CRASH_NOW()                                                                      \
 	if (true) {                                                                          \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed."); \
 		GENERATE_TRAP();                                                                 \
 	} else                                                                               \
-		((void)0)
+		__builtin_unreachable()
 
 #define CRASH_NOW_MSG(m_msg)                                                                    \
 	if (true) {                                                                                 \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg); \
 		GENERATE_TRAP();                                                                        \
 	} else                                                                                      \
-		((void)0)
+		__builtin_unreachable()
 
 // Prints that go on.
 
@@ -415,14 +416,14 @@ _FORCE_INLINE_ bool _err_reports_wanted() {
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg, true); \
 		return;                                                                                \
 	} else                                                                                     \
-		((void)0)
+		__builtin_unreachable()
 
 #define ERR_FAIL_V_EDMSG(m_retval, m_msg)                                                                                 \
 	if (true) {                                                                                                           \
 		_ERR_REPORT(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " _STR(m_retval), m_msg, true); \
 		return m_retval;                                                                                                  \
 	} else                                                                                                                \
-		((void)0)
+		__builtin_unreachable()
 
 // Once forms with an author's message, and once forms of the editor-notify prints.
 
