@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	const Variant form = JSON::from_native(native);
 	JSON::stringify(form);
 	const Variant back = JSON::to_native(form);
-	// The semantic comparison takes two NaNs as equal.
-	if (!back.hash_compare(native, 0, true)) {
+	if (!fuzz_same_value(back, native)) {
 		abort();
 	}
 	return 0;

@@ -38,3 +38,50 @@ inline void variant_parser_fuzz_setup() {
 	first.unref();
 	atexit(&variant_parser_fuzz_shutdown);
 }
+
+// Whether two values read from text are the same: NaN matches NaN at every depth (the engine's own
+// semantic comparison does so only at the top level), and dictionaries match by key lookup, not by
+// the order their keys were written in.
+inline bool fuzz_same_value(const Variant &p_a, const Variant &p_b, int p_depth = 0) {
+	if (p_a.get_type() != p_b.get_type() || p_depth > 64) {
+		return false;
+	}
+	switch (p_a.get_type()) {
+		case Variant::ARRAY: {
+			const Array a = p_a;
+			const Array b = p_b;
+			if (a.size() != b.size()) {
+				return false;
+			}
+			for (int64_t i = 0; i < a.size(); i++) {
+				if (!fuzz_same_value(a[i], b[i], p_depth + 1)) {
+					return false;
+				}
+			}
+			return true;
+		}
+		case Variant::DICTIONARY: {
+			const Dictionary a = p_a;
+			const Dictionary b = p_b;
+			if (a.size() != b.size()) {
+				return false;
+			}
+			const Array a_keys = a.keys();
+			const Array a_values = a.values();
+			const Array b_keys = b.keys();
+			const Array b_values = b.values();
+			for (int64_t i = 0; i < a_keys.size(); i++) {
+				bool found = false;
+				for (int64_t j = 0; j < b_keys.size() && !found; j++) {
+					found = fuzz_same_value(a_keys[i], b_keys[j], p_depth + 1) && fuzz_same_value(a_values[i], b_values[j], p_depth + 1);
+				}
+				if (!found) {
+					return false;
+				}
+			}
+			return true;
+		}
+		default:
+			return p_a.hash_compare(p_b, 0, true);
+	}
+}

@@ -1,7 +1,8 @@
 // Reads the tags and assignments of a config or scene text from fuzz bytes, with simple and with full
 // tags, over a file stream (bytes) and a string stream (code points), until the end or the first error.
 // Checks: no crash, no hang, the line counter never goes backwards and never passes the number of line
-// feeds in the input, and every read moves forward.
+// feeds the stream reads (the bytes' for the file stream, the decoded text's for the string stream, where
+// an overlong form decodes to a line feed), and every read moves forward.
 
 #include "fuzz/variant_parser_fuzz_support.h"
 
@@ -45,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 
 		VariantParser::StreamString string_stream;
 		string_stream.text.parse_utf8((const char *)p_data, int64_t(p_size));
-		fuzz_items(&string_stream, simple == 1, line_feeds, p_size);
+		int decoded_line_feeds = 0;
+		for (int64_t i = 0; i < string_stream.text.length(); i++) {
+			decoded_line_feeds += string_stream.text[i] == '\n';
+		}
+		fuzz_items(&string_stream, simple == 1, decoded_line_feeds, p_size);
 	}
 	return 0;
 }

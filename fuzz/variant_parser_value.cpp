@@ -32,7 +32,7 @@ static FuzzRead fuzz_read(VariantParser::Stream *p_stream) {
 // The two reads succeed or fail together, and succeed with the same value. A failure may be worded
 // differently: a stream without read-ahead learns of the end at another character.
 static void fuzz_same(const FuzzRead &p_a, const FuzzRead &p_b) {
-	if ((p_a.err == OK) != (p_b.err == OK) || (p_a.err == OK && !p_a.value.hash_compare(p_b.value, 0, true))) {
+	if ((p_a.err == OK) != (p_b.err == OK) || (p_a.err == OK && !fuzz_same_value(p_a.value, p_b.value))) {
 		abort();
 	}
 }

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
 	if (fuzz_parse(text, back) != OK) {
 		abort();
 	}
-	if (!back.hash_compare(value, 0, true)) {
+	if (!fuzz_same_value(back, value)) {
 		abort();
 	}
 	String again;

@@ -30,7 +30,7 @@ const char *error_names[ERR_MAX] = {
 	"Can't resolve",
 	"Connection error",
 	"Can't acquire resource",
-	"Can't fork process",
+	"Can't fork",
 	"Invalid data",
 	"Invalid parameter",
 	"Already exists",

@@ -213,15 +213,17 @@ void RotatedFileLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 		vsnprintf(buf, len + 1, p_format, list_copy);
 	}
 	va_end(list_copy);
-	if (len > 0) {
-		file->store_buffer((const uint8_t *)buf, len);
+	{
+		MutexLock guard(lock);
+		if (len > 0) {
+			file->store_buffer((const uint8_t *)buf, len);
+		}
+		if (p_err || _flush_stdout_on_print) {
+			// Errors reach the file at once; ordinary lines ride on the file's own buffering.
+			file->flush();
+		}
 	}
 	if (buf != static_buf) {
 		Memory::free_static(buf);
-	}
-
-	if (p_err || _flush_stdout_on_print) {
-		// Errors reach the file at once; ordinary lines ride on the file's own buffering.
-		file->flush();
 	}
 }

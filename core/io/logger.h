@@ -4,6 +4,7 @@
 // they are made with the engine allocator and destroyed by their owner.
 
 #include "core/object/ref_counted.h"
+#include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 
@@ -49,6 +50,9 @@ class RotatedFileLogger : public Logger {
 	String base_path;
 	int max_files;
 	Ref<FileAccess> file;
+	// Lines logged from several threads reach the file one whole line after another. Recursive: a
+	// failed write may report, and the report comes back here.
+	Mutex lock;
 
 	void clear_old_backups();
 	void rotate_file();

@@ -5,14 +5,23 @@
 
 #include "core/templates/hashfuncs.h"
 
-// Two callables are equal when their hashes are: the stored value's hash and the method's signature
-// decide, so callables over equal values and the same method are equal.
+// Two callables are equal when they hold the same method over equal values. The hashes are compared
+// first, as the cheap test; equal hashes are then confirmed, since two different values may share one.
 bool VariantCallable::compare_equal(const CallableCustom *p_a, const CallableCustom *p_b) {
-	return p_a->hash() == p_b->hash();
+	if (p_a->hash() != p_b->hash()) {
+		return false;
+	}
+	const VariantCallable *a = static_cast<const VariantCallable *>(p_a);
+	const VariantCallable *b = static_cast<const VariantCallable *>(p_b);
+	return a->method == b->method && a->variant.hash_compare(b->variant);
 }
 
+// By hash; callables whose hashes collide are ordered by method name.
 bool VariantCallable::compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
-	return p_a->hash() < p_b->hash();
+	if (p_a->hash() != p_b->hash()) {
+		return p_a->hash() < p_b->hash();
+	}
+	return String(static_cast<const VariantCallable *>(p_a)->method) < String(static_cast<const VariantCallable *>(p_b)->method);
 }
 
 uint32_t VariantCallable::hash() const {

@@ -6,6 +6,8 @@
 #include "tests/report_capture.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <map>
 
 #include <algorithm>
 #include <string>
@@ -180,6 +182,44 @@ TEST_F(RotatedFileLoggerTest, WritesLongTextsWholeAndFlushesErrors) {
 	log(logger, true, "%s", "hidden");
 	logger.log_error("f", "file", 1, "code", "", false, Logger::ERR_ERROR);
 	EXPECT_EQ(read_bytes(native("user/out.log")), bytes_of(long_text + "|err 42\n"));
+}
+
+// Lines logged from several threads at once reach the file whole, each once.
+TEST_F(RotatedFileLoggerTest, LinesFromThreadsDoNotInterleave) {
+	constexpr int THREADS = 4;
+	constexpr int LINES = 200;
+	{
+		RotatedFileLogger logger("user://threads.log", 1);
+		std::vector<std::thread> threads;
+		for (int t = 0; t < THREADS; t++) {
+			threads.emplace_back([this, &logger, t]() {
+				const std::string text(300, char('a' + t));
+				for (int i = 0; i < LINES; i++) {
+					log(logger, false, "%s\n", text.c_str());
+				}
+			});
+		}
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+	}
+	const std::vector<uint8_t> bytes = read_bytes(native("user/threads.log"));
+	std::map<std::string, int> counts;
+	std::string line;
+	for (uint8_t byte : bytes) {
+		if (byte == '\n') {
+			counts[line]++;
+			line.clear();
+		} else {
+			line += char(byte);
+		}
+	}
+	std::map<std::string, int> expected;
+	for (int t = 0; t < THREADS; t++) {
+		expected[std::string(300, char('a' + t))] = LINES;
+	}
+	EXPECT_TRUE(counts == expected);
+	EXPECT_TRUE(line.empty());
 }
 
 } // namespace test_rotated_file_logger

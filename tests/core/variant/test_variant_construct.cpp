@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -853,10 +855,37 @@ TEST(VariantConstruct, BuiltinMethodCallablesOrderByUnsignedHash) {
 	for (int i = 0; i < 16; i++) {
 		callables.push_back(Callable(memnew(VariantCallable(Vector2(float(i), 1), "length"))));
 	}
+	callables.push_back(Callable(memnew(VariantCallable(Vector2(3, 1), "length"))));
 	for (const Callable &a : callables) {
 		for (const Callable &b : callables) {
 			EXPECT_EQ(a < b, a.hash() < b.hash());
 			EXPECT_EQ(a == b, a.hash() == b.hash());
 		}
 	}
+	EXPECT_EQ(callables[3], callables[16]); // Equal values, the same method.
+}
+
+// Two callables over different values whose hashes collide are not equal: a signal disconnects and
+// finds only the callable it was given. The colliding pair is searched among small vectors.
+TEST(VariantConstruct, BuiltinMethodCallablesWithCollidingHashesDiffer) {
+	std::unordered_map<uint32_t, int64_t> seen;
+	int64_t first = -1;
+	int64_t second = -1;
+	for (int64_t i = 0; i < 400000 && first < 0; i++) {
+		const uint32_t hash = Callable(memnew(VariantCallable(Vector2(float(i), 0), "length"))).hash();
+		const auto found = seen.find(hash);
+		if (found != seen.end()) {
+			first = found->second;
+			second = i;
+		}
+		seen.emplace(hash, i);
+	}
+	ASSERT_GE(first, 0) << "no colliding pair among the vectors searched";
+	const Callable a(memnew(VariantCallable(Vector2(float(first), 0), "length")));
+	const Callable b(memnew(VariantCallable(Vector2(float(second), 0), "length")));
+	ASSERT_EQ(a.hash(), b.hash());
+	EXPECT_FALSE(a == b);
+	EXPECT_TRUE(a != b);
+	EXPECT_NE(a < b, b < a);
+	EXPECT_EQ(a, Callable(memnew(VariantCallable(Vector2(float(first), 0), "length"))));
 }
