@@ -50,28 +50,9 @@ OVScriptParser::ExpressionNode *OVScriptParser::parse_precedence(Precedence p_pr
 	advance();
 	ExpressionNode *previous_operand = (this->*prefix_rule)(nullptr, p_can_assign);
 
-	// Each operator of a left-associative chain (a + b + c, a.b.c, a[0][1], a as T) puts the tree built so
-	// far one level deeper, so a chain's length counts toward the nesting limit as brackets do: the walkers
-	// that follow the parser recurse over that depth. The levels are given back on return.
-	struct ChainLevels {
-		OVScriptParser *parser;
-		int count = 0;
-		~ChainLevels() { parser->nesting_depth -= count; }
-	} chain { this };
-
 	while (p_precedence <= get_rule(current.type)->precedence) {
 		if (previous_operand == nullptr || (p_stop_on_assign && current.type == Token::EQUAL) || lambda_just_ended) {
 			return previous_operand;
-		}
-		bool within_limit;
-		{
-			NestingScope level(this);
-			within_limit = level.is_within_limit();
-		}
-		nesting_depth++;
-		chain.count++;
-		if (!within_limit) {
-			return nullptr;
 		}
 		switch (current.type) {
 			case Token::PARENTHESIS_OPEN:

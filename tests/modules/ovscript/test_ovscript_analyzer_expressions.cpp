@@ -138,7 +138,8 @@ TEST_F(AnalyzerExpressionsTest, ExpressionsAndTheirFailures) {
 
 TEST_F(AnalyzerExpressionsTest, DeepChainsAreRefusedNotRecursedInto) {
 	// The parser reads operator and attribute chains in a loop, whatever their length; reducing them
-	// recurses, up to a limit.
+	// recurses, up to a limit. Twenty thousand links would overflow the stack of any walk that
+	// recursed over them unchecked.
 	struct Case {
 		const char *name;
 		std::string link;
@@ -146,11 +147,14 @@ TEST_F(AnalyzerExpressionsTest, DeepChainsAreRefusedNotRecursedInto) {
 	const Case cases[] = {
 		{ "attribute chain", ".x" },
 		{ "operator chain", " + v" },
+		{ "power chain", " ** v" },
+		{ "subscript chain", "[0]" },
+		{ "cast chain", " as int" },
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		std::string source = "func f(v):\n\treturn v";
-		for (int i = 0; i < 2000; i++) {
+		for (int i = 0; i < 20000; i++) {
 			source += c.link;
 		}
 		source += "\n";
