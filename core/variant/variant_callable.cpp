@@ -16,12 +16,18 @@ bool VariantCallable::compare_equal(const CallableCustom *p_a, const CallableCus
 	return a->method == b->method && a->variant.hash_compare(b->variant);
 }
 
-// By hash; callables whose hashes collide are ordered by method name.
+// By hash; callables whose hashes collide are ordered by method name and then by value, so that of two
+// unequal callables one is always the smaller.
 bool VariantCallable::compare_less(const CallableCustom *p_a, const CallableCustom *p_b) {
 	if (p_a->hash() != p_b->hash()) {
 		return p_a->hash() < p_b->hash();
 	}
-	return String(static_cast<const VariantCallable *>(p_a)->method) < String(static_cast<const VariantCallable *>(p_b)->method);
+	const VariantCallable *a = static_cast<const VariantCallable *>(p_a);
+	const VariantCallable *b = static_cast<const VariantCallable *>(p_b);
+	if (a->method != b->method) {
+		return String(a->method) < String(b->method);
+	}
+	return a->variant < b->variant;
 }
 
 uint32_t VariantCallable::hash() const {

@@ -6,6 +6,7 @@
 
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/templates/hashfuncs.h"
 #include "core/variant/variant_callable.h"
 #include "tests/core/variant/variant_native_support.h"
 #include "tests/core/variant/variant_test_support.h"
@@ -13,8 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unordered_map>
-
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -866,26 +866,34 @@ TEST(VariantConstruct, BuiltinMethodCallablesOrderByUnsignedHash) {
 }
 
 // Two callables over different values whose hashes collide are not equal: a signal disconnects and
-// finds only the callable it was given. The colliding pair is searched among small vectors.
+// finds only the callable it was given. The colliding pair is made by hand: a Vector2i hashes its two
+// components with murmur3 steps, and the second step is solved for the y that brings a second x to the
+// same running hash.
 TEST(VariantConstruct, BuiltinMethodCallablesWithCollidingHashesDiffer) {
-	std::unordered_map<uint32_t, int64_t> seen;
-	int64_t first = -1;
-	int64_t second = -1;
-	for (int64_t i = 0; i < 400000 && first < 0; i++) {
-		const uint32_t hash = Callable(memnew(VariantCallable(Vector2(float(i), 0), "length"))).hash();
-		const auto found = seen.find(hash);
-		if (found != seen.end()) {
-			first = found->second;
-			second = i;
+	constexpr uint32_t C1 = 0xCC9E2D51;
+	constexpr uint32_t C2 = 0x1B873593;
+	const auto inverse = [](uint32_t p_odd) {
+		uint32_t x = p_odd;
+		for (int i = 0; i < 5; i++) {
+			x *= 2 - p_odd * x;
 		}
-		seen.emplace(hash, i);
-	}
-	ASSERT_GE(first, 0) << "no colliding pair among the vectors searched";
-	const Callable a(memnew(VariantCallable(Vector2(float(first), 0), "length")));
-	const Callable b(memnew(VariantCallable(Vector2(float(second), 0), "length")));
+		return x;
+	};
+	const auto mix = [](uint32_t p_k) { return std::rotl(p_k * C1, 15) * C2; };
+	const auto unmix = [&](uint32_t p_m) { return std::rotr(p_m * inverse(C2), 15) * inverse(C1); };
+	const Vector2i first(1, 2);
+	const int32_t second_x = 3;
+	const uint32_t first_running = hash_murmur3_one_32(uint32_t(first.x), HASH_MURMUR3_SEED);
+	const uint32_t second_running = hash_murmur3_one_32(uint32_t(second_x), HASH_MURMUR3_SEED);
+	const Vector2i second(second_x, int32_t(unmix(first_running ^ second_running ^ mix(uint32_t(first.y)))));
+	ASSERT_EQ(Variant(first).hash(), Variant(second).hash());
+	ASSERT_NE(first, second);
+
+	const Callable a(memnew(VariantCallable(first, "length")));
+	const Callable b(memnew(VariantCallable(second, "length")));
 	ASSERT_EQ(a.hash(), b.hash());
 	EXPECT_FALSE(a == b);
 	EXPECT_TRUE(a != b);
 	EXPECT_NE(a < b, b < a);
-	EXPECT_EQ(a, Callable(memnew(VariantCallable(Vector2(float(first), 0), "length"))));
+	EXPECT_EQ(a, Callable(memnew(VariantCallable(first, "length"))));
 }
