@@ -5,7 +5,12 @@
 
 #include "core/error/error_macros.h"
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct ReportCapture {
@@ -41,4 +46,44 @@ struct ReportCapture {
 		return false;
 	}
 	void clear() { reports.clear(); }
+};
+
+// An error handler that, at every report, has another thread run `query` and waits a few seconds for
+// it. A report made while the reporting code still holds a lock that `query` needs keeps that thread
+// waiting until the report returns: `answered` then falls short of `reports`, and the test fails
+// instead of hanging (as a handler that joined the thread would).
+struct ReportQueryFromAnotherThread {
+	std::function<void()> query;
+	int reports = 0;
+	int answered = 0;
+	std::vector<std::thread> threads;
+	ErrorHandlerList handler;
+
+	static void _on_report(void *p_self, const char *, const char *, int, const char *, const char *, bool, ErrorHandlerType) {
+		ReportQueryFromAnotherThread *self = (ReportQueryFromAnotherThread *)p_self;
+		self->reports++;
+		std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+		self->threads.emplace_back([query = self->query, done]() {
+			query();
+			done->store(true);
+		});
+		const std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+		while (!done->load() && std::chrono::steady_clock::now() < deadline) {
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		self->answered += done->load() ? 1 : 0;
+	}
+
+	explicit ReportQueryFromAnotherThread(std::function<void()> p_query) :
+			query(std::move(p_query)) {
+		handler.errfunc = &_on_report;
+		handler.userdata = this;
+		add_error_handler(&handler);
+	}
+	~ReportQueryFromAnotherThread() {
+		remove_error_handler(&handler);
+		for (std::thread &thread : threads) {
+			thread.join();
+		}
+	}
 };

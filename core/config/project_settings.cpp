@@ -1,6 +1,7 @@
 #include "core/config/project_settings.h"
 
 #include "core/error/error_macros.h"
+#include "core/error/error_macros_after_lock.h"
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
@@ -37,8 +38,25 @@ void ProjectSettings::_emit_changed() {
 }
 
 bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
-	MutexLock lock(store_mutex);
+	{
+		MutexLock lock(store_mutex);
+		_set_under_lock(p_name, p_value);
+	}
+	// An autoload or global group key without a name is refused by its table with a report: that
+	// call is made here, after the lock, and it changes nothing.
+	const String name = p_name;
+	if (p_value.get_type() != Variant::NIL && name.get_slice("/", 1).is_empty()) {
+		if (name.begins_with("autoload/")) {
+			add_autoload(AutoloadInfo());
+		} else if (name.begins_with("global_group/")) {
+			add_global_group(StringName(), p_value);
+		}
+	}
+	_queue_changed();
+	return true;
+}
 
+void ProjectSettings::_set_under_lock(const StringName &p_name, const Variant &p_value) {
 	const String name = p_name;
 	if (p_value.get_type() == Variant::NIL) {
 		// Erasing leaves the custom features and the override lists alone: an override key set again
@@ -55,8 +73,7 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 				remove_global_group(group_name);
 			}
 		}
-		_queue_changed();
-		return true;
+		return;
 	}
 
 	if (name == "_custom_features") {
@@ -65,8 +82,7 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 		for (const String &feature : features) {
 			custom_features.insert(feature);
 		}
-		_queue_changed();
-		return true;
+		return;
 	}
 
 	if (name.find(".") != -1) {
@@ -102,11 +118,16 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 		props.insert(p_name, new_entry);
 	}
 
+	// A key without a name is left to the caller, which reports it after the lock.
+	const StringName table_name = name.get_slice("/", 1);
+	if (table_name == StringName()) {
+		return;
+	}
 	if (name.begins_with("autoload/")) {
 		// "*" before the path makes the autoload a global name as well; the setting keeps the "*".
 		const String path = p_value;
 		AutoloadInfo autoload;
-		autoload.name = name.get_slice("/", 1);
+		autoload.name = table_name;
 		if (path.begins_with("*")) {
 			autoload.is_singleton = true;
 			autoload.path = path.substr(1).simplify_path();
@@ -115,11 +136,8 @@ bool ProjectSettings::_set(const StringName &p_name, const Variant &p_value) {
 		}
 		add_autoload(autoload);
 	} else if (name.begins_with("global_group/")) {
-		add_global_group(name.get_slice("/", 1), p_value);
+		add_global_group(table_name, p_value);
 	}
-
-	_queue_changed();
-	return true;
 }
 
 bool ProjectSettings::_get(const StringName &p_name, Variant &r_ret) const {
@@ -133,26 +151,30 @@ bool ProjectSettings::_get(const StringName &p_name, Variant &r_ret) const {
 }
 
 Variant ProjectSettings::get_setting_with_override(const StringName &p_name) const {
-	MutexLock lock(store_mutex);
-
+	// The candidates are copied out, so that the platform is asked for its features without the lock.
+	LocalVector<Pair<StringName, StringName>> candidates;
+	{
+		MutexLock lock(store_mutex);
+		const LocalVector<Pair<StringName, StringName>> *overrides = feature_overrides.getptr(p_name);
+		if (overrides) {
+			candidates = *overrides;
+		}
+	}
 	StringName name = p_name;
-	const LocalVector<Pair<StringName, StringName>> *overrides = feature_overrides.getptr(p_name);
-	if (overrides) {
-		OS *os = OS::get_singleton();
-		for (const Pair<StringName, StringName> &candidate : *overrides) {
-			if (os && os->has_feature(candidate.first) && props.has(candidate.second)) {
-				name = candidate.second;
-				break;
-			}
+	OS *os = OS::get_singleton();
+	for (const Pair<StringName, StringName> &candidate : candidates) {
+		if (os && os->has_feature(candidate.first) && has_setting(candidate.second)) {
+			name = candidate.second;
+			break;
 		}
 	}
 
-	const SettingEntry *entry = props.getptr(name);
-	if (!entry) {
+	Variant value;
+	if (!_get(name, value)) {
 		WARN_PRINT("Property not found: '" + String(name) + "'.");
 		return Variant();
 	}
-	return entry->value;
+	return value;
 }
 
 bool ProjectSettings::has_setting(const String &p_var) const {
@@ -261,80 +283,115 @@ bool ProjectSettings::_property_get_revert(const StringName &p_name, Variant &r_
 	return true;
 }
 
+// Changes the named setting's record under the store lock; false when there is no such setting. The
+// callers report a missing one after the lock is released (see the top of the file).
+template <typename F>
+static bool _settings_change_entry(Mutex &p_mutex, HashMap<StringName, ProjectSettings::SettingEntry> &p_props, const String &p_name, F p_change) {
+	MutexLock lock(p_mutex);
+	ProjectSettings::SettingEntry *entry = p_props.getptr(p_name);
+	if (!entry) {
+		return false;
+	}
+	p_change(*entry);
+	return true;
+}
+
+static String _settings_nonexistent(const String &p_name) {
+	return "Request for nonexistent project setting: '" + p_name + "'.";
+}
+
 void ProjectSettings::clear(const String &p_name) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
-	props.erase(p_name);
+	bool erased;
+	{
+		MutexLock lock(store_mutex);
+		erased = props.erase(p_name);
+	}
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!erased, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::set_initial_value(const String &p_name, const Variant &p_value) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
 	// A shallow copy, so that a later change of the default's container does not change the revert value.
-	props.getptr(p_name)->initial = p_value.duplicate();
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [&](SettingEntry &r_entry) { r_entry.initial = p_value.duplicate(); });
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::set_restart_if_changed(const String &p_name, bool p_restart) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
-	props.getptr(p_name)->restart_if_changed = p_restart;
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [&](SettingEntry &r_entry) { r_entry.restart_if_changed = p_restart; });
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::set_as_basic(const String &p_name, bool p_basic) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
-	props.getptr(p_name)->basic = p_basic;
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [&](SettingEntry &r_entry) { r_entry.basic = p_basic; });
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::set_as_internal(const String &p_name, bool p_internal) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
-	props.getptr(p_name)->internal = p_internal;
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [&](SettingEntry &r_entry) { r_entry.internal = p_internal; });
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::set_ignore_value_in_docs(const String &p_name, bool p_ignore) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [](SettingEntry &) {});
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 int ProjectSettings::get_order(const String &p_name) const {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_V_MSG(!props.has(p_name), -1, "Request for nonexistent project setting: '" + p_name + "'.");
-	return props.getptr(p_name)->order;
+	int order = -1;
+	bool found;
+	{
+		MutexLock lock(store_mutex);
+		const SettingEntry *entry = props.getptr(p_name);
+		found = entry != nullptr;
+		if (found) {
+			order = entry->order;
+		}
+	}
+	ERR_FAIL_COND_V_MSG_AFTER_LOCK(!found, "!props.has(p_name)", -1, _settings_nonexistent(p_name));
+	return order;
 }
 
 void ProjectSettings::set_order(const String &p_name, int p_order) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
-	props.getptr(p_name)->order = p_order;
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [&](SettingEntry &r_entry) { r_entry.order = p_order; });
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::set_builtin_order(const String &p_name) {
-	MutexLock lock(store_mutex);
-	ERR_FAIL_COND_MSG(!props.has(p_name), "Request for nonexistent project setting: '" + p_name + "'.");
-	SettingEntry *entry = props.getptr(p_name);
-	if (entry->order >= NO_BUILTIN_ORDER_BASE) {
-		entry->order = next_builtin_order++;
-	}
+	const bool found = _settings_change_entry(store_mutex, props, p_name, [&](SettingEntry &r_entry) {
+		if (r_entry.order >= NO_BUILTIN_ORDER_BASE) {
+			r_entry.order = next_builtin_order++;
+		}
+	});
+	ERR_FAIL_COND_MSG_AFTER_LOCK(!found, "!props.has(p_name)", _settings_nonexistent(p_name));
 }
 
 void ProjectSettings::add_hidden_prefix(const String &p_prefix) {
-	MutexLock lock(store_mutex);
-	for (const String &prefix : hidden_prefixes) {
-		ERR_FAIL_COND_MSG(prefix == p_prefix, "Hidden prefix '" + p_prefix + "' already exists.");
+	bool listed = false;
+	{
+		MutexLock lock(store_mutex);
+		for (const String &prefix : hidden_prefixes) {
+			listed = listed || prefix == p_prefix;
+		}
+		if (!listed) {
+			hidden_prefixes.push_back(p_prefix);
+		}
 	}
-	hidden_prefixes.push_back(p_prefix);
+	ERR_FAIL_COND_MSG_AFTER_LOCK(listed, "prefix == p_prefix", "Hidden prefix '" + p_prefix + "' already exists.");
 }
 
 void ProjectSettings::set_custom_property_info(const PropertyInfo &p_info) {
-	MutexLock lock(store_mutex);
 	const StringName prop_name = p_info.name;
-	ERR_FAIL_COND(!props.has(prop_name));
-	custom_property_info[prop_name] = p_info;
+	bool found;
+	{
+		MutexLock lock(store_mutex);
+		found = props.has(prop_name);
+		if (found) {
+			custom_property_info[prop_name] = p_info;
+		}
+	}
+	ERR_FAIL_COND_AFTER_LOCK(!found, "!props.has(prop_name)");
 }
 
 void ProjectSettings::_add_property_info_bind(const Dictionary &p_info) {
-	MutexLock lock(store_mutex);
 	ERR_FAIL_COND(!p_info.has("name"));
 	ERR_FAIL_COND(!p_info.has("type"));
 
@@ -345,7 +402,7 @@ void ProjectSettings::_add_property_info_bind(const Dictionary &p_info) {
 		const struct {
 			int64_t type;
 		} pinfo = { p_info["type"].operator long long() };
-		ERR_FAIL_COND(!props.has(name));
+		ERR_FAIL_COND_AFTER_LOCK(!has_setting(name), "!props.has(name)");
 		ERR_FAIL_INDEX(pinfo.type, Variant::VARIANT_MAX);
 	}
 

@@ -84,6 +84,8 @@ private:
 
 	void _queue_changed();
 	void _emit_changed();
+	// The store's part of a set, made by `_set` under the store lock.
+	void _set_under_lock(const StringName &p_name, const Variant &p_value);
 
 	// The settings this engine declares itself, in their fixed order.
 	void _declare_builtin_settings();

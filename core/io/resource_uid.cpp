@@ -1,9 +1,12 @@
 #include "core/io/resource_uid.h"
 
 #include "core/config/project_settings.h"
+#include "core/error/error_macros_after_lock.h"
 #include "core/io/file_access.h"
 #include "core/io/resource_loader.h"
 #include "core/object/class_db.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/pair.h"
 
 namespace {
 
@@ -66,23 +69,29 @@ ResourceUID::ID ResourceUID::text_to_id(const String &p_text) {
 	return ID(uid & 0x7FFFFFFFFFFFFFFFULL);
 }
 
+// Every table operation decides under the lock and reports after releasing it, so an error handler
+// may use the registry, or wait for a thread that does, without a deadlock.
+
 ResourceUID::ID ResourceUID::create_id() {
 	while (true) {
 		ID id = INVALID_ID;
+		Error err;
 		{
 			MutexLock lock(mutex);
 			uint8_t bytes[8];
-			const Error err = crypto->get_random_bytes(bytes, sizeof(bytes));
-			ERR_FAIL_COND_V(err != OK, INVALID_ID);
-			uint64_t value = 0;
-			for (int i = 7; i >= 0; i--) {
-				value = (value << 8) | bytes[i];
-			}
-			id = ID(value & 0x7FFFFFFFFFFFFFFFULL);
-			if (!unique_ids.has(id)) {
-				return id;
+			err = crypto->get_random_bytes(bytes, sizeof(bytes));
+			if (err == OK) {
+				uint64_t value = 0;
+				for (int i = 7; i >= 0; i--) {
+					value = (value << 8) | bytes[i];
+				}
+				id = ID(value & 0x7FFFFFFFFFFFFFFFULL);
+				if (!unique_ids.has(id)) {
+					return id;
+				}
 			}
 		}
+		ERR_FAIL_COND_V(err != OK, INVALID_ID);
 	}
 }
 
@@ -92,29 +101,53 @@ bool ResourceUID::has_id(ID p_id) const {
 }
 
 void ResourceUID::add_id(ID p_id, const String &p_path) {
-	MutexLock lock(mutex);
-	ERR_FAIL_COND(unique_ids.has(p_id));
-	unique_ids[p_id] = p_path.utf8();
+	bool present;
+	{
+		MutexLock lock(mutex);
+		present = unique_ids.has(p_id);
+		if (!present) {
+			unique_ids[p_id] = p_path.utf8();
+		}
+	}
+	ERR_FAIL_COND_AFTER_LOCK(present, "unique_ids.has(p_id)");
 }
 
 void ResourceUID::set_id(ID p_id, const String &p_path) {
-	MutexLock lock(mutex);
-	ERR_FAIL_COND(!unique_ids.has(p_id));
-	unique_ids[p_id] = p_path.utf8();
+	bool absent;
+	{
+		MutexLock lock(mutex);
+		CharString *cache = unique_ids.getptr(p_id);
+		absent = cache == nullptr;
+		if (!absent) {
+			*cache = p_path.utf8();
+		}
+	}
+	ERR_FAIL_COND_AFTER_LOCK(absent, "!unique_ids.has(p_id)");
 }
 
 String ResourceUID::get_id_path(ID p_id) const {
 	ERR_FAIL_COND_V_MSG(p_id == INVALID_ID, String(), "Invalid UID.");
-	MutexLock lock(mutex);
-	const CharString *cache = unique_ids.getptr(p_id);
-	ERR_FAIL_COND_V_MSG(!cache, String(), vformat("Unrecognized UID: \"%s\".", id_to_text(p_id)));
-	return String::utf8(cache->get_data(), cache->length());
+	bool absent;
+	String path;
+	{
+		MutexLock lock(mutex);
+		const CharString *cache = unique_ids.getptr(p_id);
+		absent = cache == nullptr;
+		if (!absent) {
+			path = String::utf8(cache->get_data(), cache->length());
+		}
+	}
+	ERR_FAIL_COND_V_MSG_AFTER_LOCK(absent, "!cache", String(), vformat("Unrecognized UID: \"%s\".", id_to_text(p_id)));
+	return path;
 }
 
 void ResourceUID::remove_id(ID p_id) {
-	MutexLock lock(mutex);
-	ERR_FAIL_COND(!unique_ids.has(p_id));
-	unique_ids.erase(p_id);
+	bool absent;
+	{
+		MutexLock lock(mutex);
+		absent = !unique_ids.erase(p_id);
+	}
+	ERR_FAIL_COND_AFTER_LOCK(absent, "!unique_ids.has(p_id)");
 }
 
 Error ResourceUID::load_from_cache(bool p_reset) {
@@ -126,10 +159,17 @@ Error ResourceUID::load_from_cache(bool p_reset) {
 }
 
 Error ResourceUID::load_from_file(const Ref<FileAccess> &p_file, bool p_reset) {
-	MutexLock lock(mutex);
-	if (p_reset) {
-		unique_ids.clear();
-	}
+	// The file is read without the lock (its reads may report) and its entries merged under it; a
+	// fault found while reading is reported once the lock is released. Entries read before the fault
+	// are kept, as a reader that stored them one by one would have.
+	enum Fault {
+		NONE,
+		ENDS_EARLY,
+		IMPOSSIBLE_LENGTH,
+		NO_BUFFER,
+		SHORT_READ,
+	} fault = NONE;
+	LocalVector<Pair<ID, CharString>> entries;
 
 	// Every count and length is weighed against the bytes the file still holds before anything is
 	// made for it, so a damaged or hostile file costs no more memory than its own size.
@@ -138,20 +178,45 @@ Error ResourceUID::load_from_file(const Ref<FileAccess> &p_file, bool p_reset) {
 	constexpr uint64_t ENTRY_HEADER_SIZE = 12;
 	for (uint32_t i = 0; i < entry_count; i++) {
 		const uint64_t position = p_file->get_position();
-		ERR_FAIL_COND_V_MSG(position > file_length || file_length - position < ENTRY_HEADER_SIZE, ERR_FILE_CORRUPT, "The UID cache ends before its last entry.");
+		if (position > file_length || file_length - position < ENTRY_HEADER_SIZE) {
+			fault = ENDS_EARLY;
+			break;
+		}
 		const ID id = ID(p_file->get_64());
 		const int32_t len = int32_t(p_file->get_32());
 		const uint64_t remaining = file_length - p_file->get_position();
-		ERR_FAIL_COND_V_MSG(len < 0 || uint64_t(len) > remaining, ERR_FILE_CORRUPT, "A path in the UID cache has an impossible length.");
-
+		if (len < 0 || uint64_t(len) > remaining) {
+			fault = IMPOSSIBLE_LENGTH;
+			break;
+		}
 		CharString cs;
 		cs.resize(len + 1);
-		ERR_FAIL_COND_V(cs.size() != len + 1, ERR_FILE_CORRUPT);
+		if (cs.size() != len + 1) {
+			fault = NO_BUFFER;
+			break;
+		}
 		const int64_t rl = len > 0 ? p_file->get_buffer((uint8_t *)cs.ptrw(), len) : 0;
-		ERR_FAIL_COND_V(rl != len, ERR_FILE_CORRUPT);
+		if (rl != len) {
+			fault = SHORT_READ;
+			break;
+		}
 		cs.ptrw()[len] = 0;
-		unique_ids[id] = cs;
+		entries.push_back(Pair<ID, CharString>(id, cs));
 	}
+
+	{
+		MutexLock lock(mutex);
+		if (p_reset) {
+			unique_ids.clear();
+		}
+		for (const Pair<ID, CharString> &entry : entries) {
+			unique_ids[entry.first] = entry.second;
+		}
+	}
+	ERR_FAIL_COND_V_MSG_AFTER_LOCK(fault == ENDS_EARLY, "position > file_length || file_length - position < ENTRY_HEADER_SIZE", ERR_FILE_CORRUPT, "The UID cache ends before its last entry.");
+	ERR_FAIL_COND_V_MSG_AFTER_LOCK(fault == IMPOSSIBLE_LENGTH, "len < 0 || uint64_t(len) > remaining", ERR_FILE_CORRUPT, "A path in the UID cache has an impossible length.");
+	ERR_FAIL_COND_V_AFTER_LOCK(fault == NO_BUFFER, "c.cs.size() != len + 1", ERR_FILE_CORRUPT);
+	ERR_FAIL_COND_V_AFTER_LOCK(fault == SHORT_READ, "rl != len", ERR_FILE_CORRUPT);
 	return OK;
 }
 

@@ -249,6 +249,40 @@ TEST_F(ProjectSettingsTest, MissingKeysAreReported) {
 	EXPECT_TRUE(listing().empty());
 }
 
+// Refusals are reported after the store's lock is released: a handler may have another thread read a
+// setting while the report is made.
+TEST_F(ProjectSettingsTest, ReportsComeAfterTheStoreLockIsReleased) {
+	settings->set_setting("some/key", 1);
+	ReportCapture capture;
+	ProjectSettings *store = settings;
+	const std::function<void()> operations[] = {
+		[&]() { settings->get_setting_with_override("no/key"); },
+		[&]() { settings->clear("no/key"); },
+		[&]() { settings->set_initial_value("no/key", 1); },
+		[&]() { settings->set_builtin_order("no/key"); },
+		[&]() { settings->get_order("no/key"); },
+		[&]() { settings->add_hidden_prefix("input/"); },
+		[&]() { settings->set_custom_property_info(PropertyInfo(Variant::INT, "no/key")); },
+		[&]() { settings->set_setting("autoload/", "res://a.gd"); },
+		[&]() { settings->set_setting("global_group/", "a group"); },
+	};
+	{
+		ReportQueryFromAnotherThread probe([store]() { store->has_setting("some/key"); });
+		for (const std::function<void()> &operation : operations) {
+			operation();
+		}
+		EXPECT_EQ(probe.reports, int(std::size(operations)));
+		EXPECT_EQ(probe.answered, probe.reports);
+	}
+	ASSERT_EQ(capture.count(), std::size(operations));
+	EXPECT_EQ(capture.reports[6].error, "Condition \"!props.has(prop_name)\" is true.");
+	EXPECT_EQ(capture.reports[7].message, "Trying to add autoload with no name.");
+	EXPECT_EQ(capture.reports[8].message, "Trying to add global group with no name.");
+	// The nameless keys are stored as settings all the same.
+	EXPECT_TRUE(settings->has_setting("autoload/"));
+	EXPECT_TRUE(settings->get_autoload_list().is_empty());
+}
+
 TEST_F(ProjectSettingsTest, HiddenPrefixesAreListedOnce) {
 	ReportCapture capture;
 	settings->add_hidden_prefix("editor/");

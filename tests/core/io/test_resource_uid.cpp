@@ -128,4 +128,41 @@ TEST(ResourceUID, CorruptCacheFilesAreRefused) {
 	EXPECT_FALSE(registry.has_id(2));
 }
 
+// Refusals are reported after the registry's lock is released: a handler may have another thread use
+// the registry while the report is made.
+TEST(ResourceUID, ReportsComeAfterTheLockIsReleased) {
+	TestOS os;
+	ResourceUID registry;
+	registry.add_id(5, "res://a.res");
+	ReportCapture capture;
+	std::vector<uint8_t> short_path;
+	put32(short_path, 1);
+	put64(short_path, 2);
+	put32(short_path, 4);
+	short_path.push_back('x');
+	{
+		ReportQueryFromAnotherThread probe([&registry]() { registry.has_id(5); });
+		registry.add_id(5, "res://b.res");
+		registry.set_id(6, "res://c.res");
+		registry.remove_id(6);
+		EXPECT_EQ(registry.get_id_path(6), "");
+		EXPECT_EQ(registry.load_from_file(uid_cache_file(short_path), false), ERR_FILE_CORRUPT);
+		EXPECT_EQ(probe.reports, 5);
+		EXPECT_EQ(probe.answered, probe.reports);
+	}
+	const char *expected[] = {
+		"Condition \"unique_ids.has(p_id)\" is true.",
+		"Condition \"!unique_ids.has(p_id)\" is true.",
+		"Condition \"!unique_ids.has(p_id)\" is true.",
+		"Condition \"!cache\" is true. Returning: String()",
+		"Condition \"len < 0 || uint64_t(len) > remaining\" is true. Returning: ERR_FILE_CORRUPT",
+	};
+	ASSERT_EQ(capture.count(), std::size(expected));
+	for (size_t i = 0; i < std::size(expected); i++) {
+		EXPECT_EQ(capture.reports[i].error, expected[i]) << i;
+	}
+	EXPECT_EQ(capture.reports[3].message, "Unrecognized UID: \"uid://g\".");
+	EXPECT_EQ(registry.get_id_path(5), "res://a.res");
+}
+
 } // namespace
