@@ -4,6 +4,8 @@
 #include "core/io/missing_resource.h"
 #include "core/io/resource_format_binary_tags.h"
 #include "core/object/class_db.h"
+#include "core/object/worker_thread_pool.h"
+#include "core/os/thread.h"
 
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
@@ -813,6 +815,64 @@ TEST_F(ResourceFormatBinaryTest, CacheModesDecideWhatIsReadAgain) {
 	EXPECT_EQ(ignored->get_path(), String());
 	cached->set_path("");
 	reused->set_path("");
+}
+
+// The deep modes carry the requested mode to the files a file refers to; the plain ones read those
+// through the cache. A cached external resource holds 99 in memory and 5 on disk.
+TEST_F(ResourceFormatBinaryTest, DeepCacheModesReachExternalResources) {
+	Ref<BinaryTestResource> outside;
+	outside.instantiate();
+	outside->set_number(5);
+	ASSERT_EQ(ResourceSaver::save(outside, path("outside.res")), OK);
+	outside->set_path(path("outside.res"));
+	Ref<BinaryTestResource> user;
+	user.instantiate();
+	user->set_child(outside);
+	ASSERT_EQ(ResourceSaver::save(user, path("deep.res")), OK);
+
+	struct Case {
+		const char *name;
+		ResourceFormatLoader::CacheMode mode;
+		bool cached_object;
+		int number;
+	};
+	const Case cases[] = {
+		{ "ignore", ResourceFormatLoader::CACHE_MODE_IGNORE, true, 99 },
+		{ "ignore deep", ResourceFormatLoader::CACHE_MODE_IGNORE_DEEP, false, 5 },
+		{ "replace", ResourceFormatLoader::CACHE_MODE_REPLACE, true, 99 },
+		{ "replace deep", ResourceFormatLoader::CACHE_MODE_REPLACE_DEEP, true, 5 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		outside->set_number(99);
+		Ref<BinaryTestResource> back = ResourceLoader::load(path("deep.res"), "", c.mode);
+		ASSERT_TRUE(back.is_valid());
+		Ref<BinaryTestResource> child = back->get_child();
+		ASSERT_TRUE(child.is_valid());
+		EXPECT_EQ(child.ptr() == outside.ptr(), c.cached_object);
+		EXPECT_EQ(child->get_number(), c.number);
+		EXPECT_EQ(ResourceCache::get_ref(path("outside.res")).ptr(), outside.ptr()) << "the cache keeps its object";
+		back->set_path("");
+	}
+
+	// The same through a threaded load whose dependencies load as sub-tasks of the pool.
+	Thread::make_main_thread();
+	WorkerThreadPool *pool = memnew(WorkerThreadPool);
+	pool->init(2, 0.3f);
+	outside->set_number(99);
+	ASSERT_EQ(ResourceLoader::load_threaded_request(path("deep.res"), "", true, ResourceFormatLoader::CACHE_MODE_REPLACE_DEEP), OK);
+	Error err = FAILED;
+	Ref<BinaryTestResource> threaded = ResourceLoader::load_threaded_get(path("deep.res"), &err);
+	EXPECT_EQ(err, OK);
+	ASSERT_TRUE(threaded.is_valid());
+	EXPECT_EQ(Ref<BinaryTestResource>(threaded->get_child()).ptr(), outside.ptr());
+	EXPECT_EQ(outside->get_number(), 5);
+	threaded->set_path("");
+	threaded.unref();
+	ResourceLoader::clear_thread_load_tasks();
+	pool->finish();
+	memdelete(pool);
+	outside->set_path("");
 }
 
 // A sub-resource of a class this program lacks is kept aside in "_missing_resources" and written back.

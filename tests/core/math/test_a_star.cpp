@@ -1,4 +1,5 @@
 #include "core/math/a_star.h"
+#include "core/math/a_star_heap.h"
 
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
@@ -243,6 +244,43 @@ TEST(AStar3D, PathsAreAsShortAsDijkstraFindsAndRepeatable) {
 		}
 		EXPECT_NEAR(length, best, best * 1e-4f);
 		EXPECT_EQ(ids(graph->get_id_path(0, n - 1)), ids(path)) << "the same search gives the same path";
+	}
+}
+
+// The open list's own moves decide the order of equal points. Eight ties (equal f scores, and equal or
+// mixed g scores) pop in an order that a heap preferring the left child on ties, or one that sifts the
+// last point down from the top, does not give.
+TEST(AStarHeap, EqualScoresPopInTheHeapsOwnOrder) {
+	struct HeapPoint {
+		int64_t id = 0;
+		real_t f_score = 1;
+		real_t g_score = 0;
+	};
+	struct Case {
+		const char *name;
+		std::vector<real_t> g_scores;
+		std::vector<int64_t> order;
+	};
+	const Case cases[] = {
+		{ "all equal", { 0, 0, 0, 0, 0, 0, 0, 0 }, { 0, 2, 6, 5, 7, 4, 1, 3 } },
+		{ "deeper first, ties among them", { 0, 1, 1, 0, 1, 0, 1, 1 }, { 1, 2, 6, 4, 7, 5, 3, 0 } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<HeapPoint> points(c.g_scores.size());
+		LocalVector<HeapPoint *> list;
+		for (size_t i = 0; i < points.size(); i++) {
+			points[i].id = int64_t(i);
+			points[i].g_score = c.g_scores[i];
+			list.push_back(&points[i]);
+			AStarHeap<HeapPoint>::sift_up(list, list.size() - 1, &points[i]);
+		}
+		std::vector<int64_t> popped;
+		while (!list.is_empty()) {
+			popped.push_back(list[0]->id);
+			AStarHeap<HeapPoint>::pop(list);
+		}
+		EXPECT_EQ(popped, c.order);
 	}
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 namespace test_keyboard {
 
 // An OS that is not macOS: the command-or-control key is named as the control key there.
@@ -61,23 +65,65 @@ TEST(Keyboard, FindKeycodeReadsNamesWithoutRegardToCase) {
 	}
 }
 
+// The whole table, as runs of consecutive codes with their names in table order. Every row's code
+// names the row's text, every text finds its code again, and no code outside the table has a name.
 TEST(Keyboard, TheTableHoldsEveryRowInOrder) {
-	int named = 0;
-	for (uint32_t base : { 0x0u, 0x400000u }) {
-		for (uint32_t code = base; code < base + 0x100; code++) {
-			named += find_keycode_name((Key)code).is_empty() ? 0 : 1;
+	struct Run {
+		uint32_t first;
+		std::vector<std::string> names;
+	};
+	auto numbered = [](const std::string &p_prefix, char p_first, char p_last) {
+		std::vector<std::string> names;
+		for (char c = p_first; c <= p_last; c++) {
+			names.push_back(p_prefix + c);
+		}
+		return names;
+	};
+	auto join = [](std::vector<std::string> p_a, const std::vector<std::string> &p_b) {
+		p_a.insert(p_a.end(), p_b.begin(), p_b.end());
+		return p_a;
+	};
+	std::vector<std::string> function_keys;
+	for (int i = 1; i <= 35; i++) {
+		function_keys.push_back("F" + std::to_string(i));
+	}
+	const Run runs[] = {
+		{ 0x400001, { "Escape", "Tab", "Backtab", "Backspace", "Enter", "Kp Enter", "Insert", "Delete", "Pause", "Print", "SysReq", "Clear", "Home", "End", "Left", "Up", "Right", "Down", "PageUp", "PageDown", "Shift", "Ctrl", "Command" } },
+		{ 0x400017, join({ "Command", "Option", "CapsLock", "NumLock", "ScrollLock" }, function_keys) },
+		{ 0x400081, join({ "Kp Multiply", "Kp Divide", "Kp Subtract", "Kp Period", "Kp Add" }, numbered("Kp ", '0', '9')) },
+		{ 0x400042, { "Menu", "Hyper" } },
+		{ 0x400045, { "Help" } },
+		{ 0x400048, { "Back", "Forward", "Stop", "Refresh", "VolumeDown", "VolumeMute", "VolumeUp" } },
+		{ 0x400054, join(join(join({ "MediaPlay", "MediaStop", "MediaPrevious", "MediaNext", "MediaRecord", "HomePage", "Favorites", "Search", "StandBy", "OpenURL", "LaunchMail", "LaunchMedia" }, numbered("Launch", '0', '9')), numbered("Launch", 'A', 'F')), { "Globe", "On-screen keyboard", "JIS Eisu", "JIS Kana" }) },
+		{ 0x7FFFFF, { "Unknown" } },
+		{ 32, { "Space", "Exclam", "QuoteDbl", "NumberSign", "Dollar", "Percent", "Ampersand", "Apostrophe", "ParenLeft", "ParenRight", "Asterisk", "Plus", "Comma", "Minus", "Period", "Slash" } },
+		{ 48, numbered("", '0', '9') },
+		{ 58, { "Colon", "Semicolon", "Less", "Equal", "Greater", "Question", "At" } },
+		{ 65, numbered("", 'A', 'Z') },
+		{ 91, { "BracketLeft", "BackSlash", "BracketRight", "AsciiCircum", "UnderScore", "QuoteLeft" } },
+		{ 123, { "BraceLeft", "Bar", "BraceRight", "AsciiTilde" } },
+		{ 165, { "Yen" } },
+		{ 167, { "Section" } },
+	};
+	size_t rows = 0;
+	std::set<uint32_t> named_codes;
+	for (const Run &run : runs) {
+		for (size_t i = 0; i < run.names.size(); i++) {
+			const uint32_t code = run.first + uint32_t(i);
+			const String name = String::utf8(run.names[i].c_str());
+			EXPECT_EQ(find_keycode_name((Key)code), name) << std::hex << code;
+			EXPECT_EQ(find_keycode(name), (Key)code) << run.names[i];
+			named_codes.insert(code);
+			rows++;
 		}
 	}
-	named += find_keycode_name(Key::UNKNOWN).is_empty() ? 0 : 1;
-	// 192 rows, one code (the command key) named twice.
-	EXPECT_EQ(named, 191);
-	EXPECT_EQ(find_keycode_name((Key)0x400017), "Command");
-	EXPECT_EQ(find_keycode_name((Key)0x400018), "Option");
-	EXPECT_EQ(find_keycode_name((Key)0x400044), "");
-	EXPECT_EQ(find_keycode_name((Key)97), "") << "lower-case letters have no rows";
-	// Every named key is found again from its own name.
-	for (uint32_t code : { 0x400001u, 0x40003Eu, 0x400081u, 0x400073u, 32u, 96u, 126u, 165u }) {
-		EXPECT_EQ(find_keycode(find_keycode_name((Key)code)), (Key)code) << code;
+	EXPECT_EQ(rows, 192u);
+	for (uint32_t base : { 0x0u, 0x400000u }) {
+		for (uint32_t code = base; code < base + 0x100; code++) {
+			if (!named_codes.count(code)) {
+				EXPECT_EQ(find_keycode_name((Key)code), "") << std::hex << code;
+			}
+		}
 	}
 }
 

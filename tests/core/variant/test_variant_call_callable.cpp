@@ -238,21 +238,28 @@ TEST(VariantCallCallable, CallableQueriesAndBuilders) {
 	struct Form {
 		Callable value;
 		bool null, is_custom, standard;
+		// Computed apart from the engine (djb2 of the method name, then murmur3 of the id's two halves and
+		// the finalizer); -1 where the hash depends on an object's id.
+		int64_t hash;
 	};
 	const Form forms[] = {
-		{ Callable(), true, false, false },
-		{ standard, false, false, true },
-		{ custom, false, true, false },
-		{ Callable(ObjectID(), "m"), false, false, true },
+		{ Callable(), true, false, false, 2661229415 },
+		{ standard, false, false, true, -1 },
+		{ custom, false, true, false, -1 },
+		{ Callable(ObjectID(), "m"), false, false, true, 680204416 },
 	};
 	for (const Form &f : forms) {
 		EXPECT_EQ(bool(call_three(f.value, "is_null")), f.null);
 		EXPECT_EQ(bool(call_three(f.value, "is_custom")), f.is_custom);
 		EXPECT_EQ(bool(call_three(f.value, "is_standard")), f.standard);
 		const int64_t hash = call_three(f.value, "hash");
-		EXPECT_GE(hash, 0);
-		EXPECT_LE(hash, int64_t(UINT32_MAX));
+		if (f.hash >= 0) {
+			EXPECT_EQ(hash, f.hash);
+		}
+		EXPECT_EQ(hash, int64_t(f.value.hash())) << "the script method gives the callable's own hash, unsigned";
 	}
+	EXPECT_EQ(int64_t(call_three(Callable(target, "poke"), "hash")), int64_t(call_three(standard, "hash")));
+	EXPECT_NE(int64_t(call_three(Callable(target, "prod"), "hash")), int64_t(call_three(standard, "hash")));
 	EXPECT_EQ(int64_t(call_three(standard, "get_object_id")), int64_t(uint64_t(target->get_instance_id())));
 	EXPECT_EQ(text_of(String(call_three(standard, "get_method"))), "poke");
 	expect_object_result(standard, target);

@@ -531,10 +531,29 @@ TEST(VariantUtility, RandomSequencesAreThoseOfPcg32) {
 	};
 	const std::vector<double> first = sequence(7);
 	EXPECT_EQ(sequence(7), first);
-	for (size_t i = 0; i < first.size(); i += 3) {
-		EXPECT_TRUE(first[i] >= 1 && first[i] <= 2);
-		EXPECT_LE(std::fabs(first[i + 1]), 4.7986);
+	// The same draws from the reference: a unit double takes its exponent from one output and its
+	// significand from the next two; a normal draw takes two unit doubles, radius first.
+	ReferencePcg32 draws(7, STREAM);
+	const auto unit_double = [&draws]() {
+		const uint32_t exponent_source = draws.next();
+		if (exponent_source == 0) {
+			return 0.0;
+		}
+		uint64_t significand = uint64_t(draws.next()) << 32;
+		significand |= draws.next();
+		significand |= 0x8000000000000001ULL;
+		return std::ldexp(double(significand), -64 - __builtin_clz(exponent_source));
+	};
+	std::vector<double> expected_sequence;
+	for (int i = 0; i < 20; i++) {
+		expected_sequence.push_back((1.0 - 2.0) * unit_double() + 2.0);
+		double u = unit_double();
+		const double v = unit_double() * 6.283185307179586;
+		u = u < 1e-5 ? u + 1e-5 : u;
+		expected_sequence.push_back(0.0 + std::sqrt(-2.0 * std::log(u)) * std::cos(v) * 1.0);
+		expected_sequence.push_back(double(draws.next()));
 	}
+	EXPECT_EQ(first, expected_sequence);
 	call("seed", { -1 });
 	EXPECT_TRUE(same(call("randi").value, int64_t(ReferencePcg32(UINT64_MAX, STREAM).next())));
 	EXPECT_TRUE(same(call("randfn", { 7, 0 }).value, 7.0));
@@ -633,7 +652,8 @@ TEST(VariantUtility, TypesErrorsAndIds) {
 	Array shared;
 	EXPECT_TRUE(same(call("is_same", { shared, shared }).value, true));
 	EXPECT_TRUE(same(call("is_same", { Array(), Array() }).value, false));
-	EXPECT_GE(int64_t(call("hash", { "anything" }).value), 0);
+	// djb2 of the text, computed apart from the engine.
+	EXPECT_TRUE(same(call("hash", { "anything" }).value, int64_t(920203623)));
 
 	// Weak references.
 	Ref<WeakRef> empty = call("weakref", { Variant() }).value;
