@@ -149,4 +149,4 @@ BENCHMARK(BM_LuaCompile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_OVScriptTokenize_ASCII)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OVScriptTokenize_Unicode)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OVScriptParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OVScriptDecodeAndParse)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OVScriptDecodeAndParse)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

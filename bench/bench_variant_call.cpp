@@ -1,7 +1,8 @@
 // Built-in methods of values.
 // - lookup: finding a method's validated entry point by type and name (`get_validated_builtin_method`,
 //   interned names hashed by their stored hash and compared by identity), against a
-//   std::unordered_map per type keyed by std::string, over every registered method in turn.
+//   std::unordered_map per type keyed by std::string and one keyed by the interned name itself (its
+//   stored hash, compared by identity, as the registry does), over every registered method in turn.
 // - call forms: Vector2 "dot" through callp (lookup by name, conversion, boxed result), through the
 //   validated entry point (arguments read in place), through the pointer entry point (raw values),
 //   and as a direct C++ call of the same member.
@@ -28,12 +29,12 @@ struct BenchVariantCallResults {
 		}
 		printf("\nBuilt-in methods, ns per operation and ratio (above 1 is slower):\n");
 		const double std_lookup = last["lookup/std::unordered_map"];
-		for (const char *lookup : { "lookup/registry", "lookup/std::unordered_map" }) {
-			printf("  %-28s %8.2f ns  x%.2f of std::unordered_map\n", lookup, last[lookup], std_lookup > 0.0 ? last[lookup] / std_lookup : 0.0);
+		for (const char *lookup : { "lookup/registry", "lookup/std::unordered_map", "lookup/std::unordered_map interned" }) {
+			printf("  %-36s %8.2f ns  x%.2f of std::unordered_map\n", lookup, last[lookup], std_lookup > 0.0 ? last[lookup] / std_lookup : 0.0);
 		}
 		const double direct = last["dot/direct"];
 		for (const char *path : { "dot/direct", "dot/callp", "dot/validated", "dot/pointer" }) {
-			printf("  %-28s %8.2f ns  x%.2f of the direct call\n", path, last[path], direct > 0.0 ? last[path] / direct : 0.0);
+			printf("  %-36s %8.2f ns  x%.2f of the direct call\n", path, last[path], direct > 0.0 ? last[path] / direct : 0.0);
 		}
 	}
 };
@@ -63,20 +64,27 @@ struct BenchVariantCallMethod {
 
 // Every registered method of every type, in a fixed interleaved order, and the same names in
 // std::unordered_maps of their own.
+struct BenchVariantCallInternedHash {
+	size_t operator()(const StringName &p_name) const { return p_name.hash(); }
+};
+
 struct BenchVariantCallLookupState {
 	std::vector<BenchVariantCallMethod> methods;
 	std::vector<std::unordered_map<std::string, Variant::ValidatedBuiltInMethod>> std_maps;
+	std::vector<std::unordered_map<StringName, Variant::ValidatedBuiltInMethod, BenchVariantCallInternedHash>> interned_maps;
 };
 
 static BenchVariantCallLookupState &bench_variant_call_lookup_state() {
 	static BenchVariantCallLookupState state = [] {
 		BenchVariantCallLookupState s;
 		s.std_maps.resize(Variant::VARIANT_MAX);
+		s.interned_maps.resize(Variant::VARIANT_MAX);
 		for (int type = 0; type < Variant::VARIANT_MAX; type++) {
 			for (const StringName &name : _VariantCall::builtin_method_names[type]) {
 				const std::string text = String(name).utf8().get_data();
 				s.methods.push_back({ Variant::Type(type), name, text });
 				s.std_maps[type][text] = Variant::get_validated_builtin_method(Variant::Type(type), name);
+				s.interned_maps[type][name] = s.std_maps[type][text];
 			}
 		}
 		// Interleave the types, so consecutive lookups do not share a map.
@@ -105,6 +113,17 @@ static void BM_VariantCall_LookupStdUnorderedMap(benchmark::State &p_state) {
 		for (const BenchVariantCallMethod &method : s.methods) {
 			const auto &map = s.std_maps[method.type];
 			const auto found = map.find(method.text);
+			benchmark::DoNotOptimize(found == map.end() ? nullptr : found->second);
+		}
+	});
+}
+
+static void BM_VariantCall_LookupStdUnorderedMapInterned(benchmark::State &p_state) {
+	BenchVariantCallLookupState &s = bench_variant_call_lookup_state();
+	bench_variant_call_run(p_state, "lookup/std::unordered_map interned", int64_t(s.methods.size()), [&] {
+		for (const BenchVariantCallMethod &method : s.methods) {
+			const auto &map = s.interned_maps[method.type];
+			const auto found = map.find(method.name);
 			benchmark::DoNotOptimize(found == map.end() ? nullptr : found->second);
 		}
 	});
@@ -161,6 +180,7 @@ static void BM_VariantCall_DotPointer(benchmark::State &p_state) {
 
 BENCHMARK(BM_VariantCall_LookupRegistry);
 BENCHMARK(BM_VariantCall_LookupStdUnorderedMap);
+BENCHMARK(BM_VariantCall_LookupStdUnorderedMapInterned);
 BENCHMARK(BM_VariantCall_DotDirect);
 BENCHMARK(BM_VariantCall_DotCallp);
 BENCHMARK(BM_VariantCall_DotValidated);
