@@ -284,7 +284,7 @@ namespace {
 class RefCountedSlowScriptInstance : public ObjectTestScriptInstance {
 public:
 	static inline std::atomic<bool> telling = false;
-	bool reference_lost() override {
+	bool reference_released() override {
 		if (!telling.exchange(true)) {
 			std::this_thread::sleep_for(std::chrono::milliseconds(30));
 		}
