@@ -191,6 +191,19 @@ public:
 #define VARIANT_BITFIELD_CAST(m_enum) MAKE_ENUM_TYPE_INFO(BitField<m_enum>, m_enum, PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_CLASS_IS_BITFIELD)
 
 VARIANT_ENUM_CAST(Error)
+VARIANT_ENUM_CAST(Side)
+VARIANT_ENUM_CAST(Corner)
+VARIANT_ENUM_CAST(Orientation)
+VARIANT_ENUM_CAST(ClockDirection)
+VARIANT_ENUM_CAST(HorizontalAlignment)
+VARIANT_ENUM_CAST(VerticalAlignment)
+VARIANT_ENUM_CAST(InlineAlignment)
+VARIANT_ENUM_CAST(EulerOrder)
+VARIANT_ENUM_CAST(PropertyHint)
+VARIANT_BITFIELD_CAST(PropertyUsageFlags)
+VARIANT_BITFIELD_CAST(MethodFlags)
+VARIANT_ENUM_CAST(Variant::Type)
+VARIANT_ENUM_CAST(Variant::Operator)
 
 // Parameters are described by their value type: a const reference to T is T.
 template <typename T>

@@ -1,6 +1,7 @@
 #include "modules/ovscript/ovscript_analyzer_environment.h"
 
 #include "core/config/engine.h"
+#include "core/core_constants.h"
 #include "core/os/mutex.h"
 #include "modules/ovscript/ovscript.h"
 
@@ -8,9 +9,10 @@
 
 namespace OVScriptAnalyzerEnvironment {
 
-// The engine has no registry of global script classes and no table of core global constants yet:
-// until they exist, these lookups find nothing, as they do in a process that has not set them up.
-// The language's own globals are asked of its language object, when there is one.
+// The engine has no registry of global script classes yet: until it exists, these lookups find
+// nothing, as they do in a process that has not set it up. Core constants and enumerations come from
+// the global constant table, empty until core registration fills it. The language's own globals are
+// asked of its language object, when there is one.
 
 bool is_global_class(const StringName &p_name) {
 	return false;
@@ -25,22 +27,31 @@ StringName get_global_class_native_base(const StringName &p_name) {
 }
 
 bool is_global_enum(const StringName &p_name) {
-	return false;
+	return CoreConstants::is_global_enum(p_name);
 }
 
 void get_global_enum_values(const StringName &p_name, HashMap<StringName, int64_t> &r_values) {
+	if (CoreConstants::is_global_enum(p_name)) {
+		CoreConstants::get_enum_values(p_name, &r_values);
+	}
 }
 
 bool is_global_constant(const StringName &p_name) {
-	return false;
+	return CoreConstants::is_global_constant(p_name);
 }
 
 StringName get_global_constant_enum(const StringName &p_name) {
-	return StringName();
+	if (!CoreConstants::is_global_constant(p_name)) {
+		return StringName();
+	}
+	return CoreConstants::get_global_constant_enum(CoreConstants::get_global_constant_index(p_name));
 }
 
 int64_t get_global_constant_value(const StringName &p_name) {
-	return 0;
+	if (!CoreConstants::is_global_constant(p_name)) {
+		return 0;
+	}
+	return CoreConstants::get_global_constant_value(CoreConstants::get_global_constant_index(p_name));
 }
 
 bool has_language_global(const StringName &p_name) {
