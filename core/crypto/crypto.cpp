@@ -10,7 +10,7 @@ CryptoKey *CryptoKey::create(bool p_notify_postinitialize) {
 	if (_create) {
 		return _create(p_notify_postinitialize);
 	}
-	return nullptr;
+	ERR_FAIL_V_MSG(nullptr, "CryptoKey is not available when the mbedtls module is disabled.");
 }
 
 void CryptoKey::_bind_methods() {
@@ -25,7 +25,7 @@ X509Certificate *X509Certificate::create(bool p_notify_postinitialize) {
 	if (_create) {
 		return _create(p_notify_postinitialize);
 	}
-	return nullptr;
+	ERR_FAIL_V_MSG(nullptr, "X509Certificate is not available when the mbedtls module is disabled.");
 }
 
 void X509Certificate::_bind_methods() {
@@ -151,43 +151,6 @@ void Crypto::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("decrypt", "key", "ciphertext"), &Crypto::decrypt);
 	ClassDB::bind_method(D_METHOD("hmac_digest", "hash_type", "key", "msg"), &Crypto::hmac_digest);
 	ClassDB::bind_method(D_METHOD("constant_time_compare", "trusted", "received"), &Crypto::constant_time_compare);
-}
-
-// The fronts come from their hooks, so creating one by class name reports what is missing.
-template <typename T>
-static Object *crypto_create_front(bool p_notify_postinitialize) {
-	return T::create(p_notify_postinitialize);
-}
-
-static Ref<ResourceFormatLoaderCrypto> crypto_resource_loader;
-static Ref<ResourceFormatSaverCrypto> crypto_resource_saver;
-
-void Crypto::register_crypto_types() {
-	ClassDB::register_custom_instance_class<Crypto>(&crypto_create_front<Crypto>);
-	ClassDB::register_custom_instance_class<HMACContext>(&crypto_create_front<HMACContext>);
-	ClassDB::register_custom_instance_class<CryptoKey>(&crypto_create_front<CryptoKey>);
-	ClassDB::register_custom_instance_class<X509Certificate>(&crypto_create_front<X509Certificate>);
-	ClassDB::register_abstract_class<TLSOptions>();
-
-	if (crypto_resource_loader.is_null()) {
-		crypto_resource_loader.instantiate();
-		ResourceLoader::add_resource_format_loader(crypto_resource_loader);
-	}
-	if (crypto_resource_saver.is_null()) {
-		crypto_resource_saver.instantiate();
-		ResourceSaver::add_resource_format_saver(crypto_resource_saver);
-	}
-}
-
-void Crypto::unregister_crypto_types() {
-	if (crypto_resource_loader.is_valid()) {
-		ResourceLoader::remove_resource_format_loader(crypto_resource_loader);
-		crypto_resource_loader.unref();
-	}
-	if (crypto_resource_saver.is_valid()) {
-		ResourceSaver::remove_resource_format_saver(crypto_resource_saver);
-		crypto_resource_saver.unref();
-	}
 }
 
 /*************************************************************************/

@@ -125,11 +125,6 @@ public:
 	// where two equally long arrays differ.
 	bool constant_time_compare(const PackedByteArray &p_trusted, const PackedByteArray &p_received);
 
-	// Registers the five classes: the fronts are created through their hooks, TLSOptions only
-	// through its static constructors. The key and certificate formats join the resource formats
-	// until unregister_crypto_types takes them out again.
-	static void register_crypto_types();
-	static void unregister_crypto_types();
 };
 
 // Key and certificate files: "crt" holds a certificate, "key" a key and "pub" its public half. Both

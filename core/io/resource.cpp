@@ -87,7 +87,7 @@ void collect_resources(const Variant &p_value, HashSet<Ref<Resource>, Resource::
 
 } // namespace
 
-void Resource::_register_class_hook() {
+void Resource::register_res_base_extension() {
 	ClassDB::add_resource_base_extension("res", get_class_static());
 }
 

@@ -86,7 +86,7 @@ public:
 	// Run by the class registration templates for every resource class (derived classes inherit it):
 	// files of the plain resource format hold a Resource. The first registration of an extension
 	// wins, so "res" stays with "Resource" whichever resource class registers first.
-	static void _register_class_hook();
+	static void register_res_base_extension();
 
 	// The extension of the files a saver writes for this kind of resource, without the dot.
 	virtual String get_base_extension() const { return "res"; }

@@ -175,7 +175,8 @@ private:
 	String expression;
 	int32_t str_ofs = 0;
 	String error_str;
-	bool error_set = false;
+	// Set until a parse succeeds, so that executing before any parse fails with the parse report.
+	bool error_set = true;
 	bool execution_error = false;
 
 	ENode *root = nullptr;

@@ -150,7 +150,7 @@ public:
 
 	template <typename T>
 	static Object *_create_ptr_func(bool p_notify_postinitialize) {
-		return T::_create ? T::_create(p_notify_postinitialize) : nullptr;
+		return T::create(p_notify_postinitialize);
 	}
 
 	// Registers an instantiable class; a virtual one is creatable but meant to be extended.
@@ -161,7 +161,7 @@ public:
 		T::initialize_class();
 		ClassInfo *t = _set_class_registration(T::get_class_static(), &creator<T>, true, p_virtual, T::get_class_ptr_static());
 		ERR_FAIL_NULL(t);
-		_run_registration_hook<T>();
+		_run_res_base_extension_step<T>();
 	}
 
 	template <typename T>
@@ -171,10 +171,9 @@ public:
 		T::initialize_class();
 		ClassInfo *t = _set_class_registration(T::get_class_static(), nullptr, true, false, T::get_class_ptr_static());
 		ERR_FAIL_NULL(t);
-		_run_registration_hook<T>();
 	}
 
-	// A class whose instances a module creates through T::_create, when it installs one.
+	// A class made by its own T::create, which forwards to the hook an implementation installs.
 	template <typename T>
 	static void register_custom_instance_class() {
 		GLOBAL_LOCK_FUNCTION;
@@ -182,7 +181,7 @@ public:
 		T::initialize_class();
 		ClassInfo *t = _set_class_registration(T::get_class_static(), &_create_ptr_func<T>, false, false, T::get_class_ptr_static());
 		ERR_FAIL_NULL(t);
-		_run_registration_hook<T>();
+		_run_res_base_extension_step<T>();
 	}
 
 	// The same, with the class's own creation function, which may report why it makes nothing.
@@ -193,15 +192,15 @@ public:
 		T::initialize_class();
 		ClassInfo *t = _set_class_registration(T::get_class_static(), p_creation_func, false, false, T::get_class_ptr_static());
 		ERR_FAIL_NULL(t);
-		_run_registration_hook<T>();
+		_run_res_base_extension_step<T>();
 	}
 
-	// The per-class step after registration: only classes that declare a static
-	// _register_class_hook (resources) have one.
+	// The resource-extension step of the normal and custom-instance registrations: only resource
+	// classes have one (a static register_res_base_extension, their own or an ancestor's).
 	template <typename T>
-	static void _run_registration_hook() {
-		if constexpr (requires { T::_register_class_hook(); }) {
-			T::_register_class_hook();
+	static void _run_res_base_extension_step() {
+		if constexpr (requires { T::register_res_base_extension(); }) {
+			T::register_res_base_extension();
 		}
 	}
 

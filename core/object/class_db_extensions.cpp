@@ -215,6 +215,8 @@ void ClassDB::cleanup() {
 		compat_classes.clear();
 		native_structs.clear();
 		_methods_changed();
+		// Every class declares itself again when the registry is next filled.
+		_ov_class_registry_generation.fetch_add(1, std::memory_order_acq_rel);
 	}
 	_clear_method_memo();
 	for (MethodBind *bind : to_free) {

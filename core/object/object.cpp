@@ -24,25 +24,25 @@ Object::Object(bool p_reference) {
 Object::Object() :
 		Object(false) {}
 
+std::atomic<uint32_t> _ov_class_registry_generation = { 1 };
+
 void Object::initialize_class() {
-	static bool initialized = false;
-	if (initialized) {
-		return;
-	}
-	ClassDB::_add_class2(StringName("Object"), StringName());
-	if (void (*bind_methods)() = _OVClassGlue::bind_methods_of<Object>()) {
-		bind_methods();
-	}
-	if (void (*bind_compatibility_methods)() = _OVClassGlue::bind_compatibility_methods_of<Object>()) {
-		bind_compatibility_methods();
-	}
-	initialized = true;
+	static std::atomic<uint32_t> initialized_generation = { 0 };
+	_ov_initialize_class_once(initialized_generation, [] {
+		ClassDB::_add_class2(StringName("Object"), StringName());
+		if (void (*bind_methods)() = _OVClassGlue::bind_methods_of<Object>()) {
+			bind_methods();
+		}
+		if (void (*bind_compatibility_methods)() = _OVClassGlue::bind_compatibility_methods_of<Object>()) {
+			bind_compatibility_methods();
+		}
+	});
 }
 
 void Object::_initialize() {
 	// The name is cached while the class registers, so registry lookups made meanwhile find it.
 	class_name_cache = _get_class_namev();
-	_initialize_classv();
+	_initialize_class_hook();
 	class_name_cache = nullptr;
 }
 

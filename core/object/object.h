@@ -12,6 +12,7 @@
 #include "core/object/object_id.h"
 #include "core/os/mutex.h"
 #include "core/os/spin_lock.h"
+#include "core/os/thread_safe.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
 #include "core/variant/variant.h"
@@ -284,6 +285,27 @@ struct _OVClassGlue {
 	}
 };
 
+// A class's one-time set-up (its registry record and method binding) counts for the registry
+// generation in which it ran: emptying the registry starts a new generation, so a registry filled
+// again in the same process (tests, a fuzzed start-up) declares its classes anew. The set-up runs
+// under the global lock and is checked again there, so threads that make the first objects of a
+// class together declare it once; afterwards the check is two loads.
+extern std::atomic<uint32_t> _ov_class_registry_generation;
+
+template <typename F>
+_FORCE_INLINE_ void _ov_initialize_class_once(std::atomic<uint32_t> &r_initialized, F p_initialize) {
+	if (likely(r_initialized.load(std::memory_order_acquire) == _ov_class_registry_generation.load(std::memory_order_acquire))) {
+		return;
+	}
+	_GlobalLock global_lock;
+	const uint32_t generation = _ov_class_registry_generation.load(std::memory_order_acquire);
+	if (r_initialized.load(std::memory_order_relaxed) == generation) {
+		return;
+	}
+	p_initialize();
+	r_initialized.store(generation, std::memory_order_release);
+}
+
 // The glue every engine class declares with OVCLASS(Class, Base): a once-only registration with the
 // class registry (base first, then the class, then its method binding), the static class name and
 // class marker, and the chains of property access, property lists, validation, revert queries and
@@ -322,24 +344,22 @@ public:                                                                         
 		}                                                                                                                             \
 		return (p_class == (#m_class)) ? true : m_inherits::is_class(p_class);                                                       \
 	}                                                                                                                                 \
-	virtual bool is_class_ptr(void *p_ptr) const override {                                                                          \
-		return (p_ptr == get_class_ptr_static()) ? true : m_inherits::is_class_ptr(p_ptr);                                           \
+	virtual bool has_class_ptr(void *p_ptr) const override {                                                                         \
+		return (p_ptr == get_class_ptr_static()) ? true : m_inherits::has_class_ptr(p_ptr);                                          \
 	}                                                                                                                                 \
                                                                                                                                       \
 	static void initialize_class() {                                                                                                  \
-		static bool initialized = false;                                                                                              \
-		if (initialized) {                                                                                                            \
-			return;                                                                                                                   \
-		}                                                                                                                             \
-		m_inherits::initialize_class();                                                                                               \
-		::ClassDB::_add_class2(StringName(#m_class), StringName(m_inherits::get_class_static()));                                     \
-		if (m_class::_get_bind_methods() != m_inherits::_get_bind_methods()) {                                                       \
-			m_class::_get_bind_methods()();                                                                                         \
-		}                                                                                                                             \
-		if (m_class::_get_bind_compatibility_methods() != m_inherits::_get_bind_compatibility_methods()) {                           \
-			m_class::_get_bind_compatibility_methods()();                                                                           \
-		}                                                                                                                             \
-		initialized = true;                                                                                                           \
+		static std::atomic<uint32_t> initialized_generation = { 0 };                                                                  \
+		::_ov_initialize_class_once(initialized_generation, [] {                                                                      \
+			m_inherits::initialize_class();                                                                                           \
+			::ClassDB::_add_class2(StringName(#m_class), StringName(m_inherits::get_class_static()));                                 \
+			if (m_class::_get_bind_methods() != m_inherits::_get_bind_methods()) {                                                   \
+				m_class::_get_bind_methods()();                                                                                     \
+			}                                                                                                                         \
+			if (m_class::_get_bind_compatibility_methods() != m_inherits::_get_bind_compatibility_methods()) {                       \
+				m_class::_get_bind_compatibility_methods()();                                                                       \
+			}                                                                                                                         \
+		});                                                                                                                           \
 	}                                                                                                                                 \
                                                                                                                                       \
 protected:                                                                                                                            \
@@ -347,7 +367,7 @@ protected:                                                                      
 	static _FORCE_INLINE_ void (*_get_bind_compatibility_methods())() {                                                              \
 		return ::_OVClassGlue::bind_compatibility_methods_of<m_class>();                                                             \
 	}                                                                                                                                 \
-	virtual void _initialize_classv() override { initialize_class(); }                                                              \
+	virtual void _initialize_class_hook() override { initialize_class(); }                                                          \
 	static _FORCE_INLINE_ bool (Object::*_get_get())(const StringName &p_name, Variant &) const {                                   \
 		return (bool(Object::*)(const StringName &, Variant &) const) & m_class::_get;                                              \
 	}                                                                                                                                 \
@@ -560,7 +580,7 @@ protected:
 	// Whether p_class names the extension class of this object or one of its parents.
 	bool _is_extension_class(const String &p_class) const;
 
-	virtual void _initialize_classv() { initialize_class(); }
+	virtual void _initialize_class_hook() { initialize_class(); }
 	virtual bool _setv(const StringName &p_name, const Variant &p_property) { return false; }
 	virtual bool _getv(const StringName &p_name, Variant &r_property) const { return false; }
 	virtual void _get_property_listv(List<PropertyInfo> *p_list, bool p_reversed) const {}
@@ -648,7 +668,7 @@ public:
 	virtual String get_class() const;
 	virtual String get_save_class() const { return get_class(); }
 	virtual bool is_class(const String &p_class) const;
-	virtual bool is_class_ptr(void *p_ptr) const { return get_class_ptr_static() == p_ptr; }
+	virtual bool has_class_ptr(void *p_ptr) const { return get_class_ptr_static() == p_ptr; }
 
 	// The name used for every registry lookup: the extension class's, else the cached or static one.
 	_FORCE_INLINE_ const StringName &get_class_name() const {

@@ -251,3 +251,7 @@ void Translation::_bind_methods() {
 	ClassDB::add_virtual_method(get_class_static(), _get_message_override_info());
 	ClassDB::add_virtual_method(get_class_static(), _get_plural_message_override_info());
 }
+
+void Translation::register_res_base_extension() {
+	ClassDB::add_resource_base_extension("translation", get_class_static());
+}

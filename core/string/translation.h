@@ -59,6 +59,9 @@ protected:
 	static void _bind_methods();
 
 public:
+	// Translation files are their own kind of resource file; the optimized form shares the extension.
+	static void register_res_base_extension();
+
 	virtual String get_save_class() const override { return "Translation"; }
 	virtual String get_base_extension() const override { return "translation"; }
 

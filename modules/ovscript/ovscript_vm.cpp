@@ -1759,7 +1759,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 				if (freed) {
 					FAIL("Trying to await a previously freed instance.");
 				}
-				if (object != nullptr && object->is_class_ptr(OVScriptFunctionState::get_class_ptr_static())) {
+				if (object != nullptr && object->has_class_ptr(OVScriptFunctionState::get_class_ptr_static())) {
 					awaited_value = Signal(object, completed_name());
 				}
 			}

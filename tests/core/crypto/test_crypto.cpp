@@ -1,28 +1,43 @@
 #include "core/crypto/crypto.h"
 
+#include "core/register_core_types.h"
 #include "tests/report_capture.h"
+#include "tests/test_os.h"
 
 #include <gtest/gtest.h>
 
 namespace test_crypto {
 
+// Made by class name, each front goes through its own create function, which reports that this build
+// has no implementation; the loader recognizes key and certificate files but cannot read them.
 TEST(Crypto, FrontsWithoutAnImplementationMakeNothing) {
-	Crypto::register_crypto_types();
-	ReportCapture capture;
-	EXPECT_EQ(ClassDB::instantiate("Crypto"), nullptr);
-	EXPECT_EQ(capture.reports.back().message, "Crypto is not available when the mbedtls module is disabled.");
-	EXPECT_EQ(ClassDB::instantiate("HMACContext"), nullptr);
-	EXPECT_EQ(capture.reports.back().message, "HMACContext is not available when the mbedtls module is disabled.");
-	capture.clear();
-	EXPECT_EQ(ClassDB::instantiate("CryptoKey"), nullptr);
-	EXPECT_EQ(ClassDB::instantiate("X509Certificate"), nullptr);
-	EXPECT_EQ(capture.count(), 0u);
+	TestOS os;
+	register_core_types();
+	struct Case {
+		const char *name;
+		const char *message;
+	};
+	const Case cases[] = {
+		{ "Crypto", "Crypto is not available when the mbedtls module is disabled." },
+		{ "HMACContext", "HMACContext is not available when the mbedtls module is disabled." },
+		{ "CryptoKey", "CryptoKey is not available when the mbedtls module is disabled." },
+		{ "X509Certificate", "X509Certificate is not available when the mbedtls module is disabled." },
+	};
+	for (const Case &c : cases) {
+		ReportCapture capture;
+		EXPECT_EQ(ClassDB::instantiate(c.name), nullptr) << c.name;
+		ASSERT_EQ(capture.count(), 1u) << c.name;
+		EXPECT_EQ(capture.reports[0].message, c.message);
+		EXPECT_EQ(capture.reports[0].function, "create");
+		EXPECT_EQ(capture.reports[0].error, "Method/function failed. Returning: nullptr");
+	}
 	EXPECT_FALSE(ClassDB::can_instantiate("TLSOptions"));
 	Crypto::load_default_certificates("anything");
-
-	// The key and certificate files are recognized, but nothing can read them.
-	EXPECT_TRUE(ResourceLoader::load("res://server.crt", "", ResourceFormatLoader::CACHE_MODE_IGNORE).is_null());
-	Crypto::unregister_crypto_types();
+	{
+		ReportCapture capture;
+		EXPECT_TRUE(ResourceLoader::load("res://server.crt", "", ResourceFormatLoader::CACHE_MODE_IGNORE).is_null());
+	}
+	unregister_core_types();
 }
 
 // A key and a certificate that record what they were asked, installed through the creation hooks

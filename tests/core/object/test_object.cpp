@@ -267,8 +267,8 @@ TEST(Object, ClassGlueRegistersParentsFirstAndAnswersClassTests) {
 	EXPECT_TRUE(object->is_class("Object"));
 	EXPECT_TRUE(object->is_class("ObjectTestBase"));
 	EXPECT_FALSE(object->is_class("RefCounted"));
-	EXPECT_TRUE(object->is_class_ptr(ObjectTestDerived::get_class_ptr_static()));
-	EXPECT_FALSE(object->is_class_ptr(RefCounted::get_class_ptr_static()));
+	EXPECT_TRUE(object->has_class_ptr(ObjectTestDerived::get_class_ptr_static()));
+	EXPECT_FALSE(object->has_class_ptr(RefCounted::get_class_ptr_static()));
 
 	EXPECT_TRUE(ClassDB::is_parent_class("ObjectTestSilent", "ObjectTestBase"));
 	EXPECT_TRUE(ClassDB::is_parent_class("ObjectTestSilent", "Object"));
