@@ -1,54 +1,77 @@
+// The core's bring-up and teardown. register_core_types() sets up the object database and the name
+// table, fills the global constant table and the value tables, makes the core names, installs the core
+// resource formats, registers the core classes in their fixed order and kinds, and creates the core
+// service objects, the script-facing wrappers and the worker pool; unregister_core_types() takes all
+// of it down in its own order. The settings, singletons and extension entry points come later in
+// start-up and clean-up.
+
 #include "core/register_core_types.h"
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_bind.h"
+#include "core/core_constants.h"
 #include "core/crypto/aes_context.h"
 #include "core/crypto/crypto.h"
 #include "core/crypto/hashing_context.h"
+#include "core/debugger/engine_profiler.h"
+#include "core/error/error_macros.h"
+#include "core/extension/ovextension_manager.h"
 #include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/input/shortcut.h"
-#include "core/error/error_macros.h"
-#include "core/extension/ovextension_manager.h"
-#include "core/io/dir_access.h"
 #include "core/io/config_file.h"
+#include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
-#include "core/io/packed_data_container.h"
 #include "core/io/missing_resource.h"
+#include "core/io/packed_data_container.h"
 #include "core/io/pck_packer.h"
 #include "core/io/resource_format_binary.h"
 #include "core/io/resource_importer.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
+#include "core/io/stream_peer.h"
+#include "core/io/stream_peer_tcp.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
+#include "core/math/a_star.h"
+#include "core/math/a_star_grid_2d.h"
 #include "core/math/expression.h"
+#include "core/math/random_number_generator.h"
 #include "core/math/triangle_mesh.h"
 #include "core/object/script_language.h"
+#include "core/object/undo_redo.h"
 #include "core/object/worker_thread_pool.h"
+#include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/os/time.h"
+#include "core/string/core_string_names.h"
+#include "core/string/optimized_translation.h"
+#include "core/string/translation_domain.h"
 #include "core/string/translation_server.h"
 
 namespace {
 
+Ref<TranslationLoaderPO> resource_format_po;
 Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
+Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
 Ref<ResourceFormatSaverJSON> resource_saver_json;
-Ref<TranslationLoaderPO> resource_format_po;
+Ref<OVExtensionResourceLoader> resource_loader_ovextension;
 
 Time *time_singleton = nullptr;
 ResourceUID *resource_uid = nullptr;
-WorkerThreadPool *worker_thread_pool = nullptr;
 OVExtensionManager *ovextension_manager = nullptr;
-Ref<OVExtensionResourceLoader> resource_loader_ovextension;
+IP *ip = nullptr;
+WorkerThreadPool *worker_thread_pool = nullptr;
 
 core_bind::Geometry2D *geometry_2d_wrapper = nullptr;
 core_bind::Geometry3D *geometry_3d_wrapper = nullptr;
@@ -60,55 +83,64 @@ core_bind::special::ClassDB *class_db_wrapper = nullptr;
 core_bind::Marshalls *marshalls_wrapper = nullptr;
 core_bind::EngineDebugger *engine_debugger_wrapper = nullptr;
 
-} // namespace
+// Whether registration set up the name table and the value tables itself. A process that set them up
+// before (the test and fuzz harnesses, which bring the core up and down many times) keeps them: the
+// names that its statics hold would not survive the table being emptied.
+bool core_base_owned = false;
 
-void register_core_types() {
-	time_singleton = memnew(Time);
-	ClassDB::register_class<Resource>();
-	ClassDB::register_class<MissingResource>();
-	ClassDB::register_class<ResourceFormatLoader>();
-	ClassDB::register_class<ResourceFormatSaver>();
-	ClassDB::register_abstract_class<ResourceImporter>();
+void benchmark_begin(const char *p_what) {
+	if (OS *os = OS::get_singleton()) {
+		os->benchmark_begin_measure("Core", p_what);
+	}
+}
+
+void benchmark_end(const char *p_what) {
+	if (OS *os = OS::get_singleton()) {
+		os->benchmark_end_measure("Core", p_what);
+	}
+}
+
+template <typename T>
+void make_loader(Ref<T> &r_handle) {
+	r_handle.instantiate();
+	ResourceLoader::add_resource_format_loader(r_handle);
+}
+
+template <typename T>
+void make_saver(Ref<T> &r_handle) {
+	r_handle.instantiate();
+	ResourceSaver::add_resource_format_saver(r_handle);
+}
+
+template <typename T>
+void remove_loader(Ref<T> &r_handle) {
+	ResourceLoader::remove_resource_format_loader(r_handle);
+	r_handle.unref();
+}
+
+template <typename T>
+void remove_saver(Ref<T> &r_handle) {
+	ResourceSaver::remove_resource_format_saver(r_handle);
+	r_handle.unref();
+}
+
+template <typename T>
+void delete_object(T *&r_object) {
+	if (r_object) {
+		memdelete(r_object);
+		r_object = nullptr;
+	}
+}
+
+void register_first_class_block() {
+	ClassDB::register_class<Object>();
 	ClassDB::register_abstract_class<Script>();
 	ClassDB::register_abstract_class<ScriptLanguage>();
-	ClassDB::register_class<OVExtension>();
-	ClassDB::register_abstract_class<OVExtensionManager>();
-	ovextension_manager = memnew(OVExtensionManager);
-	ResourceLoader::initialize();
-	resource_loader_ovextension.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_ovextension);
-	// Translation catalogues come first among the core's formats.
-	resource_format_po.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_po);
-	// The binary format comes first among the core's formats, ahead of imported assets.
-	resource_saver_binary.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_saver_binary);
-	resource_format_importer_saver.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_format_importer_saver);
-	resource_loader_binary.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_binary);
-
-	// Files and folders come only from their static opening functions.
-	ClassDB::register_abstract_class<FileAccess>();
-	ClassDB::register_abstract_class<DirAccess>();
-	ClassDB::register_class<PCKPacker>();
-	ClassDB::register_class<EncodedObjectAsID>();
-
-	ClassDB::register_class<HashingContext>();
-	ClassDB::register_class<AESContext>();
-	Crypto::register_crypto_types();
-
-	ClassDB::register_class<ConfigFile>();
-	ClassDB::register_class<PackedDataContainer>();
-	ClassDB::register_abstract_class<PackedDataContainerRef>();
-	ClassDB::register_class<XMLParser>();
-	ClassDB::register_class<JSON>();
-	resource_loader_json.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_loader_json);
-	resource_saver_json.instantiate();
-	ResourceSaver::add_resource_format_saver(resource_saver_json);
-
-	// The input event family, parents first; the five abstract bases have no creation function.
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<WeakRef>();
+	ClassDB::register_class<Resource>();
+	ClassDB::register_class<MissingResource>(true);
+	ClassDB::register_class<Shortcut>();
 	ClassDB::register_abstract_class<InputEvent>();
 	ClassDB::register_abstract_class<InputEventWithModifiers>();
 	ClassDB::register_abstract_class<InputEventFromWindow>();
@@ -126,24 +158,92 @@ void register_core_types() {
 	ClassDB::register_class<InputEventMagnifyGesture>();
 	ClassDB::register_class<InputEventPanGesture>();
 	ClassDB::register_class<InputEventMIDI>();
-	ClassDB::register_class<Shortcut>();
-	ClassDB::register_class<InputMap>();
-	// One Input exists, made by start-up; scripts reach it as a singleton.
-	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_abstract_class<IP>();
+	ClassDB::register_abstract_class<StreamPeer>();
+	ClassDB::register_class<StreamPeerTCP>();
+	ClassDB::register_abstract_class<WorkerThreadPool>();
+	ClassDB::register_class<HashingContext>();
+	ClassDB::register_class<AESContext>();
+	ClassDB::register_custom_instance_class<X509Certificate>();
+	ClassDB::register_custom_instance_class<CryptoKey>();
+	ClassDB::register_abstract_class<TLSOptions>();
+	ClassDB::register_custom_instance_class<HMACContext>();
+	ClassDB::register_custom_instance_class<Crypto>();
+}
 
+void register_second_class_block() {
+	ClassDB::register_class<MainLoop>();
+	ClassDB::register_class<Translation>();
+	ClassDB::register_class<TranslationDomain>();
+	ClassDB::register_class<OptimizedTranslation>();
+	ClassDB::register_class<UndoRedo>();
+	ClassDB::register_class<TriangleMesh>();
+	ClassDB::register_class<ResourceFormatLoader>();
+	ClassDB::register_class<ResourceFormatSaver>();
+	ClassDB::register_abstract_class<FileAccess>();
+	ClassDB::register_abstract_class<DirAccess>();
 	ClassDB::register_class<core_bind::Thread>();
 	ClassDB::register_class<core_bind::Mutex>();
 	ClassDB::register_class<core_bind::Semaphore>();
-	ClassDB::register_class<TriangleMesh>();
+	ClassDB::register_class<XMLParser>();
+	ClassDB::register_class<JSON>();
+	ClassDB::register_class<ConfigFile>();
+	ClassDB::register_class<PCKPacker>();
+	ClassDB::register_class<PackedDataContainer>();
+	ClassDB::register_abstract_class<PackedDataContainerRef>();
+	ClassDB::register_class<AStar3D>();
+	ClassDB::register_class<AStar2D>();
+	ClassDB::register_class<AStarGrid2D>();
+	ClassDB::register_class<EncodedObjectAsID>();
+	ClassDB::register_class<RandomNumberGenerator>();
+	ClassDB::register_abstract_class<ResourceImporter>();
+	ClassDB::register_class<OVExtension>();
+	ClassDB::register_abstract_class<OVExtensionManager>();
+	ClassDB::register_abstract_class<ResourceUID>();
 	ClassDB::register_class<EngineProfiler>();
-	ClassDB::register_class<Expression>();
+}
 
-	resource_format_importer.instantiate();
-	ResourceLoader::add_resource_format_loader(resource_format_importer);
+} // namespace
+
+void register_core_types() {
+	core_base_owned = !StringName::configured;
+	ObjectDB::setup();
+	if (core_base_owned) {
+		StringName::setup();
+	}
+	// The measure is named, so it begins once names can be made.
+	benchmark_begin("Register Types");
+
+	time_singleton = memnew(Time);
+	ResourceLoader::initialize();
+	register_global_constants();
+	if (core_base_owned) {
+		Variant::register_types();
+	}
+	CoreStringNames::singleton = memnew(CoreStringNames);
+
+	make_loader(resource_format_po);
+	make_saver(resource_saver_binary);
+	make_loader(resource_loader_binary);
+	make_loader(resource_format_importer);
+	make_saver(resource_format_importer_saver);
+
+	register_first_class_block();
+
+	make_saver(resource_format_saver_crypto);
+	make_loader(resource_format_loader_crypto);
+	make_loader(resource_loader_json);
+	make_saver(resource_saver_json);
+
+	register_second_class_block();
 
 	resource_uid = memnew(ResourceUID);
+	ovextension_manager = memnew(OVExtensionManager);
+	make_loader(resource_loader_ovextension);
 
-	// The script-facing wrappers; scripts reach them once they are published as singletons.
+	// Null when no platform implementation is installed; the report says so.
+	ip = IP::create();
+
 	geometry_2d_wrapper = memnew(core_bind::Geometry2D);
 	geometry_3d_wrapper = memnew(core_bind::Geometry3D);
 	resource_loader_wrapper = memnew(core_bind::ResourceLoader);
@@ -154,63 +254,66 @@ void register_core_types() {
 	marshalls_wrapper = memnew(core_bind::Marshalls);
 	engine_debugger_wrapper = memnew(core_bind::EngineDebugger);
 
+	ClassDB::register_native_struct("ObjectID", "uint64_t id = 0", sizeof(ObjectID));
+	ClassDB::register_native_struct("AudioFrame", "float left;float right", 2 * sizeof(float));
+	// Declared with four fields and 40 bytes: the record keeps a reserved fifth field.
+	ClassDB::register_native_struct("ScriptLanguageExtensionProfilingInfo", "StringName signature;uint64_t call_count;uint64_t total_time;uint64_t self_time", 40);
+
 	// Its threads start later, with the project's worker-pool settings.
 	worker_thread_pool = memnew(WorkerThreadPool);
+
+	benchmark_end("Register Types");
 }
 
 void unregister_core_types() {
-	if (ovextension_manager) {
-		memdelete(ovextension_manager);
-		ovextension_manager = nullptr;
-	}
-	if (worker_thread_pool) {
-		memdelete(worker_thread_pool);
-		worker_thread_pool = nullptr;
-	}
-	// The wrappers go in the reverse of their creation order.
-	for (Object **wrapper : { (Object **)&engine_debugger_wrapper, (Object **)&marshalls_wrapper, (Object **)&class_db_wrapper, (Object **)&engine_wrapper, (Object **)&os_wrapper, (Object **)&resource_saver_wrapper, (Object **)&resource_loader_wrapper, (Object **)&geometry_3d_wrapper, (Object **)&geometry_2d_wrapper }) {
-		if (*wrapper) {
-			memdelete(*wrapper);
-			*wrapper = nullptr;
-		}
-	}
-	if (resource_uid) {
-		memdelete(resource_uid);
-		resource_uid = nullptr;
-	}
-	ResourceSaver::remove_resource_format_saver(resource_saver_json);
-	resource_saver_json.unref();
-	ResourceLoader::remove_resource_format_loader(resource_loader_json);
-	resource_loader_json.unref();
-	Crypto::unregister_crypto_types();
-	if (resource_format_importer.is_valid()) {
-		ResourceLoader::remove_resource_format_loader(resource_format_importer);
-		resource_format_importer.unref();
-	}
-	if (resource_loader_binary.is_valid()) {
-		ResourceLoader::remove_resource_format_loader(resource_loader_binary);
-		resource_loader_binary.unref();
-	}
-	if (resource_format_importer_saver.is_valid()) {
-		ResourceSaver::remove_resource_format_saver(resource_format_importer_saver);
-		resource_format_importer_saver.unref();
-	}
-	if (resource_saver_binary.is_valid()) {
-		ResourceSaver::remove_resource_format_saver(resource_saver_binary);
-		resource_saver_binary.unref();
-	}
-	if (resource_format_po.is_valid()) {
-		ResourceLoader::remove_resource_format_loader(resource_format_po);
-		resource_format_po.unref();
-	}
-	if (resource_loader_ovextension.is_valid()) {
-		ResourceLoader::remove_resource_format_loader(resource_loader_ovextension);
-		resource_loader_ovextension.unref();
-	}
+	benchmark_begin("Unregister Types");
+
+	// Deleting the pool waits for its threads, so nothing below runs beside one.
+	delete_object(worker_thread_pool);
+
+	delete_object(engine_debugger_wrapper);
+	delete_object(marshalls_wrapper);
+	delete_object(class_db_wrapper);
+	delete_object(engine_wrapper);
+	delete_object(os_wrapper);
+	delete_object(resource_saver_wrapper);
+	delete_object(resource_loader_wrapper);
+	delete_object(geometry_3d_wrapper);
+	delete_object(geometry_2d_wrapper);
+
+	delete_object(ovextension_manager);
+	delete_object(resource_uid);
+	delete_object(ip);
+
+	remove_saver(resource_saver_binary);
+	remove_loader(resource_loader_binary);
+	remove_loader(resource_format_importer);
+	remove_saver(resource_format_importer_saver);
+	remove_loader(resource_format_po);
+	remove_saver(resource_format_saver_crypto);
+	remove_loader(resource_format_loader_crypto);
+	remove_saver(resource_saver_json);
+	remove_loader(resource_loader_json);
+	remove_loader(resource_loader_ovextension);
+
 	ResourceLoader::finalize();
-	if (time_singleton) {
-		memdelete(time_singleton);
-		time_singleton = nullptr;
+	ClassDB::cleanup_defaults();
+	delete_object(time_singleton);
+	ObjectDB::cleanup();
+	if (core_base_owned) {
+		Variant::unregister_types();
+	}
+	unregister_global_constants();
+	ResourceCache::clear();
+	ClassDB::cleanup();
+
+	// Released before the name table is emptied, so that its clean-up lists none of them.
+	delete_object(CoreStringNames::singleton);
+
+	benchmark_end("Unregister Types");
+	if (core_base_owned) {
+		StringName::cleanup();
+		core_base_owned = false;
 	}
 }
 
@@ -224,6 +327,7 @@ void register_core_settings() {
 
 void register_early_core_singletons() {
 	::Engine *engine = ::Engine::get_singleton();
+	ERR_FAIL_NULL(engine);
 	ClassDB::register_class<core_bind::Engine>();
 	engine->add_singleton(::Engine::Singleton("Engine", core_bind::Engine::get_singleton()));
 	ClassDB::register_class<ProjectSettings>();
@@ -234,50 +338,56 @@ void register_early_core_singletons() {
 	engine->add_singleton(::Engine::Singleton("Time", Time::get_singleton()));
 }
 
-void register_core_extensions() {
-	OS::get_singleton()->benchmark_begin_measure("Core", "Register Extensions");
-	OVExtension::initialize_ovextensions();
-	OVExtensionManager::get_singleton()->load_extensions();
-	OVExtensionManager::get_singleton()->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
-	OS::get_singleton()->benchmark_end_measure("Core", "Register Extensions");
-}
-
-void unregister_core_extensions() {
-	OS::get_singleton()->benchmark_begin_measure("Core", "Unregister Extensions");
-	// A set-up that failed before the extensions' core level ran has no level to undo.
-	OVExtensionManager *manager = OVExtensionManager::get_singleton();
-	if (manager && manager->get_current_level() == OVExtension::INITIALIZATION_LEVEL_CORE) {
-		manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
-	}
-	OVExtension::finalize_ovextensions();
-	OS::get_singleton()->benchmark_end_measure("Core", "Unregister Extensions");
-}
-
-// Start-up calls this once the core singletons exist; scripts then reach each by its name.
 void register_core_singletons() {
-	Engine *engine = Engine::get_singleton();
+	::Engine *engine = ::Engine::get_singleton();
 	ERR_FAIL_NULL(engine);
+	benchmark_begin("Register Singletons");
+
+	ClassDB::register_abstract_class<IP>();
 	ClassDB::register_class<core_bind::Geometry2D>();
 	ClassDB::register_class<core_bind::Geometry3D>();
 	ClassDB::register_class<core_bind::ResourceLoader>();
 	ClassDB::register_class<core_bind::ResourceSaver>();
 	ClassDB::register_class<core_bind::special::ClassDB>();
 	ClassDB::register_class<core_bind::Marshalls>();
-	engine->add_singleton(Engine::Singleton("Geometry2D", geometry_2d_wrapper));
-	engine->add_singleton(Engine::Singleton("Geometry3D", geometry_3d_wrapper));
-	engine->add_singleton(Engine::Singleton("ResourceLoader", resource_loader_wrapper));
-	engine->add_singleton(Engine::Singleton("ResourceSaver", resource_saver_wrapper));
-	engine->add_singleton(Engine::Singleton("ClassDB", class_db_wrapper));
-	engine->add_singleton(Engine::Singleton("Marshalls", marshalls_wrapper));
-	engine->add_singleton(Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	ClassDB::register_class<TranslationServer>();
+	ClassDB::register_abstract_class<Input>();
+	ClassDB::register_class<InputMap>();
+	ClassDB::register_class<Expression>();
 	ClassDB::register_class<core_bind::EngineDebugger>();
-	engine->add_singleton(Engine::Singleton("EngineDebugger", engine_debugger_wrapper));
-	engine->add_singleton(Engine::Singleton("WorkerThreadPool", WorkerThreadPool::get_singleton()));
-	engine->add_singleton(Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
-	if (InputMap::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("InputMap", InputMap::get_singleton()));
+
+	engine->add_singleton(::Engine::Singleton("IP", IP::get_singleton(), "IP"));
+	engine->add_singleton(::Engine::Singleton("Geometry2D", core_bind::Geometry2D::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("Geometry3D", core_bind::Geometry3D::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("ResourceLoader", core_bind::ResourceLoader::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("ResourceSaver", core_bind::ResourceSaver::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("ClassDB", class_db_wrapper));
+	engine->add_singleton(::Engine::Singleton("Marshalls", core_bind::Marshalls::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("TranslationServer", TranslationServer::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("Input", Input::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("InputMap", InputMap::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("EngineDebugger", core_bind::EngineDebugger::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("OVExtensionManager", OVExtensionManager::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("ResourceUID", ResourceUID::get_singleton()));
+	engine->add_singleton(::Engine::Singleton("WorkerThreadPool", worker_thread_pool));
+
+	benchmark_end("Register Singletons");
+}
+
+void register_core_extensions() {
+	benchmark_begin("Register Extensions");
+	OVExtension::initialize_ovextensions();
+	ovextension_manager->load_extensions();
+	ovextension_manager->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	benchmark_end("Register Extensions");
+}
+
+void unregister_core_extensions() {
+	benchmark_begin("Unregister Extensions");
+	// A set-up that failed before the extensions' core level ran has no level to undo.
+	if (ovextension_manager && ovextension_manager->get_current_level() == OVExtension::INITIALIZATION_LEVEL_CORE) {
+		ovextension_manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
 	}
-	if (Input::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("Input", Input::get_singleton()));
-	}
+	OVExtension::finalize_ovextensions();
+	benchmark_end("Unregister Extensions");
 }

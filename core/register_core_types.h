@@ -1,11 +1,14 @@
 #pragma once
 
-// Registers the core classes with the class registry, so that scripts find them by name.
+// Brings the core up: names, object database, global constants, value tables, core names, the core
+// resource formats, the core classes, the core service objects and wrappers, the worker pool. Start-up
+// calls it once, right after making the Engine object.
 void register_core_types();
-// Takes out again what registering added to the engine-wide lists (the resource formats).
+// Takes all of it down again; clean-up calls it last, after the Engine object is gone.
 void unregister_core_types();
 
-// Publishes the core singletons to scripts through Engine's registry of named singletons.
+// Publishes the core singletons to scripts through Engine's registry of named singletons, once Input
+// exists.
 void register_core_singletons();
 
 // Declares the core settings (network limits, the certificate bundle, the worker pool); start-up calls
