@@ -780,7 +780,7 @@ OVExtensionObjectPtr ovextension_object_cast_to(OVExtensionConstObjectPtr p_obje
 		return nullptr;
 	}
 	Object *o = const_cast<Object *>(reinterpret_cast<const Object *>(p_object));
-	return o->is_class_ptr(p_class_tag) ? o : nullptr;
+	return o->has_class_ptr(p_class_tag) ? o : nullptr;
 }
 
 OVExtensionObjectPtr ovextension_object_get_instance_from_id(OVExtensionObjectID p_instance_id) {

@@ -354,7 +354,7 @@ public:
 	// ---- Extension classes, native structures, resource extensions, shut-down. ----
 
 	static void register_extension_class(ObjectOVExtension *p_extension);
-	// The identity pointer of a registered class (what Object::is_class_ptr tests); null when unknown.
+	// The identity pointer of a registered class (what Object::has_class_ptr tests); null when unknown.
 	static void *get_class_tag(const StringName &p_class);
 	static void unregister_extension_class(const StringName &p_class, bool p_free_method_binds = true);
 	static void set_object_extension_instance(Object *p_object, const StringName &p_class, OVExtensionClassInstancePtr p_instance);
