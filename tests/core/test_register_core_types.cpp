@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
+#include "core/extension/ovextension_manager.h"
 #include "core/input/input_map.h"
 #include "core/io/ip.h"
 #include "core/io/resource_loader.h"
@@ -25,7 +26,10 @@ namespace {
 std::vector<std::string> loader_classes() {
 	std::vector<std::string> names;
 	for (int i = 0; i < ResourceLoader::get_loader_count(); i++) {
-		names.push_back(ResourceLoader::get_loader(i)->get_class().utf8().get_data());
+		const Ref<ResourceFormatLoader> loader = ResourceLoader::get_loader(i);
+		// The extension loader declares no class of its own, so it is told by its type.
+		const bool extension_loader = Object::cast_to<OVExtensionResourceLoader>(loader.ptr()) != nullptr;
+		names.push_back(extension_loader ? "OVExtensionResourceLoader" : loader->get_class().utf8().get_data());
 	}
 	return names;
 }
