@@ -161,7 +161,7 @@ TEST_F(RegisterCoreTypesTest, TeardownReportsWhatLeaked) {
 	Object *leaked = memnew(Object);
 	Ref<Resource> held;
 	held.instantiate();
-	held->set_path("res://leaked.tres");
+	held->set_path("res://leaked.ores");
 	ReportCapture capture;
 	unregister();
 	std::vector<std::string> messages;

@@ -111,7 +111,7 @@ TEST_F(AnalyzerExpressionsTest, ExpressionsAndTheirFailures) {
 		{ "node path outside a node", "func f():\n\treturn $Child\n", { "2:12 Cannot use shorthand \"get_node()\" notation (\"$\") on a class that isn't a node." } },
 		{ "preload of a variable", "func f(p):\n\treturn preload(p)\n", { "2:20 Preloaded path must be a constant string." } },
 		{ "preload of an int", "const P = preload(1)\n", { "1:19 Preloaded path must be a constant string." } },
-		{ "preload of a missing file", "const P = preload(\"/nonexistent/file.tres\")\n", { "1:19 Preload file \"/nonexistent/file.tres\" does not exist." } },
+		{ "preload of a missing file", "const P = preload(\"/nonexistent/file.ores\")\n", { "1:19 Preload file \"/nonexistent/file.ores\" does not exist." } },
 		{ "builtin type on its own", "func f():\n\treturn int\n", { "2:12 Builtin type cannot be used as a name on its own.", "2:12 Identifier \"int\" not declared in the current scope." } },
 		{ "Variant on its own", "func f():\n\treturn Variant\n", { "2:12 Identifier \"Variant\" not declared in the current scope." } },
 		{ "member in a static function", "var v = 1\nstatic func f():\n\treturn v\n", { "3:12 Cannot access non-static variable \"v\" from the static function \"f()\"." } },
