@@ -7,9 +7,7 @@
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
-#include "drivers/unix/dir_access_unix.h"
-#include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/file_access_unix_pipe.h"
+#include "drivers/unix/file_access_defaults.h"
 #include "fuzz/fuzz_quiet.h"
 #include "fuzz/fuzz_support.h"
 
@@ -49,13 +47,7 @@ inline void fuzz_io_setup() {
 	StringName::setup();
 	static FuzzQuietOS os;
 	fuzz_quiet_engine();
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
-	FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+	make_unix_file_access_defaults();
 	// The class records are made once here, not during the first input, where they would count as
 	// that input's leaks.
 	FileAccess::initialize_class();

@@ -19,9 +19,7 @@
 #include "main/main.h"
 #include "main/performance.h"
 #include "main/startup_values.h"
-#include "drivers/unix/dir_access_unix.h"
-#include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/file_access_unix_pipe.h"
+#include "drivers/unix/file_access_defaults.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,13 +37,7 @@ public:
 
 	SetupFuzzOS() { fuzz_quiet_engine(); }
 	void initialize() override {
-		FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
-		FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
-		FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
-		FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
-		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
-		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
-		DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+		make_unix_file_access_defaults();
 	}
 	String get_user_data_dir() const override { return user_dir; }
 	Error set_cwd(const String &p_cwd) override { return ERR_CANT_OPEN; }

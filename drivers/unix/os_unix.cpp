@@ -3,9 +3,7 @@
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/templates/local_vector.h"
-#include "drivers/unix/dir_access_unix.h"
-#include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/file_access_unix_pipe.h"
+#include "drivers/unix/file_access_defaults.h"
 #include "drivers/unix/ip_unix.h"
 #include "drivers/unix/net_socket_unix.h"
 #include "drivers/unix/thread_posix.h"
@@ -104,13 +102,7 @@ void OS_Unix::_setup_clock() {
 void OS_Unix::initialize_core() {
 	init_thread_posix();
 
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
-	FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+	make_unix_file_access_defaults();
 
 	NetSocketUnix::make_default();
 	IPUnix::make_default();

@@ -6,9 +6,7 @@
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
-#include "drivers/unix/dir_access_unix.h"
-#include "drivers/unix/file_access_unix.h"
-#include "drivers/unix/file_access_unix_pipe.h"
+#include "drivers/unix/file_access_defaults.h"
 
 #include "tests/test_os.h"
 
@@ -23,13 +21,7 @@
 namespace io_test {
 
 inline void register_unix_drivers() {
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_RESOURCES);
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_USERDATA);
-	FileAccess::make_default<FileAccessUnix>(FileAccess::ACCESS_FILESYSTEM);
-	FileAccess::make_default<FileAccessUnixPipe>(FileAccess::ACCESS_PIPE);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
-	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+	make_unix_file_access_defaults();
 }
 
 class FileTestOS : public TestOS {
