@@ -732,8 +732,11 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 			}
 			const uint8_t c = *src;
 			if (c < 0x80) {
-				*dst = c;
-				dst += !p_strip_cr || c != '\r';
+				// The run may have filled the buffer: a stripped carriage return writes nothing, not
+				// even over the terminator.
+				if (!p_strip_cr || c != '\r') {
+					*dst++ = c;
+				}
 				src++;
 			} else {
 				*dst++ = _ustr_enc_decode_well_formed(src);

@@ -186,6 +186,9 @@ Decoded decoded_by(F p_decode) {
 	String s = "previous text";
 	out.messages = diagnostics_of([&] { out.error = p_decode(s); });
 	out.text = std::u32string(s.get_data(), (size_t)s.length());
+	if (s.length() > 0) {
+		EXPECT_EQ(s.get_data()[s.length()], U'\0') << "the text ends in its terminator";
+	}
 	if (s.length() == 0) {
 		EXPECT_EQ(s.ptr(), nullptr) << "an empty result owns no buffer";
 	}
@@ -302,6 +305,11 @@ TEST(StringEncodingPaths, TrickyInputsDecodeAsTheByteByByteRules) {
 				expect_same_as_reference(text, "run end after " + std::to_string(before) + " and before " + std::to_string(after) + " ASCII bytes");
 			}
 		}
+	}
+	// Carriage returns after a run that fills the decoded text to its end, once the opening run has
+	// stopped at a return: stripped, they must leave the terminator alone.
+	for (size_t run = 16; run <= 80; run++) {
+		expect_same_as_reference("\r" + std::string(run, 'x') + "\r\r", "run of " + std::to_string(run) + " between carriage returns");
 	}
 	// The byte order mark, alone, cut short and ahead of faults.
 	for (const char *text : { "\xEF\xBB\xBF", "\xEF\xBB", "\xEF\xBB\xBF\xEF\xBB\xBF", "\xEF\xBB\xBF\x80", "\xEF\xBB\xBF\xC3\xA9 long enough to be taken in blocks" }) {
