@@ -171,9 +171,9 @@ String ResourceLoaderText::_rewritten_header() const {
 	if (is_scene) {
 		header = "[ov_scene load_steps=" + itos(resources_total);
 	} else {
-		header = "[ov_resource type=\"" + res_type + "\" ";
+		header = "[ov_resource type=\"" + res_type.c_escape() + "\" ";
 		if (!script_class.is_empty()) {
-			header += "script_class=\"" + script_class + "\" ";
+			header += "script_class=\"" + script_class.c_escape() + "\" ";
 		}
 		header += "load_steps=" + itos(resources_total);
 	}
@@ -237,7 +237,7 @@ Error ResourceLoaderText::rename_dependencies(Ref<FileAccess> p_f, const Ref<Fil
 			path = base_path.path_to_file(path);
 		}
 
-		String line = "[ext_resource type=\"" + type + "\"";
+		String line = "[ext_resource type=\"" + type.c_escape() + "\"";
 		const ResourceUID::ID uid = ResourceSaver::get_resource_id_for_path(path);
 		if (uid != ResourceUID::INVALID_ID) {
 			line += " uid=\"" + ResourceUID::id_to_text(uid) + "\"";

@@ -558,6 +558,21 @@ TEST_F(TextFormatTest, UidRewritesAndHeaderQueries) {
 	EXPECT_EQ(ResourceFormatSaverText::singleton->set_uid("res://S.OSCN", 7), OK);
 	EXPECT_EQ(read_text("S.OSCN"), "[ov_scene load_steps=0 format=4 uid=\"" + std::string(ResourceUID::id_to_text(7).utf8().get_data()) + "\"]\n[node name=\"R\" type=\"Node\"]\n");
 
+	// Quotes and line ends inside the header's strings are written back escaped, so the rewritten
+	// header still reads and holds the new UID.
+	write_text("q.ores", "[ov_resource type=\"A\\\"B\\nC\" script_class=\"S\\\"\" format=3]\n[resource]\n");
+	ASSERT_EQ(ResourceFormatSaverText::singleton->set_uid("res://q.ores", 43), OK);
+	EXPECT_EQ(ResourceLoader::get_resource_uid("res://q.ores"), 43);
+	EXPECT_EQ(ResourceFormatLoaderText::singleton->get_resource_script_class("res://q.ores"), "S\"");
+	write_text("qd.ores", "[ov_resource type=\"X\"]\n[ext_resource type=\"T\\\"x\" path=\"res://a.png\" id=\"1\"]\n[resource]\n");
+	HashMap<String, String> map;
+	map["res://a.png"] = "res://b.png";
+	ASSERT_EQ(ResourceFormatLoaderText::singleton->rename_dependencies("res://qd.ores", map), OK);
+	List<String> deps;
+	ResourceLoader::get_dependencies("res://qd.ores", &deps, true);
+	ASSERT_EQ(deps.size(), 1);
+	EXPECT_EQ(deps.front()->get(), "res://b.png::T\"x");
+
 	ResourceFormatLoaderText *loader = ResourceFormatLoaderText::singleton;
 	EXPECT_EQ(loader->get_resource_type("res://nowhere.oscn"), "PackedScene");
 	EXPECT_EQ(loader->get_resource_type("res://u.ores"), "SceneTestResource");
