@@ -16,6 +16,8 @@
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
 #include "servers/rendering_server.h"
 
 MainTimerSync main_timer_sync;
@@ -77,6 +79,9 @@ bool Main::iteration() {
 	MainLoop *main_loop = os->get_main_loop();
 
 	Input *input_singleton = Input::get_singleton();
+	PhysicsServer3D *physics_3d = PhysicsServer3D::get_singleton();
+	PhysicsServer2D *physics_2d = PhysicsServer2D::get_singleton();
+	const double physics_delta = physics_step * time_scale;
 	for (int iters = 0; iters < physics_steps; ++iters) {
 		if (input_singleton && input_singleton->is_agile_input_event_flushing()) {
 			input_singleton->flush_buffered_events();
@@ -88,14 +93,43 @@ bool Main::iteration() {
 		if (main_loop) {
 			main_loop->iteration_prepare();
 		}
-		if (main_loop && main_loop->physics_process(physics_step * time_scale)) {
+
+		// The game reads states and runs queries between sync and end_sync, while no space steps.
+		if (physics_3d) {
+			physics_3d->sync();
+			physics_3d->flush_queries();
+		}
+		if (physics_2d) {
+			physics_2d->sync();
+			physics_2d->flush_queries();
+		}
+
+		if (main_loop && main_loop->physics_process(physics_delta)) {
 			// The remaining steps are skipped; the frame goes on.
+			if (physics_3d) {
+				physics_3d->end_sync();
+			}
+			if (physics_2d) {
+				physics_2d->end_sync();
+			}
 			engine->in_physics_frame = false;
 			exit = true;
 			break;
 		}
 
 		// Deferred calls of the physics step run before the step ends.
+		_flush_message_queue();
+
+		if (physics_3d) {
+			physics_3d->end_sync();
+			physics_3d->step((real_t)physics_delta);
+		}
+		if (physics_2d) {
+			physics_2d->end_sync();
+			physics_2d->step((real_t)physics_delta);
+		}
+
+		// What the step itself deferred runs before the step ends.
 		_flush_message_queue();
 
 		if (main_loop) {

@@ -28,6 +28,8 @@
 #include "scene/register_scene_types.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
+#include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/register_server_types.h"
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
@@ -39,6 +41,10 @@ static RenderingServer *rendering_server = nullptr;
 static AudioServer *audio_server = nullptr;
 static Input *input = nullptr;
 static TextServerManager *text_server_manager = nullptr;
+static PhysicsServer3DManager *physics_server_3d_manager = nullptr;
+static PhysicsServer2DManager *physics_server_2d_manager = nullptr;
+static PhysicsServer3D *physics_server_3d = nullptr;
+static PhysicsServer2D *physics_server_2d = nullptr;
 
 // The index of the display driver named by the command line or the project: the first entry of that
 // name, else entry 0 ("default", empty and unknown names alike, without a message).
@@ -232,6 +238,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 	Ref<TextServerDummy> text_server_dummy;
 	text_server_dummy.instantiate();
 	text_server_manager->add_interface(text_server_dummy);
+	physics_server_3d_manager = memnew(PhysicsServer3DManager);
+	physics_server_2d_manager = memnew(PhysicsServer2DManager);
 	register_server_types();
 
 	os->benchmark_begin_measure("Servers", "Modules and Extensions");
@@ -251,6 +259,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 		unregister_server_types();
 		delete_startup_object(input);
 		delete_startup_object(text_server_manager);
+		delete_startup_object(physics_server_3d_manager);
+		delete_startup_object(physics_server_2d_manager);
 		return display_err;
 	}
 	os->benchmark_end_measure("Servers", "Display");
@@ -322,6 +332,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	os->benchmark_end_measure("Startup", "Platforms");
 
 	os->benchmark_begin_measure("Startup", "Finalize Setup");
+	initialize_physics();
 	register_server_singletons();
 	audio_server->load_default_bus_layout();
 	os->benchmark_end_measure("Startup", "Finalize Setup");
@@ -378,6 +389,8 @@ void Main::cleanup(bool p_force) {
 	unregister_platform_apis();
 	unregister_scene_types();
 
+	finalize_physics();
+
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_types();
 
@@ -399,6 +412,8 @@ void Main::cleanup(bool p_force) {
 	delete_startup_object(input_map);
 	delete_startup_object(translation_server);
 	delete_startup_object(text_server_manager);
+	delete_startup_object(physics_server_3d_manager);
+	delete_startup_object(physics_server_2d_manager);
 	delete_startup_object(globals);
 
 	if (os->is_restart_on_exit_set()) {
@@ -427,6 +442,45 @@ void Main::cleanup(bool p_force) {
 	os->benchmark_end_measure("Shutdown", "Main::Cleanup");
 	os->benchmark_dump();
 	os->finalize_core();
+}
+
+// The engine the setting names, else the default engine, else the inert one with a warning; then
+// initialised. Each manager has made its server before it is asked for the next.
+template <typename TServer, typename TManager, typename TDummy>
+static TServer *_make_physics_server(TManager *p_manager, const char *p_fallback_message) {
+	TServer *server = nullptr;
+	const ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (p_manager && settings) {
+		const String name = settings->get_setting_with_override(TManager::setting_property_name);
+		server = p_manager->new_server(name);
+		if (!server) {
+			server = p_manager->new_default_server();
+		}
+	}
+	if (!server) {
+		WARN_PRINT(vformat(p_fallback_message, TManager::setting_property_name));
+		server = memnew(TDummy);
+	}
+	server->init();
+	return server;
+}
+
+void initialize_physics() {
+	physics_server_3d = _make_physics_server<PhysicsServer3D, PhysicsServer3DManager, PhysicsServer3DDummy>(physics_server_3d_manager,
+			"Falling back to dummy PhysicsServer3D; 3D physics functionality will be disabled. If this is intended, set the %s project setting to Dummy.");
+	physics_server_2d = _make_physics_server<PhysicsServer2D, PhysicsServer2DManager, PhysicsServer2DDummy>(physics_server_2d_manager,
+			"Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the %s project setting to Dummy.");
+}
+
+void finalize_physics() {
+	if (physics_server_3d) {
+		physics_server_3d->finish();
+		delete_startup_object(physics_server_3d);
+	}
+	if (physics_server_2d) {
+		physics_server_2d->finish();
+		delete_startup_object(physics_server_2d);
+	}
 }
 
 void finalize_display() {

@@ -7,6 +7,8 @@
 #include "core/templates/local_vector.h"
 #include "core/os/os.h"
 #include "servers/audio_server.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
 #include "servers/rendering_server.h"
 
 // The rendering-info constant each rendering monitor reads; video memory comes before texture and
@@ -118,10 +120,22 @@ double Performance::get_monitor(Monitor p_monitor) const {
 			const int info = RenderingServer::RENDERING_INFO_PIPELINE_COMPILATIONS_CANVAS + (p_monitor - PIPELINE_COMPILATIONS_CANVAS);
 			return rs ? (double)rs->get_rendering_info((RenderingServer::RenderingInfo)info) : 0.0;
 		}
+		case PHYSICS_2D_ACTIVE_OBJECTS:
+		case PHYSICS_2D_COLLISION_PAIRS:
+		case PHYSICS_2D_ISLAND_COUNT: {
+			PhysicsServer2D *physics = PhysicsServer2D::get_singleton();
+			return physics ? physics->get_process_info((PhysicsServer2D::ProcessInfo)(p_monitor - PHYSICS_2D_ACTIVE_OBJECTS)) : 0.0;
+		}
+		case PHYSICS_3D_ACTIVE_OBJECTS:
+		case PHYSICS_3D_COLLISION_PAIRS:
+		case PHYSICS_3D_ISLAND_COUNT: {
+			PhysicsServer3D *physics = PhysicsServer3D::get_singleton();
+			return physics ? physics->get_process_info((PhysicsServer3D::ProcessInfo)(p_monitor - PHYSICS_3D_ACTIVE_OBJECTS)) : 0.0;
+		}
 		case AUDIO_OUTPUT_LATENCY:
 			return AudioServer::get_singleton() ? AudioServer::get_singleton()->get_output_latency() : 0.0;
 		default:
-			// Orphan nodes, physics and navigation are counted by servers this build does not have yet.
+			// Orphan nodes and navigation are counted by servers this build does not have yet.
 			return 0.0;
 	}
 }

@@ -5,6 +5,8 @@
 #include "main/main_timer_sync.h"
 #include "main/startup_values.h"
 #include "servers/display_server_headless.h"
+#include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_3d/physics_server_3d_dummy.h"
 
 #include "tests/test_os.h"
 
@@ -52,6 +54,25 @@ public:
 	}
 };
 
+// What the physics servers and the main loop were asked, in order.
+std::vector<std::string> events;
+
+class RecordingPhysics3D : public PhysicsServer3DDummy {
+public:
+	void sync() override { events.push_back("sync 3d"); }
+	void flush_queries() override { events.push_back("flush 3d"); }
+	void end_sync() override { events.push_back("end_sync 3d"); }
+	void step(real_t p_step) override { events.push_back("step 3d " + std::to_string((int)std::lround(p_step * 1000))); }
+};
+
+class RecordingPhysics2D : public PhysicsServer2DDummy {
+public:
+	void sync() override { events.push_back("sync 2d"); }
+	void flush_queries() override { events.push_back("flush 2d"); }
+	void end_sync() override { events.push_back("end_sync 2d"); }
+	void step(real_t p_step) override { events.push_back("step 2d " + std::to_string((int)std::lround(p_step * 1000))); }
+};
+
 class CountingLoop : public MainLoop {
 public:
 	int physics_calls = 0;
@@ -60,11 +81,13 @@ public:
 	double last_process = 0;
 	bool iterating_inside = false;
 	bool physics_process(double p_time) override {
+		events.push_back("physics_process");
 		physics_calls++;
 		iterating_inside = Main::is_iterating();
 		return physics_calls == quit_on_physics_call;
 	}
 	bool process(double p_time) override {
+		events.push_back("process");
 		process_calls++;
 		last_process = p_time;
 		return false;
@@ -186,6 +209,30 @@ TEST_F(MainIterationTest, FrameRateLinesStartWithTheFourthSecond) {
 	EXPECT_EQ(fps[0], "Project FPS: 64 (15.62 mspf)");
 	EXPECT_EQ(fps[1], fps[0]);
 	EXPECT_DOUBLE_EQ(engine.get_frames_per_second(), 64.0);
+}
+
+TEST_F(MainIterationTest, EachPhysicsStepHandsOverToBothServersInOrder) {
+	RecordingPhysics3D physics_3d;
+	RecordingPhysics2D physics_2d;
+	engine.set_time_scale(2.0);
+	events.clear();
+	EXPECT_FALSE(frame(16667));
+	// One step of 1/60 s at double speed: 33 ms of simulated time.
+	const std::vector<std::string> stepped = {
+		"sync 3d", "flush 3d", "sync 2d", "flush 2d", "physics_process",
+		"end_sync 3d", "step 3d 33", "end_sync 2d", "step 2d 33", "process",
+	};
+	EXPECT_EQ(events, stepped);
+
+	// A quit from the physics process closes both windows without stepping; the frame goes on.
+	loop->quit_on_physics_call = loop->physics_calls + 1;
+	events.clear();
+	EXPECT_TRUE(frame(16667));
+	const std::vector<std::string> quitting = {
+		"sync 3d", "flush 3d", "sync 2d", "flush 2d", "physics_process",
+		"end_sync 3d", "end_sync 2d", "process",
+	};
+	EXPECT_EQ(events, quitting);
 }
 
 } // namespace test_main_iteration

@@ -7,6 +7,8 @@
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
 
@@ -81,6 +83,8 @@ TEST_F(Setup2Test, NoDisplayDriverEndsTheSecondPhaseWithNothingLeft) {
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
 	EXPECT_EQ(TextServerManager::get_singleton(), nullptr);
+	EXPECT_EQ(PhysicsServer3DManager::get_singleton(), nullptr);
+	EXPECT_EQ(PhysicsServer2DManager::get_singleton(), nullptr);
 	EXPECT_FALSE(_start_success);
 
 	// The main-loop start and the clean-up refuse to run after it.
@@ -92,6 +96,9 @@ TEST_F(Setup2Test, NoDisplayDriverEndsTheSecondPhaseWithNothingLeft) {
 
 TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 	display_driver = "headless";
+	// The engine chosen by name: no fallback, no warning.
+	settings.set_setting("physics/2d/physics_engine", "Dummy");
+	settings.set_setting("physics/3d/physics_engine", "Dummy");
 	ReportCapture reports;
 	ASSERT_EQ(Main::setup2(), OK);
 	EXPECT_EQ(failing_creations, 0);
@@ -104,6 +111,13 @@ TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 	ASSERT_NE(TextServerManager::get_singleton(), nullptr);
 	ASSERT_TRUE(TextServerManager::get_singleton()->get_primary_interface().is_valid());
 	EXPECT_EQ(TextServerManager::get_singleton()->get_primary_interface()->get_name(), "Dummy");
+	for (const char *name : { "PhysicsServer2D", "PhysicsServer3D" }) {
+		Object *server = engine.get_singleton_object(name);
+		ASSERT_NE(server, nullptr) << name;
+		EXPECT_EQ(server->get_class(), String(name) + "Dummy");
+	}
+	EXPECT_EQ(engine.get_singleton_object("PhysicsServer3DManager"), PhysicsServer3DManager::get_singleton());
+	EXPECT_EQ(PhysicsServer3DManager::get_singleton()->get_server_name(0), "Dummy");
 	EXPECT_TRUE(_start_success);
 	EXPECT_EQ(reports.count(), 0u);
 
@@ -112,7 +126,35 @@ TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 	EXPECT_EQ(DisplayServer::get_singleton(), nullptr);
 	EXPECT_EQ(RenderingServer::get_singleton(), nullptr);
 	EXPECT_EQ(AudioServer::get_singleton(), nullptr);
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), nullptr);
+	EXPECT_EQ(PhysicsServer2D::get_singleton(), nullptr);
+	EXPECT_EQ(PhysicsServer3DManager::get_singleton(), nullptr);
+	EXPECT_EQ(PhysicsServer2DManager::get_singleton(), nullptr);
 	EXPECT_FALSE(_start_success);
+}
+
+TEST_F(Setup2Test, PhysicsWithoutADefaultEngineFallsBackToTheInertOnesWithAWarning) {
+	display_driver = "headless";
+	// "DEFAULT" and a name nobody registered both find no engine in a build without physics engines.
+	settings.set_setting("physics/3d/physics_engine", "NoSuchEngine");
+	ReportCapture reports;
+	ASSERT_EQ(Main::setup2(), OK);
+	std::vector<std::string> warnings;
+	for (const ReportCapture::Report &r : reports.reports) {
+		EXPECT_EQ(r.type, ERR_HANDLER_WARNING);
+		warnings.push_back(r.error);
+	}
+	const std::vector<std::string> expected = {
+		"Falling back to dummy PhysicsServer3D; 3D physics functionality will be disabled. If this is intended, set the physics/3d/physics_engine project setting to Dummy.",
+		"Falling back to dummy PhysicsServer2D; 2D physics functionality will be disabled. If this is intended, set the physics/2d/physics_engine project setting to Dummy.",
+	};
+	EXPECT_EQ(warnings, expected);
+	ASSERT_NE(PhysicsServer3D::get_singleton(), nullptr);
+	// Initialised: the inert server hands out its space state.
+	EXPECT_NE(PhysicsServer3D::get_singleton()->space_get_direct_state(RID()), nullptr);
+	EXPECT_NE(PhysicsServer2D::get_singleton()->space_get_direct_state(RID()), nullptr);
+	Main::cleanup(false);
+	EXPECT_EQ(PhysicsServer3D::get_singleton(), nullptr);
 }
 
 TEST_F(Setup2Test, AnUnknownDriverNameChoosesTheFirstEntry) {

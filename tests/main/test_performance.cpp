@@ -1,6 +1,8 @@
 #include "main/performance.h"
 
 #include "core/config/engine.h"
+#include "servers/physics_2d/physics_server_2d_dummy.h"
+#include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/rendering_server.h"
 
 #include "tests/report_capture.h"
@@ -53,6 +55,30 @@ TEST(Performance, BuiltInMonitorsReadTheirSources) {
 	};
 	for (const auto &r : renders) {
 		EXPECT_DOUBLE_EQ(performance.get_monitor(r.first), r.second) << r.first;
+	}
+
+	// The physics monitors read the process infos of their server, in order.
+	class CountingPhysics2D : public PhysicsServer2DDummy {
+	public:
+		int get_process_info(ProcessInfo p_info) override { return 20 + (int)p_info; }
+	};
+	class CountingPhysics3D : public PhysicsServer3DDummy {
+	public:
+		int get_process_info(ProcessInfo p_info) override { return 30 + (int)p_info; }
+	};
+	EXPECT_DOUBLE_EQ(performance.get_monitor(Performance::PHYSICS_3D_ISLAND_COUNT), 0.0);
+	CountingPhysics2D physics_2d;
+	CountingPhysics3D physics_3d;
+	const std::pair<Performance::Monitor, double> physics[] = {
+		{ Performance::PHYSICS_2D_ACTIVE_OBJECTS, 20 },
+		{ Performance::PHYSICS_2D_COLLISION_PAIRS, 21 },
+		{ Performance::PHYSICS_2D_ISLAND_COUNT, 22 },
+		{ Performance::PHYSICS_3D_ACTIVE_OBJECTS, 30 },
+		{ Performance::PHYSICS_3D_COLLISION_PAIRS, 31 },
+		{ Performance::PHYSICS_3D_ISLAND_COUNT, 32 },
+	};
+	for (const auto &p : physics) {
+		EXPECT_DOUBLE_EQ(performance.get_monitor(p.first), p.second) << p.first;
 	}
 }
 
