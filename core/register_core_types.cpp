@@ -35,7 +35,9 @@
 #include "core/io/resource_saver.h"
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
+#include "core/io/stream_peer_buffer.h"
 #include "core/io/stream_peer_tcp.h"
+#include "core/io/tcp_server.h"
 #include "core/io/translation_loader_po.h"
 #include "core/io/xml_parser.h"
 #include "core/math/a_star.h"
@@ -160,7 +162,10 @@ void register_first_class_block() {
 	ClassDB::register_class<InputEventMIDI>();
 	ClassDB::register_abstract_class<IP>();
 	ClassDB::register_abstract_class<StreamPeer>();
+	ClassDB::register_class<StreamPeerExtension>();
+	ClassDB::register_class<StreamPeerBuffer>();
 	ClassDB::register_class<StreamPeerTCP>();
+	ClassDB::register_class<TCPServer>();
 	ClassDB::register_abstract_class<WorkerThreadPool>();
 	ClassDB::register_class<HashingContext>();
 	ClassDB::register_class<AESContext>();

@@ -1,6 +1,7 @@
 #include "core/io/ip_address.h"
 
 #include "core/error/error_macros.h"
+#include "core/variant/variant.h"
 
 #include <cstring>
 
@@ -81,7 +82,8 @@ static int _ip_hex_value(char32_t c) {
 }
 
 // Reads one group of at most four hexadecimal digits, ending early at the end of the text or at a colon.
-static void _parse_hex(const String &p_string, int p_start, uint8_t *p_dst) {
+// False when the group holds another character.
+static bool _parse_hex(const String &p_string, int p_start, uint8_t *p_dst) {
 	uint16_t ret = 0;
 	for (int i = p_start; i < p_start + 4; i++) {
 		if (i >= p_string.length()) {
@@ -92,15 +94,16 @@ static void _parse_hex(const String &p_string, int p_start, uint8_t *p_dst) {
 			break;
 		}
 		if (!_ip_is_hex_digit(c)) {
-			ERR_FAIL_MSG("Invalid character in IPv6 address: " + p_string + ".");
+			ERR_FAIL_V_MSG(false, "Invalid character in IPv6 address: " + p_string + ".");
 		}
 		ret = (uint16_t)((ret << 4) + _ip_hex_value(c));
 	}
 	p_dst[0] = (uint8_t)(ret >> 8);
 	p_dst[1] = (uint8_t)(ret & 0xff);
+	return true;
 }
 
-void IPAddress::_parse_ipv6(const String &p_string) {
+bool IPAddress::_parse_ipv6(const String &p_string) {
 	// A slot is the start of a group, or -1 for a run of zero groups ("::").
 	static const int ZERO_RUN = -1;
 	int parts[8];
@@ -133,7 +136,7 @@ void IPAddress::_parse_ipv6(const String &p_string) {
 			}
 			in_group = true;
 		} else {
-			ERR_FAIL_MSG("Invalid character in IPv6 address: " + p_string + ".");
+			ERR_FAIL_V_MSG(false, "Invalid character in IPv6 address: " + p_string + ".");
 		}
 	}
 
@@ -146,6 +149,7 @@ void IPAddress::_parse_ipv6(const String &p_string) {
 	}
 	const int zero_groups = 8 - written;
 
+	bool ok = true;
 	int idx = 0;
 	for (int i = 0; i < parts_idx; i++) {
 		if (parts[i] == ZERO_RUN) {
@@ -156,26 +160,42 @@ void IPAddress::_parse_ipv6(const String &p_string) {
 		}
 		if (ipv4_tail && i == parts_idx - 1) {
 			if (idx <= 6) {
-				_parse_ipv4(p_string, parts[i], &field8[idx * 2]);
+				ok = _parse_ipv4(p_string, parts[i], &field8[idx * 2]) && ok;
 			}
 			idx += 2;
 		} else {
 			if (idx < 8) {
-				_parse_hex(p_string, parts[i], &field8[idx * 2]);
+				ok = _parse_hex(p_string, parts[i], &field8[idx * 2]) && ok;
 			}
 			idx++;
 		}
 	}
 	(void)parts_count;
+	return ok;
 }
 
-void IPAddress::_parse_ipv4(const String &p_string, int p_start, uint8_t *p_ret) {
+// A piece of a dotted address: digits, optionally after one minus sign; an empty piece reads as 0.
+static bool _ip_is_number_piece(const String &p_piece) {
+	for (int i = 0; i < p_piece.length(); i++) {
+		const char32_t c = p_piece[i];
+		if (!(c >= '0' && c <= '9') && !(c == '-' && i == 0)) {
+			return false;
+		}
+	}
+	return true;
+}
+
+bool IPAddress::_parse_ipv4(const String &p_string, int p_start, uint8_t *p_ret) {
 	const String ip = p_start != 0 ? p_string.substr(p_start) : p_string;
 	const int slices = ip.get_slice_count(".");
-	ERR_FAIL_COND_MSG(slices != 4, "Invalid IP address string: " + ip + ".");
+	ERR_FAIL_COND_V_MSG(slices != 4, false, "Invalid IP address string: " + ip + ".");
 	for (int i = 0; i < 4; i++) {
-		p_ret[i] = (uint8_t)ip.get_slicec('.', i).to_int();
+		const String piece = ip.get_slicec('.', i);
+		// Letters would read as 0 and make a real-looking address of text that names none.
+		ERR_FAIL_COND_V_MSG(!_ip_is_number_piece(piece), false, "Invalid IP address string: " + ip + ".");
+		p_ret[i] = (uint8_t)piece.to_int();
 	}
+	return true;
 }
 
 IPAddress::IPAddress(const String &p_string) {
@@ -183,13 +203,20 @@ IPAddress::IPAddress(const String &p_string) {
 	if (p_string == "*") {
 		wildcard = true;
 	} else if (p_string.contains(":")) {
-		_parse_ipv6(p_string);
-		valid = true;
+		// Text that failed to parse names no address: it stays invalid rather than becoming "::".
+		if (_parse_ipv6(p_string)) {
+			valid = true;
+		} else {
+			clear();
+		}
 	} else if (p_string.get_slice_count(".") == 4) {
 		field8[10] = 0xFF;
 		field8[11] = 0xFF;
-		_parse_ipv4(p_string, 0, &field8[12]);
-		valid = true;
+		if (_parse_ipv4(p_string, 0, &field8[12])) {
+			valid = true;
+		} else {
+			clear();
+		}
 	} else {
 		ERR_PRINT("Invalid IP address.");
 	}
@@ -218,4 +245,27 @@ IPAddress::IPAddress(uint32_t p_a, uint32_t p_b, uint32_t p_c, uint32_t p_d, boo
 		_ip_store_be32(&field8[8], p_c);
 		_ip_store_be32(&field8[12], p_d);
 	}
+}
+
+// Scripts see an address as its text.
+Variant::Variant(const IPAddress &p_address) :
+		Variant(String(p_address)) {
+}
+
+Variant::operator IPAddress() const {
+	switch (get_type()) {
+		case PACKED_BYTE_ARRAY:
+		case PACKED_INT32_ARRAY:
+		case PACKED_INT64_ARRAY:
+		case PACKED_FLOAT32_ARRAY:
+		case PACKED_FLOAT64_ARRAY: {
+			const PackedInt32Array numbers = operator PackedInt32Array();
+			if (numbers.size() == 4) {
+				return IPAddress(numbers[0], numbers[1], numbers[2], numbers[3]);
+			}
+		} break;
+		default:
+			break;
+	}
+	return IPAddress(operator String());
 }

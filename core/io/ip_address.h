@@ -17,8 +17,9 @@ class IPAddress {
 	bool valid = false;
 	bool wildcard = false;
 
-	void _parse_ipv6(const String &p_string);
-	static void _parse_ipv4(const String &p_string, int p_start, uint8_t *p_ret);
+	// Both report what they cannot read and then return false.
+	bool _parse_ipv6(const String &p_string);
+	static bool _parse_ipv4(const String &p_string, int p_start, uint8_t *p_ret);
 
 public:
 	bool operator==(const IPAddress &p_ip) const;

@@ -2,6 +2,8 @@
 
 #include "core/config/project_settings.h"
 #include "core/error/error_macros.h"
+#include "core/io/ip_address_bind.h"
+#include "core/object/class_db.h"
 #include "core/os/os.h"
 
 StreamPeerTCP::StreamPeerTCP() :
@@ -238,4 +240,34 @@ Error StreamPeerTCP::get_partial_data(uint8_t *p_buffer, int p_bytes, int &r_rec
 int StreamPeerTCP::get_available_bytes() const {
 	ERR_FAIL_COND_V(_sock.is_null(), -1);
 	return _sock->get_available_bytes();
+}
+
+Error StreamPeerTCP::_connect(const String &p_address, int p_port) {
+	IPAddress ip;
+	if (p_address.is_valid_ip_address()) {
+		ip = p_address;
+	} else {
+		ip = IP::get_singleton() ? IP::get_singleton()->resolve_hostname(p_address) : IPAddress();
+		if (!ip.is_valid()) {
+			return ERR_CANT_RESOLVE;
+		}
+	}
+	return connect_to_host(ip, p_port);
+}
+
+void StreamPeerTCP::_bind_methods() {
+	ClassDB::bind_method(D_METHOD("bind", "port", "host"), &StreamPeerTCP::bind, DEFVAL("*"));
+	ClassDB::bind_method(D_METHOD("connect_to_host", "host", "port"), &StreamPeerTCP::_connect);
+	ClassDB::bind_method(D_METHOD("poll"), &StreamPeerTCP::poll);
+	ClassDB::bind_method(D_METHOD("get_status"), &StreamPeerTCP::get_status);
+	ClassDB::bind_method(D_METHOD("get_connected_host"), &StreamPeerTCP::get_connected_host);
+	ClassDB::bind_method(D_METHOD("get_connected_port"), &StreamPeerTCP::get_connected_port);
+	ClassDB::bind_method(D_METHOD("get_local_port"), &StreamPeerTCP::get_local_port);
+	ClassDB::bind_method(D_METHOD("disconnect_from_host"), &StreamPeerTCP::disconnect_from_host);
+	ClassDB::bind_method(D_METHOD("set_no_delay", "enabled"), &StreamPeerTCP::set_no_delay);
+
+	BIND_ENUM_CONSTANT(STATUS_NONE);
+	BIND_ENUM_CONSTANT(STATUS_CONNECTING);
+	BIND_ENUM_CONSTANT(STATUS_CONNECTED);
+	BIND_ENUM_CONSTANT(STATUS_ERROR);
 }

@@ -29,6 +29,9 @@ protected:
 	Error read(uint8_t *p_buffer, int p_bytes, int &r_received, bool p_block);
 	static uint64_t _connect_deadline();
 
+	static void _bind_methods();
+	Error _connect(const String &p_address, int p_port);
+
 public:
 	Error bind(int p_port, const IPAddress &p_host);
 	Error connect_to_host(const IPAddress &p_host, int p_port);
@@ -51,3 +54,5 @@ public:
 	StreamPeerTCP();
 	~StreamPeerTCP() override;
 };
+
+VARIANT_ENUM_CAST(StreamPeerTCP::Status)

@@ -1,5 +1,11 @@
 #include "drivers/unix/ip_unix.h"
 
+#include "core/error/error_macros.h"
+
+#include "core/string/print_string.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,7 +38,12 @@ void IPUnix::_resolve_hostname(List<IPAddress> &r_addresses, const String &p_hos
 	hints.ai_socktype = SOCK_STREAM;
 
 	struct addrinfo *result = nullptr;
-	if (getaddrinfo(p_hostname.utf8().get_data(), nullptr, &hints, &result) != 0 || result == nullptr) {
+	if (getaddrinfo(p_hostname.utf8().get_data(), nullptr, &hints, &result) != 0) {
+		print_verbose("getaddrinfo failed! Cannot resolve hostname.");
+		return;
+	}
+	if (result == nullptr || result->ai_addr == nullptr) {
+		print_verbose("Invalid response from getaddrinfo.");
 		if (result) {
 			freeaddrinfo(result);
 		}
@@ -55,6 +66,35 @@ void IPUnix::_resolve_hostname(List<IPAddress> &r_addresses, const String &p_hos
 		}
 	}
 	freeaddrinfo(result);
+}
+
+void IPUnix::get_local_interfaces(HashMap<String, Interface_Info> *r_interfaces) const {
+	struct ifaddrs *ifAddrStruct = nullptr;
+	if (getifaddrs(&ifAddrStruct) != 0) {
+		ERR_PRINT("getifaddrs failed! Cannot list local interfaces.");
+		return;
+	}
+	for (struct ifaddrs *ifa = ifAddrStruct; ifa != nullptr; ifa = ifa->ifa_next) {
+		if (!ifa->ifa_addr) {
+			continue;
+		}
+		const int family = ifa->ifa_addr->sa_family;
+		if (family != AF_INET && family != AF_INET6) {
+			continue;
+		}
+		const String name = String::utf8(ifa->ifa_name);
+		HashMap<String, Interface_Info>::Iterator E = r_interfaces->find(name);
+		if (!E) {
+			Interface_Info info;
+			info.name = name;
+			info.name_friendly = name;
+			info.index = String::num_uint64(if_nametoindex(ifa->ifa_name));
+			E = r_interfaces->insert(name, info);
+			ERR_CONTINUE(!E);
+		}
+		E->value.ip_addresses.push_front(_ip_unix_sockaddr2ip(ifa->ifa_addr));
+	}
+	freeifaddrs(ifAddrStruct);
 }
 
 IP *IPUnix::_create_unix() {

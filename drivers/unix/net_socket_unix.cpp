@@ -1,6 +1,7 @@
 #include "drivers/unix/net_socket_unix.h"
 
 #include "core/error/error_macros.h"
+#include "core/string/print_string.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -105,9 +106,14 @@ Error NetSocketUnix::open(Type p_sock_type, IP::Type &ip_type) {
 	_ip_type = ip_type;
 	_is_stream = p_sock_type == TYPE_TCP;
 
-	if (family == AF_INET6) {
+	if (ip_type != IP::TYPE_IPV4) {
 		set_ipv6_only_enabled(ip_type != IP::TYPE_ANY);
 	}
+	if (!_is_stream) {
+		const int broadcast = 0;
+		setsockopt(_sock, SOL_SOCKET, SO_BROADCAST, &broadcast, sizeof(broadcast));
+	}
+	// Writes to a peer that went away must not raise SIGPIPE: the sends below pass MSG_NOSIGNAL.
 	return OK;
 }
 
@@ -127,8 +133,9 @@ Error NetSocketUnix::bind(IPAddress p_addr, uint16_t p_port) {
 	struct sockaddr_storage addr;
 	const size_t addr_size = _set_addr_storage(&addr, p_addr, p_port);
 	if (::bind(_sock, (struct sockaddr *)&addr, addr_size) != 0) {
+		print_verbose("Failed to bind socket. Error: " + itos(errno) + ".");
 		close();
-		ERR_FAIL_V(ERR_UNAVAILABLE);
+		return ERR_UNAVAILABLE;
 	}
 	return OK;
 }
@@ -136,8 +143,9 @@ Error NetSocketUnix::bind(IPAddress p_addr, uint16_t p_port) {
 Error NetSocketUnix::listen(int p_max_pending) {
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	if (::listen(_sock, p_max_pending) != 0) {
+		print_verbose("Failed to listen from socket.");
 		close();
-		ERR_FAIL_V(FAILED);
+		return FAILED;
 	}
 	return OK;
 }
@@ -158,6 +166,7 @@ Error NetSocketUnix::connect_to_host(IPAddress p_host, uint16_t p_port) {
 			case EAGAIN:
 				return ERR_BUSY;
 			default:
+				print_verbose("Connection to remote host failed.");
 				close();
 				return FAILED;
 		}
@@ -177,6 +186,7 @@ Error NetSocketUnix::poll(PollType p_type, int p_timeout) const {
 	} while (ret == -1 && errno == EINTR);
 
 	if (ret < 0 || pfd.revents & (POLLERR | POLLNVAL)) {
+		print_verbose("Error when polling socket.");
 		return FAILED;
 	}
 	return ret == 0 ? ERR_BUSY : OK;
@@ -203,10 +213,41 @@ Error NetSocketUnix::recv(uint8_t *p_buffer, int p_len, int &r_read) {
 	return OK;
 }
 
+Error NetSocketUnix::recvfrom(uint8_t *p_buffer, int p_len, int &r_read, IPAddress &r_ip, uint16_t &r_port, bool p_peek) {
+	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+	struct sockaddr_storage from;
+	socklen_t len = sizeof(struct sockaddr_storage);
+	memset(&from, 0, len);
+	const ssize_t read = ::recvfrom(_sock, p_buffer, p_len, p_peek ? MSG_PEEK : 0, (struct sockaddr *)&from, &len);
+	if (read < 0) {
+		r_read = 0;
+		return _net_socket_unix_error();
+	}
+	r_read = (int)read;
+	if (from.ss_family != AF_INET && from.ss_family != AF_INET6) {
+		ERR_FAIL_V(FAILED);
+	}
+	_set_ip_port(&from, &r_ip, &r_port);
+	return OK;
+}
+
 Error NetSocketUnix::send(const uint8_t *p_buffer, int p_len, int &r_sent) {
 	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
 	// A peer that went away must not stop the process with SIGPIPE.
 	const ssize_t sent = ::send(_sock, p_buffer, p_len, MSG_NOSIGNAL);
+	if (sent < 0) {
+		r_sent = 0;
+		return _net_socket_unix_error();
+	}
+	r_sent = (int)sent;
+	return OK;
+}
+
+Error NetSocketUnix::sendto(const uint8_t *p_buffer, int p_len, int &r_sent, IPAddress p_ip, uint16_t p_port) {
+	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+	struct sockaddr_storage addr;
+	const size_t addr_size = _set_addr_storage(&addr, p_ip, p_port);
+	const ssize_t sent = ::sendto(_sock, p_buffer, p_len, MSG_NOSIGNAL, (struct sockaddr *)&addr, addr_size);
 	if (sent < 0) {
 		r_sent = 0;
 		return _net_socket_unix_error();
@@ -223,6 +264,7 @@ Ref<NetSocket> NetSocketUnix::accept(IPAddress &r_ip, uint16_t &r_port) {
 	socklen_t size = sizeof(their_addr);
 	const int fd = ::accept(_sock, (struct sockaddr *)&their_addr, &size);
 	if (fd == -1) {
+		print_verbose("Error when accepting socket connection.");
 		return out;
 	}
 	fcntl(fd, F_SETFD, FD_CLOEXEC);
@@ -239,6 +281,7 @@ int NetSocketUnix::get_available_bytes() const {
 	ERR_FAIL_COND_V(!is_open(), -1);
 	int len = 0;
 	if (ioctl(_sock, FIONREAD, &len) != 0) {
+		print_verbose("Error when checking available bytes on socket.");
 		return -1;
 	}
 	return len;
@@ -249,41 +292,123 @@ Error NetSocketUnix::get_socket_address(IPAddress *r_ip, uint16_t *r_port) const
 	struct sockaddr_storage saddr;
 	socklen_t len = sizeof(saddr);
 	if (getsockname(_sock, (struct sockaddr *)&saddr, &len) != 0) {
+		print_verbose("Error when reading local socket address.");
 		return FAILED;
 	}
 	_set_ip_port(&saddr, r_ip, r_port);
 	return OK;
 }
 
+Error NetSocketUnix::set_broadcasting_enabled(bool p_enabled) {
+	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+	// IPv6 has no broadcast.
+	if (_ip_type == IP::TYPE_IPV6) {
+		return ERR_UNAVAILABLE;
+	}
+	const int value = p_enabled ? 1 : 0;
+	if (setsockopt(_sock, SOL_SOCKET, SO_BROADCAST, &value, sizeof(value)) != 0) {
+		WARN_PRINT("Unable to change broadcast setting.");
+		return FAILED;
+	}
+	return OK;
+}
+
 void NetSocketUnix::set_blocking_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
-	const int flags = fcntl(_sock, F_GETFL, 0);
-	if (flags == -1) {
-		return;
+	int flags = fcntl(_sock, F_GETFL, 0);
+	if (flags != -1) {
+		flags = fcntl(_sock, F_SETFL, p_enabled ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
 	}
-	fcntl(_sock, F_SETFL, p_enabled ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+	if (flags == -1) {
+		WARN_PRINT("Unable to change non-block mode.");
+	}
 }
 
 void NetSocketUnix::set_ipv6_only_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
-	if (_ip_type == IP::TYPE_IPV4) {
-		return;
-	}
+	ERR_FAIL_COND(_ip_type == IP::TYPE_IPV4);
 	const int value = p_enabled ? 1 : 0;
-	setsockopt(_sock, IPPROTO_IPV6, IPV6_V6ONLY, &value, sizeof(value));
+	if (setsockopt(_sock, IPPROTO_IPV6, IPV6_V6ONLY, &value, sizeof(value)) != 0) {
+		WARN_PRINT("Unable to change IPv4 address mapping over IPv6 option.");
+	}
 }
 
 void NetSocketUnix::set_tcp_no_delay_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
-	if (!_is_stream) {
-		return;
-	}
+	ERR_FAIL_COND(!_is_stream);
 	const int value = p_enabled ? 1 : 0;
-	setsockopt(_sock, IPPROTO_TCP, TCP_NODELAY, &value, sizeof(value));
+	if (setsockopt(_sock, IPPROTO_TCP, TCP_NODELAY, &value, sizeof(value)) != 0) {
+		WARN_PRINT("Unable to set TCP no delay option.");
+	}
 }
 
 void NetSocketUnix::set_reuse_address_enabled(bool p_enabled) {
 	ERR_FAIL_COND(!is_open());
 	const int value = p_enabled ? 1 : 0;
-	setsockopt(_sock, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value));
+	if (setsockopt(_sock, SOL_SOCKET, SO_REUSEADDR, &value, sizeof(value)) != 0) {
+		WARN_PRINT("Unable to set socket REUSEADDR option.");
+	}
+}
+
+Error NetSocketUnix::_change_multicast_group(const IPAddress &p_ip, const String &p_if_name, bool p_add) {
+	ERR_FAIL_COND_V(!is_open(), ERR_UNCONFIGURED);
+	ERR_FAIL_COND_V(!_can_use_ip(p_ip, false), ERR_INVALID_PARAMETER);
+
+	// An IPv4 group is joined on the interface's first IPv4 address, an IPv6 group by its index.
+	IPAddress if_ip;
+	uint32_t if_v6id = 0;
+	HashMap<String, IP::Interface_Info> if_info;
+	if (IP::get_singleton()) {
+		IP::get_singleton()->get_local_interfaces(&if_info);
+	}
+	for (const KeyValue<String, IP::Interface_Info> &E : if_info) {
+		const IP::Interface_Info &c = E.value;
+		if (c.name != p_if_name) {
+			continue;
+		}
+		if_v6id = (uint32_t)c.index.to_int();
+		if (!p_ip.is_ipv4()) {
+			break;
+		}
+		for (const IPAddress &F : c.ip_addresses) {
+			if (F.is_ipv4()) {
+				if_ip = F;
+				break;
+			}
+		}
+		break;
+	}
+
+	int level;
+	int sock_opt;
+	void *addr_ptr;
+	socklen_t addr_size;
+	struct ip_mreq greq;
+	struct ipv6_mreq greq6;
+	if (p_ip.is_ipv4()) {
+		ERR_FAIL_COND_V(!if_ip.is_valid(), ERR_INVALID_PARAMETER);
+		level = IPPROTO_IP;
+		sock_opt = p_add ? IP_ADD_MEMBERSHIP : IP_DROP_MEMBERSHIP;
+		memcpy(&greq.imr_multiaddr, p_ip.get_ipv4(), 4);
+		memcpy(&greq.imr_interface, if_ip.get_ipv4(), 4);
+		addr_ptr = &greq;
+		addr_size = sizeof(greq);
+	} else {
+		level = IPPROTO_IPV6;
+		sock_opt = p_add ? IPV6_ADD_MEMBERSHIP : IPV6_DROP_MEMBERSHIP;
+		memcpy(&greq6.ipv6mr_multiaddr, p_ip.get_ipv6(), 16);
+		greq6.ipv6mr_interface = if_v6id;
+		addr_ptr = &greq6;
+		addr_size = sizeof(greq6);
+	}
+	ERR_FAIL_COND_V(setsockopt(_sock, level, sock_opt, addr_ptr, addr_size) != 0, FAILED);
+	return OK;
+}
+
+Error NetSocketUnix::join_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) {
+	return _change_multicast_group(p_multi_address, p_if_name, true);
+}
+
+Error NetSocketUnix::leave_multicast_group(const IPAddress &p_multi_address, const String &p_if_name) {
+	return _change_multicast_group(p_multi_address, p_if_name, false);
 }

@@ -118,6 +118,7 @@ void OS_Unix::initialize_core() {
 }
 
 void OS_Unix::finalize_core() {
+	NetSocketUnix::cleanup();
 	MutexLock lock(process_map_mutex);
 	if (process_map) {
 		memdelete(process_map);
