@@ -16,15 +16,19 @@
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
+#include "servers/navigation_server_2d.h"
+#include "servers/navigation_server_3d.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/rendering_server.h"
+#include "servers/xr_server.h"
 
 MainTimerSync main_timer_sync;
 
 // The longest times since the last once-a-second update, for the monitors.
 static uint64_t longest_process_usec = 0;
 static uint64_t longest_physics_usec = 0;
+static uint64_t longest_navigation_usec = 0;
 
 static void _flush_message_queue() {
 	if (CallQueue *queue = MessageQueue::get_main_singleton()) {
@@ -74,6 +78,17 @@ bool Main::iteration() {
 		physics_steps = max_physics_steps;
 	}
 
+	if (XRServer *xr = XRServer::get_singleton()) {
+		xr->_process();
+	}
+	NavigationServer3D *navigation_3d = NavigationServer3D::get_singleton();
+	if (NavigationServer2D *navigation_2d = NavigationServer2D::get_singleton()) {
+		navigation_2d->sync();
+	}
+	if (navigation_3d) {
+		navigation_3d->sync();
+	}
+
 	bool exit = false;
 	uint64_t physics_process_ticks = 0;
 	MainLoop *main_loop = os->get_main_loop();
@@ -115,6 +130,12 @@ bool Main::iteration() {
 			engine->in_physics_frame = false;
 			exit = true;
 			break;
+		}
+
+		if (navigation_3d) {
+			const uint64_t navigation_begin = os->get_ticks_usec();
+			navigation_3d->process((real_t)physics_delta);
+			longest_navigation_usec = MAX(longest_navigation_usec, os->get_ticks_usec() - navigation_begin);
 		}
 
 		// Deferred calls of the physics step run before the step ends.
@@ -202,11 +223,11 @@ bool Main::iteration() {
 		if (Performance *performance = Performance::get_singleton()) {
 			performance->set_process_time(longest_process_usec / 1000000.0);
 			performance->set_physics_process_time(longest_physics_usec / 1000000.0);
-			// Navigation has no server in this build yet, so its longest time stays 0.
-			performance->set_navigation_process_time(0.0);
+			performance->set_navigation_process_time(longest_navigation_usec / 1000000.0);
 		}
 		longest_process_usec = 0;
 		longest_physics_usec = 0;
+		longest_navigation_usec = 0;
 
 		frame %= 1000000;
 		frames = 0;

@@ -26,13 +26,18 @@
 #include "modules/register_module_types.h"
 #include "platform/register_platform_apis.h"
 #include "scene/register_scene_types.h"
+#include "scene/theme/theme_db.h"
 #include "servers/audio_server.h"
+#include "servers/camera_server.h"
 #include "servers/display_server.h"
+#include "servers/navigation_server_2d.h"
+#include "servers/navigation_server_3d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/register_server_types.h"
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
+#include "servers/xr_server.h"
 
 #include <bit>
 
@@ -45,6 +50,9 @@ static PhysicsServer3DManager *physics_server_3d_manager = nullptr;
 static PhysicsServer2DManager *physics_server_2d_manager = nullptr;
 static PhysicsServer3D *physics_server_3d = nullptr;
 static PhysicsServer2D *physics_server_2d = nullptr;
+static XRServer *xr_server = nullptr;
+static ThemeDB *theme_db = nullptr;
+static CameraServer *camera_server = nullptr;
 
 // The index of the display driver named by the command line or the project: the first entry of that
 // name, else entry 0 ("default", empty and unknown names alike, without a message).
@@ -292,6 +300,10 @@ Error Main::setup2(bool p_show_boot_logo) {
 	audio_server = memnew(AudioServer);
 	audio_server->init();
 	os->benchmark_end_measure("Servers", "Audio");
+
+	os->benchmark_begin_measure("Servers", "XR");
+	xr_server = memnew(XRServer);
+	os->benchmark_end_measure("Servers", "XR");
 	os->benchmark_end_measure("Startup", "Servers");
 
 	if (Engine::get_singleton()) {
@@ -320,6 +332,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 	os->benchmark_end_measure("Startup", "Text Server");
 
 	os->benchmark_begin_measure("Startup", "Scene");
+	initialize_theme_db();
+	NavigationServer3DManager::initialize_server();
+	NavigationServer2DManager::initialize_server();
 	register_scene_types();
 	os->benchmark_begin_measure("Scene", "Modules and Extensions");
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
@@ -332,8 +347,10 @@ Error Main::setup2(bool p_show_boot_logo) {
 	os->benchmark_end_measure("Startup", "Platforms");
 
 	os->benchmark_begin_measure("Startup", "Finalize Setup");
+	camera_server = CameraServer::create();
 	initialize_physics();
 	register_server_singletons();
+	theme_db->initialize_theme();
 	audio_server->load_default_bus_layout();
 	os->benchmark_end_measure("Startup", "Finalize Setup");
 
@@ -383,11 +400,19 @@ void Main::cleanup(bool p_force) {
 	if (rendering_server) {
 		rendering_server->sync();
 	}
+	if (xr_server) {
+		// The server itself stays until the server level is down.
+		xr_server->set_primary_interface(Ref<XRInterface>());
+	}
 
 	// The scene level, then the servers level, each in the reverse of its start.
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 	unregister_platform_apis();
 	unregister_scene_types();
+	delete_startup_object(theme_db);
+
+	NavigationServer2DManager::finalize_server();
+	NavigationServer3DManager::finalize_server();
 
 	finalize_physics();
 
@@ -396,11 +421,13 @@ void Main::cleanup(bool p_force) {
 
 	EngineDebugger::deinitialize();
 
+	delete_startup_object(xr_server);
 	if (audio_server) {
 		audio_server->finish();
 		memdelete(audio_server);
 		audio_server = nullptr;
 	}
+	delete_startup_object(camera_server);
 
 	os->finalize();
 	finalize_display();
@@ -463,6 +490,10 @@ static TServer *_make_physics_server(TManager *p_manager, const char *p_fallback
 	}
 	server->init();
 	return server;
+}
+
+void initialize_theme_db() {
+	theme_db = memnew(ThemeDB);
 }
 
 void initialize_physics() {

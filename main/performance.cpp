@@ -7,6 +7,7 @@
 #include "core/templates/local_vector.h"
 #include "core/os/os.h"
 #include "servers/audio_server.h"
+#include "servers/navigation_server_3d.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/rendering_server.h"
@@ -132,10 +133,23 @@ double Performance::get_monitor(Monitor p_monitor) const {
 			PhysicsServer3D *physics = PhysicsServer3D::get_singleton();
 			return physics ? physics->get_process_info((PhysicsServer3D::ProcessInfo)(p_monitor - PHYSICS_3D_ACTIVE_OBJECTS)) : 0.0;
 		}
+		case NAVIGATION_ACTIVE_MAPS:
+		case NAVIGATION_REGION_COUNT:
+		case NAVIGATION_AGENT_COUNT:
+		case NAVIGATION_LINK_COUNT:
+		case NAVIGATION_POLYGON_COUNT:
+		case NAVIGATION_EDGE_COUNT:
+		case NAVIGATION_EDGE_MERGE_COUNT:
+		case NAVIGATION_EDGE_CONNECTION_COUNT:
+		case NAVIGATION_EDGE_FREE_COUNT:
+		case NAVIGATION_OBSTACLE_COUNT: {
+			const NavigationServer3D *navigation = NavigationServer3D::get_singleton();
+			return navigation ? navigation->get_process_info((NavigationServer3D::ProcessInfo)(p_monitor - NAVIGATION_ACTIVE_MAPS)) : 0.0;
+		}
 		case AUDIO_OUTPUT_LATENCY:
 			return AudioServer::get_singleton() ? AudioServer::get_singleton()->get_output_latency() : 0.0;
 		default:
-			// Orphan nodes and navigation are counted by servers this build does not have yet.
+			// Orphan nodes are counted once the scene tree reports them.
 			return 0.0;
 	}
 }

@@ -1,5 +1,6 @@
 #include "scene/register_scene_types.h"
 
+#include "core/config/engine.h"
 #include "core/object/class_db.h"
 #include "scene/animation/tween.h"
 #include "scene/main/instance_placeholder.h"
@@ -13,6 +14,7 @@
 #include "scene/main/window.h"
 #include "scene/resources/packed_scene.h"
 #include "scene/resources/resource_format_text.h"
+#include "scene/theme/theme_db.h"
 
 static Ref<ResourceFormatLoaderText> resource_loader_text;
 static Ref<ResourceFormatSaverText> resource_saver_text;
@@ -34,6 +36,12 @@ void register_scene_types() {
 
 	ClassDB::register_abstract_class<MultiplayerAPI>();
 	ClassDB::register_class<MultiplayerAPIExtension>();
+
+	// Start-up made the one database before this registration; scripts reach it by name.
+	ClassDB::register_abstract_class<ThemeDB>();
+	if (ThemeDB::get_singleton() && Engine::get_singleton()) {
+		Engine::get_singleton()->add_singleton(Engine::Singleton("ThemeDB", ThemeDB::get_singleton(), "ThemeDB"));
+	}
 
 	ClassDB::register_class<SceneState>();
 	ClassDB::register_class<PackedScene>();

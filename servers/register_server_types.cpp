@@ -5,11 +5,15 @@
 #include "core/object/callable_method_pointer.h"
 #include "core/object/class_db.h"
 #include "servers/audio_server.h"
+#include "servers/camera_server.h"
 #include "servers/display_server.h"
+#include "servers/navigation_server_2d.h"
+#include "servers/navigation_server_3d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
+#include "servers/xr_server.h"
 
 void register_server_types() {
 	ClassDB::register_abstract_class<DisplayServer>();
@@ -28,6 +32,12 @@ void register_server_types() {
 	ClassDB::register_abstract_class<PhysicsDirectSpaceState3D>();
 	ClassDB::register_class<PhysicsServer3DManager>();
 
+	ClassDB::register_abstract_class<NavigationServer2D>();
+	ClassDB::register_abstract_class<NavigationServer3D>();
+	ClassDB::register_abstract_class<XRInterface>();
+	ClassDB::register_abstract_class<XRServer>();
+	ClassDB::register_abstract_class<CameraServer>();
+
 	// The engine choices list "Dummy" from the start; modules add theirs at the servers level.
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, PhysicsServer2DManager::setting_property_name, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
 	if (PhysicsServer2DManager *manager = PhysicsServer2DManager::get_singleton()) {
@@ -42,31 +52,27 @@ void register_server_types() {
 void unregister_server_types() {
 }
 
+// Scripts reach a server by its class name; each is published only while it exists.
+static void _add_server_singleton(Engine *p_engine, const char *p_name, Object *p_server) {
+	if (p_server) {
+		p_engine->add_singleton(Engine::Singleton(p_name, p_server, p_name));
+	}
+}
+
 void register_server_singletons() {
 	Engine *engine = Engine::get_singleton();
 	if (!engine) {
 		return;
 	}
-	// Scripts reach the servers by these names; each is registered only while it exists.
-	if (DisplayServer::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("DisplayServer", DisplayServer::get_singleton(), "DisplayServer"));
-	}
-	if (RenderingServer::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("RenderingServer", RenderingServer::get_singleton(), "RenderingServer"));
-	}
-	if (AudioServer::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("AudioServer", AudioServer::get_singleton(), "AudioServer"));
-	}
-	if (PhysicsServer2D::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("PhysicsServer2D", PhysicsServer2D::get_singleton(), "PhysicsServer2D"));
-	}
-	if (PhysicsServer2DManager::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("PhysicsServer2DManager", PhysicsServer2DManager::get_singleton(), "PhysicsServer2DManager"));
-	}
-	if (PhysicsServer3D::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("PhysicsServer3D", PhysicsServer3D::get_singleton(), "PhysicsServer3D"));
-	}
-	if (PhysicsServer3DManager::get_singleton()) {
-		engine->add_singleton(Engine::Singleton("PhysicsServer3DManager", PhysicsServer3DManager::get_singleton(), "PhysicsServer3DManager"));
-	}
+	_add_server_singleton(engine, "DisplayServer", DisplayServer::get_singleton());
+	_add_server_singleton(engine, "RenderingServer", RenderingServer::get_singleton());
+	_add_server_singleton(engine, "AudioServer", AudioServer::get_singleton());
+	_add_server_singleton(engine, "NavigationServer2D", NavigationServer2D::get_singleton());
+	_add_server_singleton(engine, "NavigationServer3D", NavigationServer3D::get_singleton());
+	_add_server_singleton(engine, "XRServer", XRServer::get_singleton());
+	_add_server_singleton(engine, "CameraServer", CameraServer::get_singleton());
+	_add_server_singleton(engine, "PhysicsServer2D", PhysicsServer2D::get_singleton());
+	_add_server_singleton(engine, "PhysicsServer2DManager", PhysicsServer2DManager::get_singleton());
+	_add_server_singleton(engine, "PhysicsServer3D", PhysicsServer3D::get_singleton());
+	_add_server_singleton(engine, "PhysicsServer3DManager", PhysicsServer3DManager::get_singleton());
 }

@@ -1,9 +1,19 @@
 #pragma once
 
-// The XR server's start-up mode, which the command line's "--xr-mode" chooses before any XR interface
-// exists. The server itself and its interfaces are not part of this build.
+// XRServer: the registry of AR and VR interfaces and the primary one the viewports use. Start-up
+// makes it in the servers phase whatever the XR mode, which the command line's "--xr-mode" chose
+// before; each frame it lets every initialised interface process, and clean-up drops the primary
+// interface before the scene level goes down and deletes the server after the server classes.
+// Main thread only.
 
-class XRServer {
+#include "core/object/class_db.h"
+#include "core/object/object.h"
+#include "core/templates/vector.h"
+#include "servers/xr/xr_interface.h"
+
+class XRServer : public Object {
+	OVCLASS(XRServer, Object);
+
 public:
 	enum XRMode {
 		XRMODE_DEFAULT,
@@ -13,8 +23,31 @@ public:
 
 private:
 	static inline XRMode xr_mode = XRMODE_DEFAULT;
+	static inline XRServer *singleton = nullptr;
+
+	Vector<Ref<XRInterface>> interfaces;
+	Ref<XRInterface> primary_interface;
+
+protected:
+	static void _bind_methods();
 
 public:
 	static XRMode get_xr_mode() { return xr_mode; }
 	static void set_xr_mode(XRMode p_mode) { xr_mode = p_mode; }
+	static XRServer *get_singleton() { return singleton; }
+
+	// Registers an interface; one already registered is refused.
+	void add_interface(const Ref<XRInterface> &p_interface);
+	void remove_interface(const Ref<XRInterface> &p_interface);
+	int get_interface_count() const { return interfaces.size(); }
+
+	// Sets or, with an empty reference, clears the primary interface; it need not be registered.
+	void set_primary_interface(const Ref<XRInterface> &p_primary_interface);
+	Ref<XRInterface> get_primary_interface() const { return primary_interface; }
+
+	// Once a frame, before the physics steps: every initialised interface processes, in order.
+	void _process();
+
+	XRServer();
+	~XRServer() override;
 };

@@ -5,8 +5,11 @@
 #include "main/main_timer_sync.h"
 #include "main/startup_values.h"
 #include "servers/display_server_headless.h"
+#include "servers/navigation/navigation_server_2d_dummy.h"
+#include "servers/navigation/navigation_server_3d_dummy.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
+#include "servers/xr_server.h"
 
 #include "tests/test_os.h"
 
@@ -71,6 +74,24 @@ public:
 	void flush_queries() override { events.push_back("flush 2d"); }
 	void end_sync() override { events.push_back("end_sync 2d"); }
 	void step(real_t p_step) override { events.push_back("step 2d " + std::to_string((int)std::lround(p_step * 1000))); }
+};
+
+class RecordingNavigation3D : public NavigationServer3DDummy {
+public:
+	void sync() override { events.push_back("navigation sync 3d"); }
+	void process(real_t p_delta) override { events.push_back("navigation process " + std::to_string((int)std::lround(p_delta * 1000))); }
+};
+
+class RecordingNavigation2D : public NavigationServer2DDummy {
+public:
+	void sync() override { events.push_back("navigation sync 2d"); }
+};
+
+class RecordingInterface : public XRInterface {
+public:
+	StringName get_name() const override { return "recording"; }
+	bool is_initialized() const override { return true; }
+	void process() override { events.push_back("xr process"); }
 };
 
 class CountingLoop : public MainLoop {
@@ -211,15 +232,22 @@ TEST_F(MainIterationTest, FrameRateLinesStartWithTheFourthSecond) {
 	EXPECT_DOUBLE_EQ(engine.get_frames_per_second(), 64.0);
 }
 
-TEST_F(MainIterationTest, EachPhysicsStepHandsOverToBothServersInOrder) {
+TEST_F(MainIterationTest, EachFrameAndPhysicsStepHandOverToTheServersInOrder) {
 	RecordingPhysics3D physics_3d;
 	RecordingPhysics2D physics_2d;
+	RecordingNavigation3D navigation_3d;
+	RecordingNavigation2D navigation_2d;
+	XRServer xr;
+	Ref<RecordingInterface> interface;
+	interface.instantiate();
+	xr.add_interface(interface);
 	engine.set_time_scale(2.0);
 	events.clear();
 	EXPECT_FALSE(frame(16667));
 	// One step of 1/60 s at double speed: 33 ms of simulated time.
 	const std::vector<std::string> stepped = {
-		"sync 3d", "flush 3d", "sync 2d", "flush 2d", "physics_process",
+		"xr process", "navigation sync 2d", "navigation sync 3d",
+		"sync 3d", "flush 3d", "sync 2d", "flush 2d", "physics_process", "navigation process 33",
 		"end_sync 3d", "step 3d 33", "end_sync 2d", "step 2d 33", "process",
 	};
 	EXPECT_EQ(events, stepped);
@@ -229,6 +257,7 @@ TEST_F(MainIterationTest, EachPhysicsStepHandsOverToBothServersInOrder) {
 	events.clear();
 	EXPECT_TRUE(frame(16667));
 	const std::vector<std::string> quitting = {
+		"xr process", "navigation sync 2d", "navigation sync 3d",
 		"sync 3d", "flush 3d", "sync 2d", "flush 2d", "physics_process",
 		"end_sync 3d", "end_sync 2d", "process",
 	};

@@ -6,11 +6,16 @@
 #include "main/main_start.h"
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
+#include "scene/theme/theme_db.h"
+#include "servers/camera_server.h"
 #include "servers/display_server.h"
+#include "servers/navigation_server_2d.h"
+#include "servers/navigation_server_3d.h"
 #include "servers/physics_server_2d.h"
 #include "servers/physics_server_3d.h"
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
+#include "servers/xr_server.h"
 
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
@@ -117,6 +122,20 @@ TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 		EXPECT_EQ(server->get_class(), String(name) + "Dummy");
 	}
 	EXPECT_EQ(engine.get_singleton_object("PhysicsServer3DManager"), PhysicsServer3DManager::get_singleton());
+	// Without a navigation module the inert navigation servers stand in.
+	const std::pair<const char *, Object *> servers[] = {
+		{ "XRServer", XRServer::get_singleton() },
+		{ "CameraServer", CameraServer::get_singleton() },
+		{ "ThemeDB", ThemeDB::get_singleton() },
+		{ "NavigationServer2D", NavigationServer2D::get_singleton() },
+		{ "NavigationServer3D", NavigationServer3D::get_singleton() },
+	};
+	for (const auto &server : servers) {
+		ASSERT_NE(server.second, nullptr) << server.first;
+		EXPECT_EQ(engine.get_singleton_object(server.first), server.second) << server.first;
+	}
+	EXPECT_EQ(NavigationServer3D::get_singleton()->get_class(), "NavigationServer3DDummy");
+	EXPECT_TRUE(settings.has_setting("gui/theme/custom_font"));
 	EXPECT_EQ(PhysicsServer3DManager::get_singleton()->get_server_name(0), "Dummy");
 	EXPECT_TRUE(_start_success);
 	EXPECT_EQ(reports.count(), 0u);
@@ -130,7 +149,25 @@ TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 	EXPECT_EQ(PhysicsServer2D::get_singleton(), nullptr);
 	EXPECT_EQ(PhysicsServer3DManager::get_singleton(), nullptr);
 	EXPECT_EQ(PhysicsServer2DManager::get_singleton(), nullptr);
+	EXPECT_EQ(XRServer::get_singleton(), nullptr);
+	EXPECT_EQ(CameraServer::get_singleton(), nullptr);
+	EXPECT_EQ(ThemeDB::get_singleton(), nullptr);
+	EXPECT_EQ(NavigationServer2D::get_singleton(), nullptr);
+	EXPECT_EQ(NavigationServer3D::get_singleton(), nullptr);
 	EXPECT_FALSE(_start_success);
+}
+
+TEST_F(Setup2Test, AProjectThemeOrFontOfAnotherKindIsReportedAndStartUpGoesOn) {
+	display_driver = "headless";
+	settings.set_setting("gui/theme/custom", "res://no_such.theme");
+	settings.set_setting("gui/theme/custom_font", "res://no_such.ttf");
+	ReportCapture reports;
+	ASSERT_EQ(Main::setup2(), OK);
+	EXPECT_TRUE(reports.has_error("Error loading custom project theme 'res://no_such.theme'"));
+	EXPECT_TRUE(reports.has_error("Error loading custom project font 'res://no_such.ttf'"));
+	ASSERT_NE(ThemeDB::get_singleton(), nullptr);
+	EXPECT_TRUE(ThemeDB::get_singleton()->get_project_theme().is_null());
+	Main::cleanup(false);
 }
 
 TEST_F(Setup2Test, PhysicsWithoutADefaultEngineFallsBackToTheInertOnesWithAWarning) {

@@ -1,6 +1,7 @@
 #include "main/performance.h"
 
 #include "core/config/engine.h"
+#include "servers/navigation/navigation_server_3d_dummy.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/rendering_server.h"
@@ -79,6 +80,16 @@ TEST(Performance, BuiltInMonitorsReadTheirSources) {
 	};
 	for (const auto &p : physics) {
 		EXPECT_DOUBLE_EQ(performance.get_monitor(p.first), p.second) << p.first;
+	}
+
+	// The ten navigation monitors read the 3D navigation server's infos 0 to 9.
+	class CountingNavigation : public NavigationServer3DDummy {
+	public:
+		int get_process_info(ProcessInfo p_info) const override { return 40 + (int)p_info; }
+	};
+	CountingNavigation navigation;
+	for (int monitor = Performance::NAVIGATION_ACTIVE_MAPS; monitor <= Performance::NAVIGATION_OBSTACLE_COUNT; monitor++) {
+		EXPECT_DOUBLE_EQ(performance.get_monitor((Performance::Monitor)monitor), 40 + monitor - Performance::NAVIGATION_ACTIVE_MAPS) << monitor;
 	}
 }
 
