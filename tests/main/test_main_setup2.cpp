@@ -27,6 +27,26 @@
 
 namespace test_main_setup2 {
 
+// Keeps the lines printed that begin with one of the given prefixes.
+class PrefixCatcher : public Logger {
+public:
+	std::vector<std::string> prefixes;
+	std::vector<std::string> lines;
+	void logv(const char *p_format, va_list p_list, bool p_err) override {
+		char buffer[512];
+		vsnprintf(buffer, sizeof(buffer), p_format, p_list);
+		std::string line = buffer;
+		if (!line.empty() && line.back() == '\n') {
+			line.pop_back();
+		}
+		for (const std::string &prefix : prefixes) {
+			if (line.rfind(prefix, 0) == 0) {
+				lines.push_back(line);
+			}
+		}
+	}
+};
+
 int failing_creations = 0;
 
 DisplayServer *create_failing(const String &, DisplayServer::WindowMode, DisplayServer::VSyncMode, uint32_t, const Vector2i *, const Vector2i &, int, DisplayServer::Context, int64_t, Error &r_error) {
@@ -168,6 +188,28 @@ TEST_F(Setup2Test, AProjectThemeOrFontOfAnotherKindIsReportedAndStartUpGoesOn) {
 	ASSERT_NE(ThemeDB::get_singleton(), nullptr);
 	EXPECT_TRUE(ThemeDB::get_singleton()->get_project_theme().is_null());
 	Main::cleanup(false);
+}
+
+TEST_F(Setup2Test, VerboseRunsPrintTheTwoApiHashesAndLaterClassesBelongToNoApi) {
+	display_driver = "headless";
+	PrefixCatcher *catcher = memnew(PrefixCatcher);
+	catcher->prefixes = { "CORE API HASH: ", "EDITOR API HASH: " };
+	os.add_logger(catcher);
+	for (bool verbose : { false, true }) {
+		catcher->lines.clear();
+		os.set_stdout_verbose(verbose);
+		ASSERT_EQ(Main::setup2(), OK);
+		EXPECT_EQ(ClassDB::get_current_api(), ClassDB::API_NONE);
+		std::vector<std::string> expected;
+		if (verbose) {
+			expected.push_back("CORE API HASH: " + std::to_string(ClassDB::get_api_hash(ClassDB::API_CORE)));
+			expected.push_back("EDITOR API HASH: " + std::to_string(ClassDB::get_api_hash(ClassDB::API_EDITOR)));
+		}
+		EXPECT_EQ(catcher->lines, expected) << verbose;
+		Main::cleanup(false);
+		ClassDB::set_current_api(ClassDB::API_CORE);
+	}
+	os.set_stdout_verbose(false);
 }
 
 TEST_F(Setup2Test, PhysicsWithoutADefaultEngineFallsBackToTheInertOnesWithAWarning) {
