@@ -15,6 +15,7 @@ packages=(
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev
   libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing
+  lua5.4 # the interpreter whose start-up the engine's start-up is compared with
 )
 
 missing=()
