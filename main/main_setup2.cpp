@@ -7,6 +7,7 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/extension/ovextension_manager.h"
 #include "core/input/input.h"
 #include "core/input/input_map.h"
 #include "core/io/file_access_pack.h"
@@ -75,6 +76,21 @@ static int _display_driver_index() {
 }
 
 // Creates the display server, falling back over the other drivers except the last ("headless").
+// Loaded extensions follow each module level up, and leave it just before the modules do; a level they
+// never reached (a set-up that stopped early) is not left.
+static void _initialize_extensions(OVExtension::InitializationLevel p_level) {
+	if (OVExtensionManager *manager = OVExtensionManager::get_singleton()) {
+		manager->initialize_extensions(p_level);
+	}
+}
+
+static void _deinitialize_extensions(OVExtension::InitializationLevel p_level) {
+	OVExtensionManager *manager = OVExtensionManager::get_singleton();
+	if (manager && manager->get_current_level() == p_level) {
+		manager->deinitialize_extensions(p_level);
+	}
+}
+
 static Error _create_display_server() {
 	const int index = _display_driver_index();
 	const Vector2i position = Vector2i((int)start_position.x, (int)start_position.y);
@@ -252,6 +268,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 
 	os->benchmark_begin_measure("Servers", "Modules and Extensions");
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
+	_initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	os->benchmark_end_measure("Servers", "Modules and Extensions");
 
 	os->benchmark_begin_measure("Servers", "Input");
@@ -263,6 +280,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	const Error display_err = _create_display_server();
 	if (display_err != OK) {
 		// Undo what this phase started, in reverse, before the first phase frees what it made.
+		_deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 		uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 		unregister_server_types();
 		delete_startup_object(input);
@@ -338,6 +356,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	register_scene_types();
 	os->benchmark_begin_measure("Scene", "Modules and Extensions");
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	_initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
 	os->benchmark_end_measure("Scene", "Modules and Extensions");
 	_declare_script_search_setting();
 	os->benchmark_end_measure("Startup", "Scene");
@@ -406,6 +425,7 @@ void Main::cleanup(bool p_force) {
 	}
 
 	// The scene level, then the servers level, each in the reverse of its start.
+	_deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 	unregister_platform_apis();
 	unregister_scene_types();
@@ -416,6 +436,7 @@ void Main::cleanup(bool p_force) {
 
 	finalize_physics();
 
+	_deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_types();
 

@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/extension/ovextension_manager.h"
 #include "core/object/class_db.h"
 #include "main/main_start.h"
 #include "main/startup_values.h"
@@ -242,6 +243,28 @@ TEST_F(Setup2Test, AnUnknownDriverNameChoosesTheFirstEntry) {
 	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
 	ASSERT_FALSE(reports.reports.empty());
 	EXPECT_EQ(reports.reports[0].error, std::string("Display driver ") + DisplayServer::get_create_function_name(0) + " failed, falling back to " + DisplayServer::get_create_function_name(1) + ".");
+}
+
+// Loaded extensions climb to the servers and scene levels with the modules and come down with them,
+// also when the servers phase fails; the core level stays for the first phase to end.
+TEST_F(Setup2Test, ExtensionsFollowTheServersAndSceneLevels) {
+	OVExtensionManager *manager = memnew(OVExtensionManager);
+	manager->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	ReportCapture reports;
+
+	display_driver = "broken_b";
+	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
+	EXPECT_EQ(manager->get_current_level(), OVExtension::INITIALIZATION_LEVEL_CORE);
+
+	reset_startup_values();
+	display_driver = "headless";
+	ASSERT_EQ(Main::setup2(), OK);
+	EXPECT_EQ(manager->get_current_level(), OVExtension::INITIALIZATION_LEVEL_SCENE);
+	Main::cleanup(false);
+	EXPECT_EQ(manager->get_current_level(), OVExtension::INITIALIZATION_LEVEL_CORE);
+
+	manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	memdelete(manager);
 }
 
 } // namespace test_main_setup2

@@ -1,14 +1,17 @@
 #include "tests/allocation_probe.h"
 
 #include "core/config/project_settings.h"
+#include "core/crypto/aes_context.h"
 #include "core/extension/ovextension.h"
 #include "core/extension/ovextension_library_loader.h"
 #include "core/extension/ovextension_manager.h"
 #include "core/extension/ovextension_special_compat_hashes.h"
+#include "core/math/a_star.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/object/script_language_extension.h"
 
 #include "tests/core/io/io_test_support.h"
 #include "tests/report_capture.h"
@@ -512,6 +515,68 @@ TEST_F(OVExtensionTest, LibraryObjectStepsLevelsUpAndDown) {
 	EXPECT_FALSE(has_message(reports, "Level '0' must be higher than the current level '-1'")) << "down to core leaves no level initialized";
 	extension.unref();
 	EXPECT_EQ(loader->closes, 1) << "releasing an open library object closes it";
+}
+
+TEST_F(OVExtensionTest, ALanguageWrittenInCAnswersThroughItsOverrides) {
+	ClassDB::register_abstract_class<ScriptLanguage>();
+	ClassDB::register_class<ScriptLanguageExtension>(true);
+	write_descriptor("demo.ovextension", "4.1");
+	ASSERT_EQ(manager->load_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_OK);
+	manager->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	void *handle = dlopen(ORVID_TEST_DEMO_EXTENSION, RTLD_NOW | RTLD_NOLOAD);
+	ASSERT_NE(handle, nullptr);
+	const int32_t *inits = (const int32_t *)dlsym(handle, "demo_language_inits");
+	const uint32_t *name_hash = (const uint32_t *)dlsym(handle, "demo_language_get_name_hash");
+	ASSERT_TRUE(inits && name_hash);
+
+	ScriptLanguage *language = Object::cast_to<ScriptLanguage>(ClassDB::instantiate("DemoLanguage"));
+	ASSERT_NE(language, nullptr);
+	EXPECT_EQ(text(language->get_class()), "DemoLanguage");
+	ASSERT_EQ(ScriptServer::register_language(language), OK);
+	EXPECT_EQ(text(language->get_name()), "Demo");
+	EXPECT_EQ(text(language->get_type()), "DemoScript");
+	EXPECT_EQ(text(language->get_extension()), "demo");
+	EXPECT_TRUE(language->supports_builtin_mode());
+	EXPECT_EQ(language->find_function("f", "code"), 42);
+	ScriptServer::init_languages();
+	EXPECT_EQ(*inits, 1) << "init passes neither arguments nor a result";
+	ScriptServer::finish_languages();
+
+	MethodInfo get_name_signature(PropertyInfo(Variant::STRING, ""), "_get_name");
+	get_name_signature.flags = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST | METHOD_FLAG_VIRTUAL_REQUIRED;
+	EXPECT_EQ(*name_hash, get_name_signature.get_compatibility_hash()) << "the library is asked with the signature's hash";
+
+	EXPECT_EQ(ScriptServer::unregister_language(language), OK);
+	memdelete(language);
+	manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
+	EXPECT_FALSE(ClassDB::class_exists("DemoLanguage"));
+	EXPECT_EQ(manager->unload_extension("res://demo.ovextension"), OVExtensionManager::LOAD_STATUS_OK);
+	dlclose(handle);
+}
+
+TEST(OVExtensionHashes, CurrentMethodHashesMatchTheRetiredHashTable) {
+	ClassDB::register_class<Object>();
+	ClassDB::register_class<RefCounted>();
+	ClassDB::register_class<AESContext>();
+	ClassDB::register_class<AStar3D>();
+	ClassDB::register_class<AStar2D>();
+	struct Case {
+		const char *class_name;
+		const char *method;
+		uint32_t current_hash;
+	};
+	const Case cases[] = {
+		{ "AESContext", "start", 3122411423u },
+		{ "AStar2D", "add_point", 4074201818u },
+		{ "AStar2D", "connect_points", 3710494224u },
+		{ "AStar3D", "add_point", 1038703438u },
+		{ "AStar3D", "connect_points", 3710494224u },
+	};
+	for (const Case &c : cases) {
+		MethodBind *bind = ClassDB::get_method(c.class_name, c.method);
+		ASSERT_NE(bind, nullptr) << c.class_name << "." << c.method;
+		EXPECT_EQ(bind->get_hash(), c.current_hash) << c.class_name << "." << c.method;
+	}
 }
 
 } // namespace

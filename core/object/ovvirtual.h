@@ -1,0 +1,182 @@
+#pragma once
+
+// `OVVirtual`: one script-overridable method of a class that exists to be implemented outside the engine
+// (ScriptExtension, ScriptLanguageExtension). Like ScriptVirtual it asks the object's script instance
+// first, then the override of the object's native extension class (looked up once per object, by name
+// and signature hash, and kept whether found or not), but it follows the native layout of the C
+// interface to the letter: a method without arguments passes a null argument array and one without
+// result a null result pointer, a bool result is read from one byte, an array result arrives untyped,
+// and a raw pointer crosses as the pointer itself (`OVExtensionPtr`).
+//
+// `OVExtensionPtr<T>`: a raw pointer that crosses to an extension as the pointer itself and to a script
+// as an integer holding the address. A script can read such an integer but never hands one back: an
+// integer a script returns where a pointer is expected is dropped and reported.
+
+#include "core/object/script_virtual.h"
+#include "core/variant/typed_array.h"
+
+#include <atomic>
+#include <tuple>
+
+// The lookup and the call of an override, shared with ScriptVirtual. The lookup runs once per record:
+// r_looked_up and r_entry are the record's, r_entry the one thing the lookup found (call data or a
+// function). A class with a call entry takes every entry through it.
+void script_virtual_look_up_once(const Object *p_object, const StringName &p_class, const StringName &p_name, MethodInfo (*p_describe)(), std::atomic<bool> &r_looked_up, void *&r_entry);
+void script_virtual_call_entry(const Object *p_object, const StringName &p_name, void *p_entry, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret);
+
+// The pointee's name as the integer-is-pointer hint gives it; a pointee type declares its own.
+template <typename T>
+struct OVExtensionPtrTypeName;
+template <>
+struct OVExtensionPtrTypeName<void> {
+	static constexpr const char *name = "void";
+};
+
+template <typename T>
+struct OVExtensionPtr {
+	T *data = nullptr;
+
+	OVExtensionPtr() = default;
+	OVExtensionPtr(T *p_data) :
+	        data(p_data) {}
+};
+
+template <typename T>
+struct GetTypeInfo<OVExtensionPtr<T>> {
+	static constexpr Variant::Type VARIANT_TYPE = Variant::INT;
+	static inline PropertyInfo type_property_info() {
+		return PropertyInfo(Variant::INT, String(), PROPERTY_HINT_INT_IS_POINTER, OVExtensionPtrTypeName<T>::name);
+	}
+};
+
+// The signature description an extension's override is looked up by: return and argument types as the
+// binders describe them, unnamed, with the given method flags.
+template <uint32_t FLAGS, typename R, typename... Args>
+MethodInfo ovvirtual_signature() {
+	MethodInfo info;
+	info.flags = FLAGS;
+	if constexpr (!std::is_void_v<R>) {
+		info.return_val = GetTypeInfo<R>::type_property_info();
+	}
+	(info.arguments.push_back(GetTypeInfo<Args>::type_property_info()), ...);
+	return info;
+}
+
+class OVVirtual {
+	StringName name;
+	std::atomic<bool> looked_up = false;
+	void *entry = nullptr;
+
+	template <typename T>
+	struct IsPtr : std::false_type {};
+	template <typename T>
+	struct IsPtr<OVExtensionPtr<T>> : std::true_type {};
+
+	// The native slot of an argument or result: integers and enumerations are 64 bits wide, a bool is
+	// one byte, an array (typed or not) is an Array.
+	template <typename T>
+	struct SlotOf {
+		using type = std::conditional_t<binder_travels_as_int<T>, int64_t, T>;
+	};
+	template <typename T>
+	struct SlotOf<TypedArray<T>> {
+		using type = Array;
+	};
+	template <typename T>
+	using Slot = std::conditional_t<std::is_same_v<T, bool>, uint8_t, typename SlotOf<T>::type>;
+
+	template <typename T>
+	static Variant _to_variant(const T &p_value) {
+		if constexpr (IsPtr<T>::value) {
+			return Variant(int64_t(uint64_t(uintptr_t(p_value.data))));
+		} else {
+			return binder_result_to_variant(p_value);
+		}
+	}
+
+	template <typename T>
+	static T _from_variant(const Variant &p_value) {
+		if constexpr (std::is_same_v<T, bool>) {
+			return p_value.booleanize();
+		} else if constexpr (std::is_same_v<T, Variant>) {
+			return p_value;
+		} else {
+			return VariantCaster<T>::cast(p_value);
+		}
+	}
+
+	bool _call_extension(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+		script_virtual_look_up_once(p_object, p_class, name, p_describe, looked_up, entry);
+		if (!entry) {
+			return false;
+		}
+		script_virtual_call_entry(p_object, name, entry, p_args, r_ret);
+		return true;
+	}
+
+	void _report_script_pointer() const;
+
+public:
+	// The result of a method that has none.
+	struct NoResult {};
+
+	explicit OVVirtual(const char *p_name) :
+	        name(p_name) {}
+
+	const StringName &get_name() const { return name; }
+
+	// Whether the script or the extension answered, with the answer in r_ret (R may be NoResult);
+	// p_class is the class that declares the method and p_describe gives its signature, asked only for
+	// the one lookup. A failing script call counts as no answer.
+	template <typename R, typename... Args>
+	bool call(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)(), R &r_ret, const Args &...p_args) {
+		if (ScriptInstance *instance = p_object->get_script_instance()) {
+			const Variant args[sizeof...(Args) + 1] = { _to_variant(p_args)..., Variant() };
+			const Variant *argptrs[sizeof...(Args) + 1];
+			for (size_t i = 0; i < sizeof...(Args); i++) {
+				argptrs[i] = &args[i];
+			}
+			Callable::CallError error;
+			const Variant ret = instance->callp(name, argptrs, (int)sizeof...(Args), error);
+			if (error.error == Callable::CallError::CALL_OK) {
+				if constexpr (IsPtr<R>::value) {
+					// Only native code hands over native objects; an integer from a script could point anywhere.
+					_report_script_pointer();
+					r_ret = R();
+				} else if constexpr (!std::is_same_v<R, NoResult>) {
+					r_ret = _from_variant<R>(ret);
+				}
+				return true;
+			}
+		}
+		if (!p_object->_get_extension()) {
+			return false;
+		}
+		const std::tuple<Slot<Args>...> slots { Slot<Args>(p_args)... };
+		OVExtensionConstTypePtr ptrs[sizeof...(Args) + 1] = {};
+		std::apply([&ptrs](const auto &...p_values) {
+			int i = 0;
+			((ptrs[i++] = &p_values), ...);
+		},
+		        slots);
+		const OVExtensionConstTypePtr *args = sizeof...(Args) ? ptrs : nullptr;
+		if constexpr (std::is_same_v<R, NoResult>) {
+			return _call_extension(p_object, p_class, p_describe, args, nullptr);
+		} else {
+			Slot<R> ret = Slot<R>();
+			if (!_call_extension(p_object, p_class, p_describe, args, &ret)) {
+				return false;
+			}
+			if constexpr (std::is_same_v<R, bool>) {
+				r_ret = ret != 0;
+			} else {
+				r_ret = R(ret);
+			}
+			return true;
+		}
+	}
+
+	// The report for a required method that neither the script nor the extension answered, naming the
+	// object's class; p_file is the declaring class's source.
+	void report_missing_required(const Object *p_object, const char *p_file, int p_line) const;
+};
