@@ -1,13 +1,12 @@
 // Writes fuzz bytes as a scratch project's extension list and has the extension manager load it. No
 // listed descriptor exists, so each line that names one is refused with its own report. Checks: no
-// crash; a refused path is never empty, never starts or ends with white space and never spans lines;
-// there are no more refusals than lines, and nothing loads.
+// crash; the refused paths are exactly the list's non-empty lines, stripped, in order, and nothing
+// loads.
 
 #include "core/extension/ovextension.h"
 #include "core/extension/ovextension_manager.h"
 #include "fuzz/project_settings_fuzz_support.h"
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -41,23 +40,29 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *p_data, size_t p_size) {
-	if (p_size > 2048) {
+	if (p_size > 512) {
 		return 0;
 	}
 	settings_fuzz_write(list_file, p_data, p_size);
 	refused.clear();
 	manager->load_extensions();
-	size_t lines = 1;
-	for (size_t i = 0; i < p_size; i++) {
-		lines += p_data[i] == '\n' || p_data[i] == '\r' ? 1 : 0;
-	}
-	if (refused.size() > lines || manager->get_loaded_extensions().size() != 0) {
-		abort();
-	}
-	for (const std::string &path : refused) {
-		if (path.empty() || path.find('\n') != std::string::npos || isspace((unsigned char)path.front()) || isspace((unsigned char)path.back())) {
-			abort();
+	// The lines as the list reader sees them: broken at line feeds and NULs, carriage returns dropped,
+	// each decoded as UTF-8 and stripped; every one that is left names a descriptor that is missing.
+	std::vector<std::string> expected;
+	std::string line;
+	for (size_t i = 0; i <= p_size; i++) {
+		if (i == p_size || p_data[i] == '\n' || p_data[i] == '\0') {
+			const String path = String::utf8(line.c_str(), int64_t(line.size())).strip_edges();
+			if (!path.is_empty()) {
+				expected.push_back(path.utf8().get_data());
+			}
+			line.clear();
+		} else if (p_data[i] != '\r') {
+			line.push_back(char(p_data[i]));
 		}
+	}
+	if (refused != expected || manager->get_loaded_extensions().size() != 0) {
+		abort();
 	}
 	return 0;
 }
