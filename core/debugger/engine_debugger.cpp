@@ -1,11 +1,48 @@
 #include "core/debugger/engine_debugger.h"
 
+#include "core/debugger/local_debugger.h"
+#include "core/debugger/remote_debugger.h"
+#include "core/debugger/remote_debugger_peer.h"
 #include "core/debugger/script_debugger.h"
+#include "core/os/os.h"
 #include "core/variant/variant.h"
 
 void EngineDebugger::initialize(const String &p_uri, bool p_skip_breakpoints, const Vector<String> &p_breakpoints, void (*p_allow_focus_steal_fn)()) {
-	// Without a terminal or remote debugger built in, no URI starts one; the engine runs undebugged
-	// and the focus callback is kept only when a debugger starts.
+	register_uri_handler("tcp://", RemoteDebuggerPeerTCP::create);
+
+	if (p_uri.is_empty()) {
+		return;
+	}
+	if (p_uri == "local://") {
+		singleton = memnew(LocalDebugger);
+		script_debugger = memnew(ScriptDebugger);
+		OS::get_singleton()->initialize_debugging();
+	} else if (p_uri.contains("://")) {
+		const String proto = p_uri.substr(0, p_uri.find("://") + 3);
+		CreatePeerFunc *create = protocols.getptr(proto);
+		if (create == nullptr) {
+			return;
+		}
+		RemoteDebuggerPeer *peer = (*create)(p_uri);
+		if (peer == nullptr) {
+			return;
+		}
+		singleton = memnew(RemoteDebugger(Ref<RemoteDebuggerPeer>(peer)));
+		script_debugger = memnew(ScriptDebugger);
+		Array pid;
+		pid.push_back(OS::get_singleton()->get_process_id());
+		singleton->send_message("set_pid", pid);
+	} else {
+		return;
+	}
+
+	script_debugger->set_skip_breakpoints(p_skip_breakpoints);
+	for (const String &bp : p_breakpoints) {
+		const int sp = bp.rfind_char(':');
+		ERR_CONTINUE_MSG(sp == -1, vformat("Invalid breakpoint: '%s', expected file:line format.", bp));
+		script_debugger->insert_breakpoint(bp.substr(sp + 1).to_int(), bp.substr(0, sp));
+	}
+	allow_focus_steal_fn = p_allow_focus_steal_fn;
 }
 
 void EngineDebugger::deinitialize() {
@@ -22,6 +59,12 @@ void EngineDebugger::deinitialize() {
 	}
 	profilers.clear();
 	captures.clear();
+	protocols.clear();
+}
+
+void EngineDebugger::register_uri_handler(const String &p_protocol, CreatePeerFunc p_func) {
+	ERR_FAIL_COND_MSG(protocols.has(p_protocol), vformat("Protocol handler already registered: '%s'.", p_protocol));
+	protocols.insert(p_protocol, p_func);
 }
 
 void EngineDebugger::register_profiler(const StringName &p_name, const Profiler &p_profiler) {
@@ -32,8 +75,8 @@ void EngineDebugger::register_profiler(const StringName &p_name, const Profiler 
 void EngineDebugger::unregister_profiler(const StringName &p_name) {
 	ERR_FAIL_COND_MSG(!profilers.has(p_name), vformat("Profiler not registered: '%s'.", p_name));
 	Profiler &profiler = profilers[p_name];
-	if (profiler.active && profiler.toggle) {
-		profiler.toggle(profiler.data, false, Array());
+	if (profiler.active && profiler.toggle_fn) {
+		profiler.toggle_fn(profiler.user_data, false, Array());
 		profiler.active = false;
 	}
 	profilers.erase(p_name);
@@ -51,8 +94,8 @@ bool EngineDebugger::has_profiler(const StringName &p_name) {
 void EngineDebugger::profiler_add_frame_data(const StringName &p_name, const Array &p_data) {
 	ERR_FAIL_COND_MSG(!profilers.has(p_name), vformat("Can't add frame data, no profiler: '%s'.", p_name));
 	const Profiler &profiler = profilers[p_name];
-	if (profiler.add) {
-		profiler.add(profiler.data, p_data);
+	if (profiler.add_fn) {
+		profiler.add_fn(profiler.user_data, p_data);
 	}
 }
 
@@ -77,8 +120,8 @@ void EngineDebugger::iteration(uint64_t p_frame_ticks, uint64_t p_process_ticks,
 	last_physics_frame_time = p_physics_frame_time;
 	for (const KeyValue<StringName, Profiler> &E : profilers) {
 		const Profiler &profiler = E.value;
-		if (profiler.active && profiler.tick) {
-			profiler.tick(profiler.data, last_frame_time, last_process_time, last_physics_time, last_physics_frame_time);
+		if (profiler.active && profiler.tick_fn) {
+			profiler.tick_fn(profiler.user_data, last_frame_time, last_process_time, last_physics_time, last_physics_frame_time);
 		}
 	}
 	poll_events(true);
@@ -87,8 +130,8 @@ void EngineDebugger::iteration(uint64_t p_frame_ticks, uint64_t p_process_ticks,
 void EngineDebugger::profiler_enable(const StringName &p_name, bool p_enabled, const Array &p_opts) {
 	ERR_FAIL_COND_MSG(!profilers.has(p_name), vformat("Can't change profiler state, no profiler: '%s'.", p_name));
 	Profiler &profiler = profilers[p_name];
-	if (profiler.toggle) {
-		profiler.toggle(profiler.data, p_enabled, p_opts);
+	if (profiler.toggle_fn) {
+		profiler.toggle_fn(profiler.user_data, p_enabled, p_opts);
 	}
 	profiler.active = p_enabled;
 }
@@ -97,7 +140,7 @@ Error EngineDebugger::capture_parse(const StringName &p_name, const String &p_ms
 	r_captured = false;
 	ERR_FAIL_COND_V_MSG(!captures.has(p_name), ERR_UNCONFIGURED, vformat("Capture not registered: '%s'.", p_name));
 	const Capture &capture = captures[p_name];
-	return capture.capture(capture.data, p_msg, p_args, r_captured);
+	return capture.capture_fn(capture.user_data, p_msg, p_args, r_captured);
 }
 
 EngineDebugger::~EngineDebugger() {

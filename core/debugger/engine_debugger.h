@@ -5,9 +5,6 @@
 // profilers and captures may register whether or not a debugger runs; the debugger is active only
 // while both the debugger object and its script debugger exist.
 //
-// No debugger transport is built yet: initialize keeps the breakpoint request's focus callback and
-// starts no debugger, so is_active stays false.
-//
 // The registries carry no lock: they change on the main thread at start-up, at shut-down and from
 // scripts there.
 
@@ -19,6 +16,9 @@
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
 
+#include <atomic>
+
+class RemoteDebuggerPeer;
 class ScriptDebugger;
 
 class EngineDebugger {
@@ -27,26 +27,28 @@ public:
 	typedef void (*ProfilingAdd)(void *p_user, const Array &p_data);
 	typedef void (*ProfilingTick)(void *p_user, double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time);
 	typedef Error (*CaptureFunc)(void *p_user, const String &p_msg, const Array &p_data, bool &r_captured);
+	// Opens a connection to a debugger client for a whole URI; null when it cannot.
+	typedef RemoteDebuggerPeer *(*CreatePeerFunc)(const String &p_uri);
 
 	struct Profiler {
-		ProfilingToggle toggle = nullptr;
-		ProfilingAdd add = nullptr;
-		ProfilingTick tick = nullptr;
-		void *data = nullptr;
+		ProfilingToggle toggle_fn = nullptr;
+		ProfilingAdd add_fn = nullptr;
+		ProfilingTick tick_fn = nullptr;
+		void *user_data = nullptr;
 		bool active = false;
 
 		Profiler() {}
 		Profiler(void *p_data, ProfilingToggle p_toggle, ProfilingAdd p_add, ProfilingTick p_tick) :
-		        toggle(p_toggle), add(p_add), tick(p_tick), data(p_data) {}
+		        toggle_fn(p_toggle), add_fn(p_add), tick_fn(p_tick), user_data(p_data) {}
 	};
 
 	struct Capture {
-		CaptureFunc capture = nullptr;
-		void *data = nullptr;
+		CaptureFunc capture_fn = nullptr;
+		void *user_data = nullptr;
 
 		Capture() {}
 		Capture(void *p_data, CaptureFunc p_capture) :
-		        capture(p_capture), data(p_data) {}
+		        capture_fn(p_capture), user_data(p_data) {}
 	};
 
 private:
@@ -54,12 +56,16 @@ private:
 	double last_process_time = 0.0;
 	double last_physics_time = 0.0;
 	double last_physics_frame_time = 0.0;
-	uint32_t line_counter = 0;
+	// Any thread that runs scripts counts its lines here.
+	std::atomic<uint32_t> line_counter = 0;
 
-	static inline EngineDebugger *singleton = nullptr;
-	static inline ScriptDebugger *script_debugger = nullptr;
 	static inline HashMap<StringName, Profiler> profilers;
 	static inline HashMap<StringName, Capture> captures;
+	static inline HashMap<String, CreatePeerFunc> protocols;
+
+protected:
+	static inline EngineDebugger *singleton = nullptr;
+	static inline ScriptDebugger *script_debugger = nullptr;
 	static inline void (*allow_focus_steal_fn)() = nullptr;
 
 public:
@@ -80,15 +86,16 @@ public:
 	static void unregister_message_capture(const StringName &p_name);
 	static bool has_capture(const StringName &p_name);
 
+	static void register_uri_handler(const String &p_protocol, CreatePeerFunc p_func);
+
 	void iteration(uint64_t p_frame_ticks, uint64_t p_process_ticks, uint64_t p_physics_ticks, double p_physics_frame_time);
 	void profiler_enable(const StringName &p_name, bool p_enabled, const Array &p_opts = Array());
 	Error capture_parse(const StringName &p_name, const String &p_msg, const Array &p_args, bool &r_captured);
 
 	void line_poll() {
-		if (line_counter % 2048 == 0) {
+		if (line_counter.fetch_add(1, std::memory_order_relaxed) % 2048 == 0) {
 			poll_events(false);
 		}
-		line_counter++;
 	}
 
 	virtual void poll_events(bool p_is_idle) {}

@@ -48,6 +48,8 @@ void EngineProfiler::tick(double p_frame_time, double p_process_time, double p_p
 
 Error EngineProfiler::bind(const String &p_name) {
 	ERR_FAIL_COND_V(is_bound(), ERR_ALREADY_IN_USE);
+	// Keeping a taken name would make a later unbind remove the other profiler's entry.
+	ERR_FAIL_COND_V_MSG(EngineDebugger::has_profiler(p_name), ERR_ALREADY_IN_USE, vformat("Profiler already registered: '%s'.", p_name));
 	bound_name = p_name;
 	EngineDebugger::register_profiler(p_name, EngineDebugger::Profiler(this, &profiler_toggle, &profiler_add, &profiler_tick));
 	return OK;

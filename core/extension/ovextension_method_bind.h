@@ -7,6 +7,7 @@
 
 #include "core/extension/ovextension_interface.h"
 #include "core/object/method_bind.h"
+#include "core/templates/local_vector.h"
 
 // The engine's description of a property from the C record; all three pointers must be valid.
 PropertyInfo ovextension_property_info_to_engine(const OVExtensionPropertyInfo &p_info);

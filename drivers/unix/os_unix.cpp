@@ -1,5 +1,7 @@
 #include "drivers/unix/os_unix.h"
 
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
 #include "core/templates/local_vector.h"
@@ -354,8 +356,35 @@ uint64_t OS_Unix::get_ticks_usec() const {
 	return _monotonic_usec() - clock_start;
 }
 
+namespace {
+
+pthread_t debugged_main_thread;
+
+// An interrupt makes the main thread's script stop at its next line. The stepping state belongs to
+// each thread, so an interrupt delivered to another thread is passed on to the main one.
+void debug_interrupt_handler(int p_signal) {
+	if (!pthread_equal(pthread_self(), debugged_main_thread)) {
+		pthread_kill(debugged_main_thread, SIGINT);
+		return;
+	}
+	if (ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger()) {
+		script_debugger->set_depth(-1);
+		script_debugger->set_lines_left(1);
+	}
+}
+
+} // namespace
+
 void OS_Unix::initialize_debugging() {
-	// A break on interrupt needs the script debugger, which this build does not have yet.
+	if (!EngineDebugger::is_active()) {
+		return;
+	}
+	debugged_main_thread = pthread_self();
+	struct sigaction action = {};
+	action.sa_handler = debug_interrupt_handler;
+	sigemptyset(&action.sa_mask);
+	action.sa_flags = SA_RESTART;
+	sigaction(SIGINT, &action, nullptr);
 }
 
 Dictionary OS_Unix::get_memory_info() const {

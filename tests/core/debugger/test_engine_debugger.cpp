@@ -1,7 +1,9 @@
 #include "core/debugger/engine_debugger.h"
 #include "core/variant/variant.h"
 
+#include "core/debugger/script_debugger.h"
 #include "tests/report_capture.h"
+#include "tests/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -125,14 +127,46 @@ TEST_F(EngineDebuggerRegistry, LinePollPollsOnTheFirstCallAndEvery2048th) {
 	EXPECT_EQ(debugger.polls, 3);
 }
 
-TEST_F(EngineDebuggerRegistry, NoDebuggerStartsAndDeinitializeEmptiesTheRegistries) {
-	EngineDebugger::initialize("local://", false, Vector<String>(), nullptr);
-	EXPECT_FALSE(EngineDebugger::is_active());
-	EngineDebugger::register_message_capture("cap", EngineDebugger::Capture());
-	EngineDebugger::register_profiler("p", EngineDebugger::Profiler());
+TEST_F(EngineDebuggerRegistry, InitializeChoosesTheDebuggerByItsUri) {
+	TestOS os;
+	ReportCapture reports;
+	// No URI, a protocol nobody handles and a URI without "://" start nothing and report nothing, but
+	// the TCP protocol is registered from the first call on.
+	for (const char *uri : { "", "udp://127.0.0.1", "localhost:6007" }) {
+		EngineDebugger::initialize(uri, false, Vector<String>(), nullptr);
+		EXPECT_FALSE(EngineDebugger::is_active()) << uri;
+		EngineDebugger::deinitialize();
+	}
+	EXPECT_EQ(reports.count(), 0u);
+
+	EngineDebugger::initialize("", false, Vector<String>(), nullptr);
+	EngineDebugger::initialize("", false, Vector<String>(), nullptr);
+	ASSERT_EQ(reports.count(), 1u);
+	EXPECT_EQ(reports.reports[0].message, "Protocol handler already registered: 'tcp://'.");
 	EngineDebugger::deinitialize();
+	reports.clear();
+
+	Vector<String> breakpoints;
+	breakpoints.push_back("res://a:b.ov:12");
+	breakpoints.push_back("nocolon");
+	breakpoints.push_back("res://c.ov:x");
+	EngineDebugger::initialize("local://", true, breakpoints, nullptr);
+	ASSERT_TRUE(EngineDebugger::is_active());
+	ScriptDebugger *script_debugger = EngineDebugger::get_script_debugger();
+	EXPECT_TRUE(script_debugger->is_skipping_breakpoints());
+	EXPECT_TRUE(script_debugger->is_breakpoint(12, "res://a:b.ov"));
+	EXPECT_TRUE(script_debugger->is_breakpoint(0, "res://c.ov"));
+	EXPECT_EQ(script_debugger->get_breakpoints().size(), 2u);
+	ASSERT_EQ(reports.count(), 1u);
+	EXPECT_EQ(reports.reports[0].message, "Invalid breakpoint: 'nocolon', expected file:line format.");
+	// The terminal debugger brings the profiler "scripts".
+	EXPECT_TRUE(EngineDebugger::has_profiler("scripts"));
+
+	EngineDebugger::register_message_capture("cap", EngineDebugger::Capture());
+	EngineDebugger::deinitialize();
+	EXPECT_FALSE(EngineDebugger::is_active());
 	EXPECT_FALSE(EngineDebugger::has_capture("cap"));
-	EXPECT_FALSE(EngineDebugger::has_profiler("p"));
+	EXPECT_FALSE(EngineDebugger::has_profiler("scripts"));
 }
 
 } // namespace
