@@ -96,6 +96,9 @@ static Error _create_display_server() {
 	const Vector2i position = Vector2i((int)start_position.x, (int)start_position.y);
 	const Vector2i *position_arg = start_position_given ? &position : nullptr;
 
+	const Color splash_bg = _GLOBAL_DEF("application/boot_splash/bg_color", boot_splash_bg_color, false, false, true);
+	DisplayServer::set_early_window_clear_color_override(true, splash_bg);
+
 	if (parent_window_id != 0) {
 		// Embedded in another program's window: windowed and borderless, whatever the settings said.
 		window_mode = DisplayServer::WINDOW_MODE_WINDOWED;
@@ -138,10 +141,38 @@ static Error _create_display_server() {
 	return OK;
 }
 
-static void _print_vsync_mode() {
+// A switch the first phase declared, read with the feature overrides; off when it is not declared.
+static bool _project_flag(const char *p_key) {
 	const ProjectSettings *settings = ProjectSettings::get_singleton();
-	const bool print_setting = settings && settings->has_setting("debug/settings/stdout/print_fps") && bool(settings->get_setting_with_override("debug/settings/stdout/print_fps"));
-	if (!print_setting && !print_fps_enabled) {
+	return settings && settings->has_setting(p_key) && bool(settings->get_setting_with_override(p_key));
+}
+
+// The pen-tablet driver named on the command line or in the project, else the display server's first;
+// a name it does not offer leaves its current driver, unless it has none.
+static void _choose_tablet_driver() {
+	DisplayServer *ds = DisplayServer::get_singleton();
+	_GLOBAL_DEF("input_devices/pen_tablet/driver", "", true);
+	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "input_devices/pen_tablet/driver.windows", PROPERTY_HINT_ENUM, "auto,winink,wintab,dummy"), "", true);
+	if (tablet_driver.is_empty()) {
+		tablet_driver = ProjectSettings::get_singleton()->get_setting_with_override("input_devices/pen_tablet/driver");
+		if (tablet_driver.is_empty()) {
+			tablet_driver = ds->tablet_get_driver_name(0);
+		}
+	}
+	for (int i = 0; i < ds->tablet_get_driver_count(); i++) {
+		if (tablet_driver == ds->tablet_get_driver_name(i)) {
+			ds->tablet_set_current_driver(ds->tablet_get_driver_name(i));
+			break;
+		}
+	}
+	if (ds->tablet_get_current_driver().is_empty()) {
+		ds->tablet_set_current_driver(ds->tablet_get_driver_name(0));
+	}
+	print_verbose("Using \"" + ds->tablet_get_current_driver() + "\" pen tablet driver...");
+}
+
+static void _print_vsync_mode() {
+	if (!_project_flag("debug/settings/stdout/print_fps") && !print_fps_enabled) {
 		return;
 	}
 	switch (vsync_mode) {
@@ -180,7 +211,8 @@ static void _setup_window_and_input() {
 	if (RenderingServer::get_singleton()) {
 		RenderingServer::get_singleton()->set_default_clear_color(clear_color);
 	}
-	// The boot splash is drawn by a renderer; with the one that draws nothing there is no splash to show.
+	// Before the first frame windows now show the default clear colour.
+	DisplayServer::set_early_window_clear_color_override(false);
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "application/config/icon", PROPERTY_HINT_FILE, "*.png,*.bmp,*.hdr,*.jpg,*.jpeg,*.svg,*.tga,*.exr,*.webp"), String(), false, false, true);
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "application/config/macos_native_icon", PROPERTY_HINT_FILE, "*.icns"), String());
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "application/config/windows_native_icon", PROPERTY_HINT_FILE, "*.ico"), String());
@@ -297,10 +329,17 @@ Error Main::setup2(bool p_show_boot_logo) {
 		           "So, unless you want to test the engine, set the \"rendering/driver/threads/thread_model\" project setting to 'Safe'.");
 	}
 
+	os->benchmark_begin_measure("Servers", "Tablet Driver");
+	_choose_tablet_driver();
+	os->benchmark_end_measure("Servers", "Tablet Driver");
+
 	os->benchmark_begin_measure("Servers", "Rendering");
 	rendering_server = memnew(RenderingServer);
 	rendering_server->init();
 	rendering_server->set_render_loop_enabled(!render_loop_disabled);
+	if (profile_gpu || _project_flag("debug/settings/stdout/print_gpu_profile")) {
+		rendering_server->set_print_gpu_profile(true);
+	}
 	Engine *engine = Engine::get_singleton();
 	if (engine && !engine->get_write_movie_path().is_empty()) {
 		// No movie writer is registered in this build, so no file type can be recorded.

@@ -39,4 +39,5 @@ void reset_startup_values() {
 	vsync_mode = 1;
 	vsync_disabled = false;
 	handheld_orientation = 0;
+	boot_splash_bg_color = Color(0.14, 0.14, 0.14);
 }

@@ -7,6 +7,7 @@
 //
 // Main thread only: they are written before any other engine thread exists and read afterwards.
 
+#include "core/math/color.h"
 #include "core/math/vector2.h"
 #include "core/math/vector2i.h"
 #include "core/os/memory.h"
@@ -74,6 +75,7 @@ inline bool single_window = false;
 inline int vsync_mode = 1; // Enabled.
 inline bool vsync_disabled = false;
 inline int handheld_orientation = 0;
+inline Color boot_splash_bg_color = Color(0.14, 0.14, 0.14);
 
 // Puts every value above back to its initial value.
 void reset_startup_values();

@@ -189,6 +189,10 @@ protected:
 	static inline DisplayServer *singleton = nullptr;
 	float refresh_rate_fallback = -1.0f;
 
+	// The colour new windows show before their first frame is drawn, when the project asks for one.
+	static inline bool window_early_clear_override_enabled = false;
+	static inline Color window_early_clear_override_color = Color(0, 0, 0, 0);
+
 public:
 	static DisplayServer *get_singleton() { return singleton; }
 
@@ -249,6 +253,22 @@ public:
 
 	virtual void cursor_set_shape(CursorShape p_shape) {}
 	virtual CursorShape cursor_get_shape() const { return CURSOR_ARROW; }
+
+	// Pen tablets: one driver, "default", which cannot be changed.
+	virtual int tablet_get_driver_count() const { return 1; }
+	virtual String tablet_get_driver_name(int p_driver) const { return "default"; }
+	virtual String tablet_get_current_driver() const { return "default"; }
+	virtual void tablet_set_current_driver(const String &p_driver) {}
+
+	static void set_early_window_clear_color_override(bool p_enabled, Color p_color = Color(0, 0, 0, 0)) {
+		window_early_clear_override_enabled = p_enabled;
+		window_early_clear_override_color = p_color;
+	}
+	// True, with the colour, while the project asks new windows to be cleared to a colour of its own.
+	static bool _get_window_early_clear_override(Color &r_color) {
+		r_color = window_early_clear_override_color;
+		return window_early_clear_override_enabled;
+	}
 
 	// Lets the process with this id take the keyboard focus; platforms without the notion ignore it.
 	virtual void enable_for_stealing_focus(int64_t p_pid) {}

@@ -14,6 +14,7 @@ class RenderingServer : public Object {
 	static inline RenderingServer *singleton = nullptr;
 
 	bool render_loop_enabled = true;
+	bool print_gpu_profile = false;
 	Color default_clear_color = Color(0.3, 0.3, 0.3);
 	uint64_t frames_drawn = 0;
 	double total_time = 0.0;
@@ -49,6 +50,9 @@ public:
 	bool has_changed() const { return false; }
 
 	void set_render_loop_enabled(bool p_enabled) { render_loop_enabled = p_enabled; }
+	// Prints each frame's GPU times; with nothing drawn there are none to print.
+	void set_print_gpu_profile(bool p_enable) { print_gpu_profile = p_enable; }
+	bool is_printing_gpu_profile() const { return print_gpu_profile; }
 	bool is_render_loop_enabled() const { return render_loop_enabled; }
 
 	// The colour a viewport is cleared to when nothing says otherwise.

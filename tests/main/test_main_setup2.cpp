@@ -10,6 +10,7 @@
 #include "scene/theme/theme_db.h"
 #include "servers/camera_server.h"
 #include "servers/display_server.h"
+#include "servers/display_server_headless.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/navigation_server_3d.h"
 #include "servers/physics_server_2d.h"
@@ -60,6 +61,30 @@ Vector<String> no_drivers() {
 	return Vector<String>();
 }
 
+// A headless display with two pen-tablet drivers; it records the early clear colour it was made with.
+class TabletDisplay : public DisplayServerHeadless {
+public:
+	String current;
+	int tablet_get_driver_count() const override { return 2; }
+	String tablet_get_driver_name(int p_driver) const override { return p_driver == 0 ? "wintab" : "ink"; }
+	String tablet_get_current_driver() const override { return current; }
+	void tablet_set_current_driver(const String &p_driver) override { current = p_driver; }
+};
+
+bool tablet_display_works = false; // Off, it fails like the broken drivers (other tests fall back past it).
+bool early_override_at_creation = false;
+Color early_color_at_creation;
+
+DisplayServer *create_tablet_display(const String &, DisplayServer::WindowMode, DisplayServer::VSyncMode, uint32_t, const Vector2i *, const Vector2i &, int, DisplayServer::Context, int64_t, Error &r_error) {
+	early_override_at_creation = DisplayServer::_get_window_early_clear_override(early_color_at_creation);
+	if (!tablet_display_works) {
+		r_error = ERR_CANT_CREATE;
+		return nullptr;
+	}
+	r_error = OK;
+	return memnew(TabletDisplay);
+}
+
 class Setup2Test : public testing::Test {
 protected:
 	TestOS os;
@@ -75,10 +100,12 @@ protected:
 		if (!registered) {
 			DisplayServer::register_create_function("broken_a", create_failing, no_drivers);
 			DisplayServer::register_create_function("broken_b", create_failing, no_drivers);
+			DisplayServer::register_create_function("tablet", create_tablet_display, no_drivers);
 			registered = true;
 		}
 	}
 	void TearDown() override {
+		tablet_display_works = false;
 		reset_startup_values();
 		ClassDB::set_current_api(ClassDB::API_CORE);
 	}
@@ -125,8 +152,10 @@ TEST_F(Setup2Test, HeadlessRunsBringEveryServerUpAndCleanupTakesThemDown) {
 	// The engine chosen by name: no fallback, no warning.
 	settings.set_setting("physics/2d/physics_engine", "Dummy");
 	settings.set_setting("physics/3d/physics_engine", "Dummy");
+	profile_gpu = true;
 	ReportCapture reports;
 	ASSERT_EQ(Main::setup2(), OK);
+	EXPECT_TRUE(RenderingServer::get_singleton()->is_printing_gpu_profile());
 	EXPECT_EQ(failing_creations, 0);
 	ASSERT_NE(DisplayServer::get_singleton(), nullptr);
 	EXPECT_EQ(DisplayServer::get_singleton()->get_name(), "headless");
@@ -211,6 +240,38 @@ TEST_F(Setup2Test, VerboseRunsPrintTheTwoApiHashesAndLaterClassesBelongToNoApi) 
 		ClassDB::set_current_api(ClassDB::API_CORE);
 	}
 	os.set_stdout_verbose(false);
+}
+
+TEST_F(Setup2Test, TheTabletDriverIsChosenByNameElseTheFirstAndWindowsStartInTheSplashColour) {
+	tablet_display_works = true;
+	display_driver = "tablet";
+	settings.set_setting("application/boot_splash/bg_color", Color(0.5, 0.25, 0.125));
+	struct Case {
+		const char *command_line;
+		const char *setting;
+		const char *chosen;
+	};
+	const Case cases[] = {
+		{ "", "", "wintab" },
+		{ "ink", "", "ink" },
+		{ "", "ink", "ink" },
+		{ "ink", "wintab", "ink" }, // The command line wins.
+		{ "pencil", "", "wintab" }, // Unknown: the display had none current, so the first.
+	};
+	for (const Case &c : cases) {
+		tablet_driver = c.command_line;
+		settings.set_setting("input_devices/pen_tablet/driver", c.setting);
+		early_override_at_creation = false;
+		ASSERT_EQ(Main::setup2(), OK) << c.command_line;
+		EXPECT_EQ(DisplayServer::get_singleton()->tablet_get_current_driver(), c.chosen) << c.command_line << "/" << c.setting;
+		// Windows made during set-up are cleared to the splash background until the first frame.
+		EXPECT_TRUE(early_override_at_creation);
+		EXPECT_EQ(early_color_at_creation, Color(0.5, 0.25, 0.125));
+		Color after;
+		EXPECT_FALSE(DisplayServer::_get_window_early_clear_override(after));
+		Main::cleanup(false);
+		ClassDB::set_current_api(ClassDB::API_CORE);
+	}
 }
 
 TEST_F(Setup2Test, PhysicsWithoutADefaultEngineFallsBackToTheInertOnesWithAWarning) {
