@@ -50,7 +50,8 @@ void AudioDriverDummy::thread_func(void *p_udata) {
 			ad->audio_server_process(ad->buffer_frames, ad->samples_in);
 			ad->unlock();
 		}
-		OS::get_singleton()->delay_usec(usdelay);
+		std::unique_lock<std::mutex> pause(ad->pause_mutex);
+		ad->pause_condition.wait_for(pause, std::chrono::microseconds(usdelay), [ad] { return ad->exit_thread.load(); });
 	}
 }
 
@@ -83,7 +84,11 @@ void AudioDriverDummy::mix_audio(int p_frames, int32_t *p_buffer) {
 
 void AudioDriverDummy::finish() {
 	if (use_threads) {
-		exit_thread = true;
+		{
+			std::lock_guard<std::mutex> pause(pause_mutex);
+			exit_thread = true;
+		}
+		pause_condition.notify_all();
 		if (thread.is_started()) {
 			thread.wait_to_finish();
 		}

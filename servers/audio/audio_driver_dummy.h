@@ -10,6 +10,8 @@
 #include "servers/audio_server.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 class AudioDriverDummy : public AudioDriver {
 	Thread thread;
@@ -26,6 +28,10 @@ class AudioDriverDummy : public AudioDriver {
 
 	std::atomic<bool> active = false;
 	std::atomic<bool> exit_thread = false;
+	// The mixing thread pauses on this between chunks, so finish wakes it at once instead of waiting
+	// out a pause of up to a tenth of a second.
+	std::mutex pause_mutex;
+	std::condition_variable pause_condition;
 
 	bool use_threads = true;
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <vector>
 
 namespace test_audio_driver {
@@ -104,6 +106,21 @@ TEST(AudioDriverDummy, MixesOnDemandInChunksAndPacesItsThread) {
 	}
 	threaded.finish();
 	EXPECT_EQ((server.get_mixed_frames() - 10000u) % 4096u, 0u);
+
+	// Finishing wakes the thread from its pause instead of waiting it out.
+	AudioDriverDummy slow;
+	slow.set_mix_rate(4096 / 2); // A chunk every two seconds.
+	ASSERT_EQ(slow.init(), OK);
+	const uint64_t mixed_before = server.get_mixed_frames();
+	slow.start();
+	// Its first chunk mixed, the thread goes into its pause.
+	while (server.get_mixed_frames() == mixed_before) {
+		os.delay_usec(1000);
+	}
+	os.delay_usec(1000);
+	const auto finish_start = std::chrono::steady_clock::now();
+	slow.finish();
+	EXPECT_LT(std::chrono::steady_clock::now() - finish_start, std::chrono::milliseconds(1000));
 }
 
 TEST(AudioDriver, InputRingAndSpeakerModes) {
