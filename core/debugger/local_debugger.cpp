@@ -1,5 +1,6 @@
 #include "core/debugger/local_debugger.h"
 
+#include "core/core_globals.h"
 #include "core/debugger/script_debugger.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
@@ -155,7 +156,9 @@ void LocalDebugger::debug(bool p_can_continue, bool p_is_error_breakpoint) {
 	int current_frame = 0;
 	const int total_frames = script_lang->debug_get_stack_level_count();
 	while (true) {
-		OS::get_singleton()->print("debug> ");
+		if (CoreGlobals::print_line_enabled) {
+			OS::get_singleton()->print("debug> ");
+		}
 		bool eof = false;
 		const String line = _read_line(eof).strip_edges();
 		const String variable_prefix = options["variable_prefix"];

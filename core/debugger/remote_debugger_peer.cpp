@@ -104,16 +104,22 @@ Error RemoteDebuggerPeerTCP::connect_to_host(const String &p_host, uint16_t p_po
 	return OK;
 }
 
+void RemoteDebuggerPeerTCP::parse_uri(const String &p_uri, String &r_host, uint16_t &r_port) {
+	r_host = p_uri.replace("tcp://", "");
+	r_port = 6007;
+	const int colon = r_host.rfind_char(':');
+	if (colon != -1) {
+		r_port = (uint16_t)r_host.substr(colon + 1).to_int();
+		r_host = r_host.substr(0, colon);
+	}
+}
+
 RemoteDebuggerPeer *RemoteDebuggerPeerTCP::create(const String &p_uri) {
 	ERR_FAIL_COND_V(!p_uri.begins_with("tcp://"), nullptr);
 
-	String host = p_uri.replace("tcp://", "");
-	uint16_t port = 6007;
-	const int colon = host.rfind_char(':');
-	if (colon != -1) {
-		port = (uint16_t)host.substr(colon + 1).to_int();
-		host = host.substr(0, colon);
-	}
+	String host;
+	uint16_t port = 0;
+	parse_uri(p_uri, host, port);
 
 	RemoteDebuggerPeerTCP *peer = memnew(RemoteDebuggerPeerTCP);
 	if (peer->connect_to_host(host, port) != OK) {

@@ -63,6 +63,8 @@ private:
 
 public:
 	static RemoteDebuggerPeer *create(const String &p_uri);
+	// The host and port of a "tcp://host[:port]" URI; the port is 6007 unless given.
+	static void parse_uri(const String &p_uri, String &r_host, uint16_t &r_port);
 
 	Error connect_to_host(const String &p_host, uint16_t p_port);
 

@@ -161,7 +161,28 @@ std::vector<std::string> strings(const Variant &p_array) {
 	return out;
 }
 
-TEST(RemoteDebuggerPeer, AUriWithoutTcpIsRefusedAndANonListeningPortFails) {
+TEST(RemoteDebuggerPeer, UrisSplitAtTheirLastColon) {
+	struct Case {
+		const char *uri;
+		const char *host;
+		int port;
+	};
+	const Case cases[] = {
+		{ "tcp://127.0.0.1", "127.0.0.1", 6007 },
+		{ "tcp://localhost:6010", "localhost", 6010 },
+		{ "tcp://::1", ":", 1 },
+		{ "tcp://host:70000", "host", 70000 - 65536 },
+	};
+	for (const Case &c : cases) {
+		String host;
+		uint16_t port = 0;
+		RemoteDebuggerPeerTCP::parse_uri(c.uri, host, port);
+		EXPECT_EQ(host, c.host) << c.uri;
+		EXPECT_EQ(port, c.port) << c.uri;
+	}
+}
+
+TEST(RemoteDebuggerPeer, AUriWithoutTcpIsRefused) {
 	TestOS os;
 	NetSocketUnix::make_default();
 	ReportCapture reports;
