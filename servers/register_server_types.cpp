@@ -6,6 +6,7 @@
 #include "core/object/class_db.h"
 #include "servers/audio_server.h"
 #include "servers/camera_server.h"
+#include "servers/debugger/servers_debugger.h"
 #include "servers/display_server.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/navigation_server_3d.h"
@@ -47,9 +48,12 @@ void register_server_types() {
 	if (PhysicsServer3DManager *manager = PhysicsServer3DManager::get_singleton()) {
 		manager->register_server("Dummy", callable_mp_static(&PhysicsServer3DDummy::create_func));
 	}
+
+	ServersDebugger::initialize();
 }
 
 void unregister_server_types() {
+	ServersDebugger::deinitialize();
 }
 
 // Scripts reach a server by its class name; each is published only while it exists.

@@ -7,6 +7,9 @@
 #include "core/math/color.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/templates/list.h"
+#include "core/templates/rid.h"
+#include "core/templates/vector.h"
 
 class RenderingServer : public Object {
 	OVCLASS(RenderingServer, Object);
@@ -34,7 +37,32 @@ public:
 		RENDERING_INFO_PIPELINE_COMPILATIONS_SPECIALIZATION,
 	};
 
+	// One live texture as the debugger's video memory report lists it.
+	struct TextureInfo {
+		RID texture;
+		uint32_t width = 0;
+		uint32_t height = 0;
+		uint32_t depth = 0; // 0 for 2D textures.
+		int format = 0; // The image format number.
+		int64_t bytes = 0;
+		String path;
+	};
+
+	// The timings of one area of a profiled frame, in milliseconds.
+	struct FrameProfileArea {
+		String name;
+		double gpu_msec = 0.0;
+		double cpu_msec = 0.0;
+	};
+
 	static RenderingServer *get_singleton() { return singleton; }
+
+	// Nothing is drawn: no texture lives and no frame is profiled.
+	virtual void texture_debug_usage(List<TextureInfo> *r_info) {}
+	virtual void set_frame_profiling_enabled(bool p_enable) {}
+	virtual Vector<FrameProfileArea> get_frame_profile() { return Vector<FrameProfileArea>(); }
+	virtual uint64_t get_frame_profile_frame() { return 0; }
+	virtual String get_video_adapter_name() const { return String(); }
 
 	// Nothing is drawn, so every count and every amount of memory is 0.
 	virtual uint64_t get_rendering_info(RenderingInfo p_info) const { return 0; }
