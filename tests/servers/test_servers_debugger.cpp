@@ -2,6 +2,7 @@
 
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
+#include "core/os/thread.h"
 #include "tests/core/debugger/debugger_test_support.h"
 #include "tests/test_os.h"
 
@@ -60,6 +61,7 @@ protected:
 	MessageLog *log = nullptr;
 
 	void SetUp() override {
+		Thread::make_main_thread();
 		log = MessageLog::install();
 		ServersDebugger::initialize();
 		ASSERT_NE(ServersDebugger::get_singleton(), nullptr);
