@@ -789,6 +789,10 @@ void OVScript::clear(ClearData *p_clear_data) {
 	}
 }
 
+ScriptLanguage *OVScript::get_language() const {
+	return OVScriptLanguage::get_singleton();
+}
+
 OVScript::~OVScript() {
 	if (destructing) {
 		return;

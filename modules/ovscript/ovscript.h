@@ -199,7 +199,7 @@ public:
 	Variant get_rpc_config() const { return rpc_config; }
 	// Neutral answers of the script interface until the language object joins the script server.
 	virtual PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
-	virtual ScriptLanguage *get_language() const override { return nullptr; }
+	virtual ScriptLanguage *get_language() const override;
 	virtual bool get_property_default_value(const StringName &p_property, Variant &r_value) const override { return false; }
 	virtual void update_exports() override {}
 	virtual int get_member_line(const StringName &p_member) const override { return -1; }
@@ -289,7 +289,7 @@ public:
 	virtual String to_string(bool *r_valid) override;
 	virtual Ref<Script> get_script() const override;
 	Variant get_rpc_config() const;
-	virtual ScriptLanguage *get_language() override { return nullptr; }
+	virtual ScriptLanguage *get_language() override;
 
 	OVScriptInstance() {}
 	~OVScriptInstance();
@@ -298,7 +298,7 @@ public:
 // The one language object of the process: globals (engine constants, classes and singletons), the
 // lock of the instance sets and suspended-call lists, the list of live scripts, the orphaned inner
 // classes and the interned callback names.
-class OVScriptLanguage {
+class OVScriptLanguage : public ScriptLanguage {
 	friend class OVScript;
 	friend class OVScriptFunction;
 	friend class OVScriptFunctionState;
@@ -344,9 +344,9 @@ public:
 	_FORCE_INLINE_ bool is_finishing() const { return finishing; }
 
 	void _add_global(const StringName &p_name, const Variant &p_value);
-	void add_global_constant(const StringName &p_name, const Variant &p_value);
-	void add_named_global_constant(const StringName &p_name, const Variant &p_value);
-	void remove_named_global_constant(const StringName &p_name);
+	void add_global_constant(const StringName &p_name, const Variant &p_value) override;
+	void add_named_global_constant(const StringName &p_name, const Variant &p_value) override;
+	void remove_named_global_constant(const StringName &p_name) override;
 	Variant get_any_global_constant(const StringName &p_name);
 	bool has_any_global_constant(const StringName &p_name) const;
 
@@ -358,41 +358,74 @@ public:
 	// Stops in the debugger at a script's parse or compile error; false when no debugger is active.
 	bool debug_break_parse(const String &p_file, int p_line, const String &p_error);
 	bool debug_break(const String &p_error, bool p_allow_continue);
-	String debug_get_error() const;
+	String debug_get_error() const override;
 
 	// The stack levels of the calling thread as the debugger sees them. The virtual machine records
 	// no levels here (its own backtraces come from its frame records), so outside a parse-error stop
 	// there are none.
-	int debug_get_stack_level_count() const;
-	int debug_get_stack_level_line(int p_level) const;
-	String debug_get_stack_level_function(int p_level) const;
-	String debug_get_stack_level_source(int p_level) const;
+	int debug_get_stack_level_count() const override;
+	int debug_get_stack_level_line(int p_level) const override;
+	String debug_get_stack_level_function(int p_level) const override;
+	String debug_get_stack_level_source(int p_level) const override;
 
 	// Source helpers for editors and tools. This build has no editor settings: indentation is one tab
 	// and generated text carries no type hints.
-	void get_reserved_words(List<String> *p_words) const;
-	bool is_control_flow_keyword(const String &p_keyword) const;
-	void get_comment_delimiters(List<String> *p_delimiters) const;
-	void get_doc_comment_delimiters(List<String> *p_delimiters) const;
-	void get_string_delimiters(List<String> *p_delimiters) const;
-	void get_recognized_extensions(List<String> *p_extensions) const;
-	Ref<Script> make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const;
+	void get_reserved_words(List<String> *p_words) const override;
+	bool is_control_flow_keyword(const String &p_keyword) const override;
+	void get_comment_delimiters(List<String> *p_delimiters) const override;
+	void get_doc_comment_delimiters(List<String> *p_delimiters) const override;
+	void get_string_delimiters(List<String> *p_delimiters) const override;
+	void get_recognized_extensions(List<String> *p_extensions) const override;
+	Ref<Script> make_template(const String &p_template, const String &p_class_name, const String &p_base_class_name) const override;
 	// The line of a top-level function of the source, -1 when there is none (inner classes are not searched).
-	int find_function(const String &p_function, const String &p_code) const;
-	String make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const;
-	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const;
-	void get_public_functions(List<MethodInfo> *p_functions) const;
-	void get_public_constants(List<Pair<String, Variant>> *p_constants) const;
-	void get_public_annotations(List<MethodInfo> *p_annotations) const;
+	int find_function(const String &p_function, const String &p_code) const override;
+	String make_function(const String &p_class, const String &p_name, const PackedStringArray &p_args) const override;
+	void auto_indent_code(String &p_code, int p_from_line, int p_to_line) const override;
+	void get_public_functions(List<MethodInfo> *p_functions) const override;
+	void get_public_constants(List<Pair<String, Variant>> *p_constants) const override;
+	void get_public_annotations(List<MethodInfo> *p_annotations) const override;
 	String _get_indentation() const { return "\t"; }
 	// The global class a script file declares, read by the parser alone (bases need not compile).
-	String get_global_class_name(const String &p_path, String *r_base_type = nullptr, String *r_icon_path = nullptr, bool *r_is_abstract = nullptr, bool *r_is_tool = nullptr) const;
+	String get_global_class_name(const String &p_path, String *r_base_type = nullptr, String *r_icon_path = nullptr, bool *r_is_abstract = nullptr, bool *r_is_tool = nullptr) const override;
 
-	String get_name() const { return "OVScript"; }
-	String get_type() const { return "OVScript"; }
-	String get_extension() const { return "ov"; }
-	void init();
-	void finish();
+	String get_name() const override { return "OVScript"; }
+	String get_type() const override { return "OVScript"; }
+	String get_extension() const override { return "ov"; }
+	void init() override;
+	void finish() override;
+
+	// The parts of the language interface that this build answers with fixed values: it has no
+	// built-in templates, no external editor, no profiler and reloads nothing.
+	Vector<TemplateInfo> get_built_in_templates(const StringName &p_object) override { return Vector<TemplateInfo>(); }
+	bool is_using_templates() override { return true; }
+	bool validate(const String &p_script, const String &p_path = "", List<String> *r_functions = nullptr, List<ScriptError> *r_errors = nullptr, List<Warning> *r_warnings = nullptr, HashSet<int> *r_safe_lines = nullptr) const override;
+	String validate_path(const String &p_path) const override { return String(); }
+	Script *create_script() const override;
+	bool has_named_classes() const override { return false; }
+	bool supports_builtin_mode() const override { return true; }
+	bool supports_documentation() const override { return true; }
+	bool can_inherit_from_file() const override { return true; }
+	bool can_make_function() const override { return true; }
+	Error open_in_external_editor(const Ref<Script> &p_script, int p_line, int p_col) override { return ERR_UNAVAILABLE; }
+	bool overrides_external_editor() override { return false; }
+	Error complete_code(const String &p_code, const String &p_path, Object *p_owner, List<CodeCompletionOption> *r_options, bool &r_force, String &r_call_hint) override { return OK; }
+	Error lookup_code(const String &p_code, const String &p_symbol, const String &p_path, Object *p_owner, LookupResult &r_result) override { return ERR_UNAVAILABLE; }
+	void debug_get_stack_level_locals(int p_level, List<String> *p_locals, List<Variant> *p_values, int p_max_subitems = -1, int p_max_depth = -1) override;
+	void debug_get_stack_level_members(int p_level, List<String> *p_members, List<Variant> *p_values, int p_max_subitems = -1, int p_max_depth = -1) override;
+	ScriptInstance *debug_get_stack_level_instance(int p_level) override;
+	void debug_get_globals(List<String> *p_globals, List<Variant> *p_values, int p_max_subitems = -1, int p_max_depth = -1) override;
+	String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems = -1, int p_max_depth = -1) override;
+	Vector<StackInfo> debug_get_current_stack_info() override { return Vector<StackInfo>(); }
+	void reload_all_scripts() override {}
+	void reload_scripts(const Array &p_scripts, bool p_soft_reload) override {}
+	void reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) override;
+	void profiling_start() override {}
+	void profiling_stop() override {}
+	void profiling_set_save_native_calls(bool p_enable) override {}
+	int profiling_get_accumulated_data(ProfilingInfo *p_info_arr, int p_info_max) override { return 0; }
+	int profiling_get_frame_data(ProfilingInfo *p_info_arr, int p_info_max) override { return 0; }
+	void frame() override {}
+	bool handles_global_class_type(const String &p_type) const override { return p_type == "OVScript"; }
 
 	OVScriptLanguage();
 	~OVScriptLanguage();

@@ -445,6 +445,10 @@ Variant OVScriptInstance::get_rpc_config() const {
 	return script->get_rpc_config();
 }
 
+ScriptLanguage *OVScriptInstance::get_language() {
+	return OVScriptLanguage::get_singleton();
+}
+
 OVScriptInstance::~OVScriptInstance() {
 	OVScriptFunction::_instance_destroyed(this);
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();

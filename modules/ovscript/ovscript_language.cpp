@@ -5,6 +5,8 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/core_constants.h"
+#include "core/core_constants.h"
 #include "core/object/class_db.h"
 #include "core/debugger/engine_debugger.h"
 #include "core/object/method_bind.h"
@@ -164,6 +166,9 @@ Ref<OVScript> OVScriptLanguage::get_orphan_subclass(const String &p_qualified_na
 }
 
 void OVScriptLanguage::init() {
+	for (int i = 0; i < CoreConstants::get_global_constant_count(); i++) {
+		_add_global(StringName(CoreConstants::get_global_constant_name(i)), CoreConstants::get_global_constant_value(i));
+	}
 	_add_global(StringName("PI"), Math_PI);
 	_add_global(StringName("TAU"), Math_TAU);
 	_add_global(StringName("INF"), std::numeric_limits<double>::infinity());
@@ -303,4 +308,65 @@ String OVScriptLanguage::debug_get_stack_level_source(int p_level) const {
 	}
 	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, String());
 	return String();
+}
+
+// The virtual machine records no stack levels, so every level asked for is out of range.
+void OVScriptLanguage::debug_get_stack_level_locals(int p_level, List<String> *p_locals, List<Variant> *p_values, int p_max_subitems, int p_max_depth) {
+	if (tls_debug_parse_err_line >= 0) {
+		return;
+	}
+	ERR_FAIL_INDEX(p_level, tls_call_stack.stack_pos);
+}
+
+void OVScriptLanguage::debug_get_stack_level_members(int p_level, List<String> *p_members, List<Variant> *p_values, int p_max_subitems, int p_max_depth) {
+	if (tls_debug_parse_err_line >= 0) {
+		return;
+	}
+	ERR_FAIL_INDEX(p_level, tls_call_stack.stack_pos);
+}
+
+ScriptInstance *OVScriptLanguage::debug_get_stack_level_instance(int p_level) {
+	if (tls_debug_parse_err_line >= 0) {
+		return nullptr;
+	}
+	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, nullptr);
+	return nullptr;
+}
+
+// Only the globals a project added itself: classes, singletons, the language's own constants and the
+// engine's constants are known to the debugger already.
+void OVScriptLanguage::debug_get_globals(List<String> *p_globals, List<Variant> *p_values, int p_max_subitems, int p_max_depth) {
+	List<Pair<String, Variant>> public_constants;
+	get_public_constants(&public_constants);
+	const Variant *values = get_global_array();
+	for (const KeyValue<StringName, int> &E : globals) {
+		if (ClassDB::class_exists(E.key) || (Engine::get_singleton() && Engine::get_singleton()->has_singleton(E.key)) || CoreConstants::is_global_constant(E.key)) {
+			continue;
+		}
+		bool is_public = false;
+		for (const Pair<String, Variant> &constant : public_constants) {
+			is_public = is_public || constant.first == String(E.key);
+		}
+		if (is_public) {
+			continue;
+		}
+		const Variant &value = values[E.value];
+		if (value.get_type() == Variant::OBJECT && Object::cast_to<OVScriptNativeClass>(value.get_validated_object()) != nullptr) {
+			continue;
+		}
+		p_globals->push_back(E.key);
+		p_values->push_back(value);
+	}
+}
+
+String OVScriptLanguage::debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) {
+	// Without a level there are no locals and no instance to evaluate against.
+	debug_get_stack_level_locals(p_level, nullptr, nullptr);
+	return String();
+}
+
+void OVScriptLanguage::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {
+	Array scripts;
+	scripts.push_back(p_script);
+	reload_scripts(scripts, p_soft_reload);
 }

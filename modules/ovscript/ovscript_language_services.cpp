@@ -3,6 +3,8 @@
 // annotations, and the global class a file declares, read from the parser alone.
 
 #include "modules/ovscript/ovscript.h"
+#include "modules/ovscript/ovscript_analyzer.h"
+#include "modules/ovscript/ovscript_cache.h"
 #include "modules/ovscript/ovscript_parser.h"
 #include "modules/ovscript/ovscript_tokenizer.h"
 #include "modules/ovscript/ovscript_utility_functions.h"
@@ -293,4 +295,65 @@ String global_class_name_of(const String &p_path, String *r_base_type, String *r
 String OVScriptLanguage::get_global_class_name(const String &p_path, String *r_base_type, String *r_icon_path, bool *r_is_abstract, bool *r_is_tool) const {
 	HashSet<String> visited;
 	return global_class_name_of(p_path, r_base_type, r_icon_path, r_is_abstract, r_is_tool, visited);
+}
+
+namespace {
+
+// Enters each function by its start line, inner classes' functions under their dotted class names.
+void collect_functions(const OVScriptParser::ClassNode *p_class, const String &p_prefix, HashMap<int, String> &r_functions) {
+	for (const OVScriptParser::ClassNode::Member &member : p_class->members) {
+		if (member.type == OVScriptParser::ClassNode::Member::FUNCTION) {
+			const String name = member.get_name();
+			r_functions[member.function->start_line] = p_prefix.is_empty() ? name : p_prefix + "." + name;
+		} else if (member.type == OVScriptParser::ClassNode::Member::CLASS) {
+			const String name = member.get_name();
+			collect_functions(member.m_class, p_prefix.is_empty() ? name : p_prefix + "." + name, r_functions);
+		}
+	}
+}
+
+void append_errors(const OVScriptParser &p_parser, const String &p_path, List<ScriptLanguage::ScriptError> *r_errors) {
+	for (const OVScriptParser::ErrorRecord &error : p_parser.get_errors()) {
+		ScriptLanguage::ScriptError record;
+		record.path = p_path;
+		record.line = error.line;
+		record.column = error.column;
+		record.message = error.message;
+		r_errors->push_back(record);
+	}
+}
+
+} // namespace
+
+bool OVScriptLanguage::validate(const String &p_script, const String &p_path, List<String> *r_functions, List<ScriptError> *r_errors, List<Warning> *r_warnings, HashSet<int> *r_safe_lines) const {
+	ERR_FAIL_NULL_V(r_functions, false);
+	OVScriptParser parser;
+	OVScriptAnalyzer analyzer(&parser);
+	Error err = parser.parse(p_script, p_path, false);
+	if (err == OK) {
+		err = analyzer.analyze();
+	}
+	if (err != OK) {
+		if (r_errors) {
+			append_errors(parser, p_path, r_errors);
+			for (const KeyValue<String, Ref<OVScriptParserRef>> &E : *parser.get_depended_parsers()) {
+				if (E.value.is_valid() && E.value->get_parser() != nullptr) {
+					append_errors(*E.value->get_parser(), E.key, r_errors);
+				}
+			}
+		}
+		return false;
+	}
+	HashMap<int, String> functions;
+	if (parser.get_tree() != nullptr) {
+		collect_functions(parser.get_tree(), String(), functions);
+	}
+	for (const KeyValue<int, String> &E : functions) {
+		r_functions->push_back(E.value + ":" + itos(E.key));
+	}
+	return true;
+}
+
+Script *OVScriptLanguage::create_script() const {
+	return memnew(OVScript);
 }
