@@ -15,6 +15,7 @@
 #include "core/io/resource_saver.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/os/os.h"
 #include "core/os/thread.h"
@@ -408,6 +409,8 @@ Error Main::setup2(bool p_show_boot_logo) {
 	camera_server = CameraServer::create();
 	initialize_physics();
 	register_server_singletons();
+	// The languages read the class list and the singletons as they are now.
+	ScriptServer::init_languages();
 	theme_db->initialize_theme();
 	audio_server->load_default_bus_layout();
 	os->benchmark_end_measure("Startup", "Finalize Setup");
@@ -455,6 +458,7 @@ void Main::cleanup(bool p_force) {
 	if (WorkerThreadPool::get_singleton()) {
 		WorkerThreadPool::get_singleton()->exit_languages_threads();
 	}
+	ScriptServer::finish_languages();
 	if (rendering_server) {
 		rendering_server->sync();
 	}

@@ -4,6 +4,7 @@
 #include "modules/ovscript/register_types.h"
 
 #include "core/object/class_db.h"
+#include "core/object/script_language.h"
 #include "modules/ovscript/ovscript.h"
 #include "modules/ovscript/ovscript_analyzer.h"
 #include "modules/ovscript/ovscript_cache_store.h"
@@ -28,6 +29,7 @@ void initialize_ovscript_module(ModuleInitializationLevel p_level) {
 	ClassDB::register_class<OVScriptNativeClass>();
 	ClassDB::register_class<OVScriptFunctionState>();
 	script_language = memnew(OVScriptLanguage);
+	ScriptServer::register_language(script_language);
 	script_loader.instantiate();
 	ResourceLoader::add_resource_format_loader(script_loader);
 	script_saver.instantiate();
@@ -41,6 +43,9 @@ void initialize_ovscript_module(ModuleInitializationLevel p_level) {
 void uninitialize_ovscript_module(ModuleInitializationLevel p_level) {
 	if (p_level != MODULE_INITIALIZATION_LEVEL_SERVERS) {
 		return;
+	}
+	if (script_language != nullptr) {
+		ScriptServer::unregister_language(script_language);
 	}
 	if (script_cache != nullptr) {
 		OVScriptCache::set_script_store(nullptr);
