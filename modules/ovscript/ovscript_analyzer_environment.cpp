@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/core_constants.h"
+#include "core/object/script_language.h"
 #include "core/os/mutex.h"
 #include "modules/ovscript/ovscript.h"
 
@@ -9,21 +10,20 @@
 
 namespace OVScriptAnalyzerEnvironment {
 
-// The engine has no registry of global script classes yet: until it exists, these lookups find
-// nothing, as they do in a process that has not set it up. Core constants and enumerations come from
-// the global constant table, empty until core registration fills it. The language's own globals are
-// asked of its language object, when there is one.
+// Global script classes come from the script server's registry. Core constants and enumerations come
+// from the global constant table, empty until core registration fills it. The language's own globals
+// are asked of its language object, when there is one.
 
 bool is_global_class(const StringName &p_name) {
-	return false;
+	return ScriptServer::is_global_class(p_name);
 }
 
 String get_global_class_path(const StringName &p_name) {
-	return String();
+	return ScriptServer::get_global_class_path(p_name);
 }
 
 StringName get_global_class_native_base(const StringName &p_name) {
-	return StringName();
+	return ScriptServer::get_global_class_native_base(p_name);
 }
 
 bool is_global_enum(const StringName &p_name) {

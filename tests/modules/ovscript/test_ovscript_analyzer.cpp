@@ -69,6 +69,25 @@ TEST_F(AnalyzerInheritanceTest, BaseTypesAndRewrittenPaths) {
 	EXPECT_EQ(utf8_of(parent.get_tree()->extends_path), "res://x.ov");
 }
 
+// A class the script server lists by its global name is found by that name, as a base and as a type;
+// a name it does not list is not.
+TEST_F(AnalyzerInheritanceTest, GlobalClassesResolveByName) {
+	add_script("res://lib/global_base.ov", "class_name GlobalBase\nextends AnalyzerTestNative\nfunc twice(x):\n\treturn x * 2\n");
+	ScriptServer::add_global_class("GlobalBase", "AnalyzerTestNative", "OVScript", "res://lib/global_base.ov", false, false);
+
+	Parser derived;
+	ASSERT_EQ(analyze(derived, "extends GlobalBase\nfunc f():\n\treturn twice(compute(1))\n"), OK);
+	EXPECT_EQ(derived.get_tree()->base_type.kind, DataType::CLASS);
+	EXPECT_EQ(utf8_of(derived.get_tree()->base_type.script_path), "res://lib/global_base.ov");
+	EXPECT_EQ(derived.get_tree()->get_datatype().native_type, StringName("AnalyzerTestNative"));
+	EXPECT_EQ(errors("var held: GlobalBase\nfunc f():\n\treturn held.twice(3)\n"), Errors{});
+	EXPECT_EQ(errors("extends GlobalBaseMissing\n"), Errors{ "1:9 Could not find base class \"GlobalBaseMissing\"." });
+
+	// Finishing the languages empties the server's class table.
+	ScriptServer::finish_languages();
+	EXPECT_EQ(errors("extends GlobalBase\n"), Errors{ "1:9 Could not find base class \"GlobalBase\"." });
+}
+
 TEST_F(AnalyzerInheritanceTest, ClassNamesThatHideOthers) {
 	EXPECT_EQ(errors("class_name Vector2\n"), Errors{ "1:12 Class \"Vector2\" hides a built-in type." });
 	EXPECT_EQ(errors("class_name RefCounted\n"), Errors{ "1:12 Class \"RefCounted\" hides a native class." });
