@@ -8,6 +8,7 @@
 #include "core/debugger/engine_debugger.h"
 #include "core/input/input.h"
 #include "core/object/message_queue.h"
+#include "core/object/script_language.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
 #include "core/string/print_string.h"
@@ -197,6 +198,9 @@ bool Main::iteration() {
 	longest_process_usec = MAX(longest_process_usec, process_ticks);
 	const uint64_t frame_end = os->get_ticks_usec();
 
+	for (int i = 0; i < ScriptServer::get_language_count(); i++) {
+		ScriptServer::get_language(i)->frame();
+	}
 	if (AudioServer::get_singleton()) {
 		AudioServer::get_singleton()->update();
 	}
