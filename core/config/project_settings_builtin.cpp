@@ -198,9 +198,6 @@ void ProjectSettings::_declare_builtin_settings() {
 	for (const BuiltinSetting &setting : rendering_to_end) {
 		_declare_builtin(setting);
 	}
-
-	// The input actions are stored in project files but not shown among the editor's settings.
-	add_hidden_prefix("input/");
 }
 
 void ProjectSettings::_bind_methods() {

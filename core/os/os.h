@@ -265,8 +265,8 @@ public:
 	virtual Vector<String> get_granted_permissions() const { return Vector<String>(); }
 	virtual void revoke_granted_permissions() {}
 
-	virtual void benchmark_begin_measure(const StringName &p_context, const String &p_what) {}
-	virtual void benchmark_end_measure(const StringName &p_context, const String &p_what) {}
+	virtual void benchmark_begin_measure(const String &p_context, const String &p_what) {}
+	virtual void benchmark_end_measure(const String &p_context, const String &p_what) {}
 	virtual void benchmark_dump() {}
 
 	virtual PreferredTextureFormat get_preferred_texture_format() const { return PREFERRED_TEXTURE_FORMAT_S3TC_BPTC; }
