@@ -95,6 +95,13 @@ protected:
 		reset_startup_values();
 		_start_success = false;
 		failing_creations = 0;
+		// Starting the script languages reads the project's global class cache, which this project
+		// lacks: read it here once, so that its one report does not mix with the phase's own.
+		{
+			ReportCapture missing_cache;
+			settings.get_global_class_list();
+			EXPECT_EQ(missing_cache.count(), 1u);
+		}
 		// Two drivers that fail, in front of "headless"; registered once for the process.
 		static bool registered = false;
 		if (!registered) {
