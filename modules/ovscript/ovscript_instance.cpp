@@ -26,6 +26,20 @@ OVScriptFunction *own_function(const OVScript *p_script, const StringName &p_nam
 	return found ? found->value : nullptr;
 }
 
+// Calls p_script's own function p_function with the property name as its one argument; false when the
+// script has no such function or the call fails.
+bool call_with_property_name(const OVScript *p_script, const StringName &p_function, const OVScriptInstance *p_instance, const StringName &p_name, Variant &r_result) {
+	OVScriptFunction *function = own_function(p_script, p_function);
+	if (function == nullptr) {
+		return false;
+	}
+	const Variant name = p_name;
+	const Variant *args[1] = { &name };
+	Callable::CallError ce;
+	r_result = function->call(const_cast<OVScriptInstance *>(p_instance), args, 1, ce);
+	return ce.error == Callable::CallError::CALL_OK;
+}
+
 // The value a typed variable takes from p_value: the value itself when it fits, else a conversion
 // by construction; false when neither fits.
 bool fit_value_to_type(const OVScriptDataType &p_type, const Variant &p_value, Variant &r_fitted) {
@@ -155,16 +169,10 @@ bool OVScriptInstance::get(const StringName &p_name, Variant &r_ret) const {
 			return true;
 		}
 		if (current->valid && language != nullptr) {
-			OVScriptFunction *getter = own_function(current, language->strings_get);
-			if (getter != nullptr) {
-				const Variant name = p_name;
-				const Variant *args[1] = { &name };
-				Callable::CallError ce;
-				const Variant result = getter->call(const_cast<OVScriptInstance *>(this), args, 1, ce);
-				if (ce.error == Callable::CallError::CALL_OK && result.get_type() != Variant::NIL) {
-					r_ret = result;
-					return true;
-				}
+			Variant result;
+			if (call_with_property_name(current, language->strings_get, this, p_name, result) && result.get_type() != Variant::NIL) {
+				r_ret = result;
+				return true;
 			}
 		}
 	}
@@ -270,18 +278,8 @@ bool OVScriptInstance::property_can_revert(const StringName &p_name) const {
 		return false;
 	}
 	for (const OVScript *current = script.ptr(); current != nullptr; current = current->base_ptr) {
-		if (!current->valid) {
-			continue;
-		}
-		OVScriptFunction *query = own_function(current, language->strings_property_can_revert);
-		if (query == nullptr) {
-			continue;
-		}
-		const Variant name = p_name;
-		const Variant *args[1] = { &name };
-		Callable::CallError ce;
-		const Variant result = query->call(const_cast<OVScriptInstance *>(this), args, 1, ce);
-		if (ce.error == Callable::CallError::CALL_OK && result.get_type() == Variant::BOOL && result.operator bool()) {
+		Variant result;
+		if (current->valid && call_with_property_name(current, language->strings_property_can_revert, this, p_name, result) && result.get_type() == Variant::BOOL && result.operator bool()) {
 			return true;
 		}
 	}
@@ -294,18 +292,8 @@ bool OVScriptInstance::property_get_revert(const StringName &p_name, Variant &r_
 		return false;
 	}
 	for (const OVScript *current = script.ptr(); current != nullptr; current = current->base_ptr) {
-		if (!current->valid) {
-			continue;
-		}
-		OVScriptFunction *query = own_function(current, language->strings_property_get_revert);
-		if (query == nullptr) {
-			continue;
-		}
-		const Variant name = p_name;
-		const Variant *args[1] = { &name };
-		Callable::CallError ce;
-		const Variant result = query->call(const_cast<OVScriptInstance *>(this), args, 1, ce);
-		if (ce.error == Callable::CallError::CALL_OK && result.get_type() != Variant::NIL) {
+		Variant result;
+		if (current->valid && call_with_property_name(current, language->strings_property_get_revert, this, p_name, result) && result.get_type() != Variant::NIL) {
 			r_ret = result;
 			return true;
 		}
