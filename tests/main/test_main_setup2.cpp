@@ -232,7 +232,22 @@ TEST_F(Setup2Test, VerboseRunsPrintTheTwoApiHashesAndLaterClassesBelongToNoApi) 
 	PrefixCatcher *catcher = memnew(PrefixCatcher);
 	catcher->prefixes = { "CORE API HASH: ", "EDITOR API HASH: " };
 	os.add_logger(catcher);
+	List<Engine::Singleton> before;
+	engine.get_singletons(&before);
 	for (bool verbose : { false, true }) {
+		// Clean-up deletes the servers but, as in a process that then ends, leaves their singleton
+		// records: drop them so the second set-up registers its own, as a new process would.
+		List<Engine::Singleton> records;
+		engine.get_singletons(&records);
+		for (const Engine::Singleton &record : records) {
+			bool kept = false;
+			for (const Engine::Singleton &old : before) {
+				kept = kept || old.name == record.name;
+			}
+			if (!kept) {
+				engine.remove_singleton(record.name);
+			}
+		}
 		catcher->lines.clear();
 		os.set_stdout_verbose(verbose);
 		ASSERT_EQ(Main::setup2(), OK);
