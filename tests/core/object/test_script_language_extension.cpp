@@ -479,6 +479,14 @@ void answer_virtual(const std::string &p_name, const OVExtensionConstTypePtr *p_
 		*(String *)r_ret = "Ext";
 	} else if (p_name == "_supports_builtin_mode") {
 		*(uint8_t *)r_ret = 2; // Any non-zero byte is true.
+	} else if (p_name == "_profiling_get_frame_data") {
+		// The caller's records, 40 bytes apart, and their number; the count answered is one too many.
+		ScriptLanguage::ProfilingInfo *records = *(ScriptLanguage::ProfilingInfo *const *)p_args[0];
+		const int64_t max = *(const int64_t *)p_args[1];
+		for (int64_t i = 0; i < max; i++) {
+			records[i].call_count = uint64_t(10 + i);
+		}
+		*(int64_t *)r_ret = max + 1;
 	} else if (p_name == "_find_function") {
 		*(int64_t *)r_ret = (int64_t(1) << 32) | 7; // Only the low 32 bits count.
 	}
@@ -612,6 +620,11 @@ TEST_F(ScriptLanguageExtensionTest, ExtensionResultSlotsAreReadInTheirNativeWidt
 	EXPECT_TRUE(object->supports_builtin_mode());
 	EXPECT_EQ(object->find_function("", ""), 7);
 	EXPECT_EQ(failing->arguments.count("_supports_builtin_mode"), 1u) << "the script is asked first";
+	ScriptLanguage::ProfilingInfo records[3] = {};
+	EXPECT_EQ(object->profiling_get_frame_data(records, 2), 2) << "never more records than there is room for";
+	EXPECT_EQ(records[0].call_count, 10u);
+	EXPECT_EQ(records[1].call_count, 11u);
+	EXPECT_EQ(records[2].call_count, 0u);
 	memdelete(object);
 	ClassDB::unregister_extension_class("ScriptLanguageExtensionSlotClass");
 }
