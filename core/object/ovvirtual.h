@@ -22,7 +22,14 @@
 // r_looked_up and r_entry are the record's, r_entry the one thing the lookup found (call data or a
 // function). A class with a call entry takes every entry through it.
 void script_virtual_look_up_once(const Object *p_object, const StringName &p_class, const StringName &p_name, MethodInfo (*p_describe)(), std::atomic<bool> &r_looked_up, void *&r_entry);
-void script_virtual_call_entry(const Object *p_object, const StringName &p_name, void *p_entry, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret);
+inline void script_virtual_call_entry(const Object *p_object, const StringName &p_name, void *p_entry, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+	const ObjectOVExtension *extension = p_object->_get_extension();
+	if (extension->call_virtual_with_data) {
+		extension->call_virtual_with_data(p_object->_get_extension_instance(), &p_name, p_entry, p_args, r_ret);
+	} else {
+		reinterpret_cast<OVExtensionClassCallVirtual>(p_entry)(p_object->_get_extension_instance(), p_args, r_ret);
+	}
+}
 
 // The pointee's name as the integer-is-pointer hint gives it; a pointee type declares its own.
 template <typename T>
@@ -105,8 +112,11 @@ class OVVirtual {
 		}
 	}
 
-	bool _call_extension(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
-		script_virtual_look_up_once(p_object, p_class, name, p_describe, looked_up, entry);
+	bool _call_extension(const Object *p_object, String (*p_class)(), MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+		// The class name is made only for the one lookup: making it costs more than the call itself.
+		if (unlikely(!looked_up.load(std::memory_order_acquire))) {
+			script_virtual_look_up_once(p_object, StringName(p_class()), name, p_describe, looked_up, entry);
+		}
 		if (!entry) {
 			return false;
 		}
@@ -126,10 +136,10 @@ public:
 	const StringName &get_name() const { return name; }
 
 	// Whether the script or the extension answered, with the answer in r_ret (R may be NoResult);
-	// p_class is the class that declares the method and p_describe gives its signature, asked only for
-	// the one lookup. A failing script call counts as no answer.
+	// p_class names the class that declares the method and p_describe gives its signature, both asked
+	// only for the one lookup. A failing script call counts as no answer.
 	template <typename R, typename... Args>
-	bool call(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)(), R &r_ret, const Args &...p_args) {
+	bool call(const Object *p_object, String (*p_class)(), MethodInfo (*p_describe)(), R &r_ret, const Args &...p_args) {
 		if (ScriptInstance *instance = p_object->get_script_instance()) {
 			const Variant args[sizeof...(Args) + 1] = { _to_variant(p_args)..., Variant() };
 			const Variant *argptrs[sizeof...(Args) + 1];

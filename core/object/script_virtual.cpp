@@ -36,16 +36,6 @@ void script_virtual_look_up_once(const Object *p_object, const StringName &p_cla
 	}
 }
 
-void script_virtual_call_entry(const Object *p_object, const StringName &p_name, void *p_entry, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
-	// A class with a call entry takes every override through it, whichever lookup found the override.
-	const ObjectOVExtension *extension = p_object->_get_extension();
-	if (extension->call_virtual_with_data) {
-		extension->call_virtual_with_data(p_object->_get_extension_instance(), &p_name, p_entry, p_args, r_ret);
-	} else {
-		reinterpret_cast<OVExtensionClassCallVirtual>(p_entry)(p_object->_get_extension_instance(), p_args, r_ret);
-	}
-}
-
 // The one entry found is kept in call_data, whatever kind it is; function stays unused.
 void ScriptVirtual::_ensure_looked_up(const Object *p_object, const StringName &p_class, MethodInfo (*p_describe)()) {
 	script_virtual_look_up_once(p_object, p_class, name, p_describe, looked_up, call_data);
