@@ -6,8 +6,8 @@
 #include "core/object/class_db.h"
 #include "main/main_start.h"
 #include "main/startup_values.h"
-#include "servers/audio_server.h"
 #include "scene/theme/theme_db.h"
+#include "servers/audio_server.h"
 #include "servers/camera_server.h"
 #include "servers/display_server.h"
 #include "servers/display_server_headless.h"
@@ -109,6 +109,22 @@ protected:
 			DisplayServer::register_create_function("broken_b", create_failing, no_drivers);
 			DisplayServer::register_create_function("tablet", create_tablet_display, no_drivers);
 			registered = true;
+		}
+	}
+	// Clean-up deletes the servers but, as in a process that then ends, leaves their singleton records:
+	// a test that sets up again drops the records made since p_before, so the next set-up registers
+	// its own, as a new process would.
+	void drop_singletons_made_since(const List<Engine::Singleton> &p_before) {
+		List<Engine::Singleton> records;
+		engine.get_singletons(&records);
+		for (const Engine::Singleton &record : records) {
+			bool kept = false;
+			for (const Engine::Singleton &old : p_before) {
+				kept = kept || old.name == record.name;
+			}
+			if (!kept) {
+				engine.remove_singleton(record.name);
+			}
 		}
 	}
 	void TearDown() override {
@@ -235,19 +251,7 @@ TEST_F(Setup2Test, VerboseRunsPrintTheTwoApiHashesAndLaterClassesBelongToNoApi) 
 	List<Engine::Singleton> before;
 	engine.get_singletons(&before);
 	for (bool verbose : { false, true }) {
-		// Clean-up deletes the servers but, as in a process that then ends, leaves their singleton
-		// records: drop them so the second set-up registers its own, as a new process would.
-		List<Engine::Singleton> records;
-		engine.get_singletons(&records);
-		for (const Engine::Singleton &record : records) {
-			bool kept = false;
-			for (const Engine::Singleton &old : before) {
-				kept = kept || old.name == record.name;
-			}
-			if (!kept) {
-				engine.remove_singleton(record.name);
-			}
-		}
+		drop_singletons_made_since(before);
 		catcher->lines.clear();
 		os.set_stdout_verbose(verbose);
 		ASSERT_EQ(Main::setup2(), OK);
@@ -280,7 +284,10 @@ TEST_F(Setup2Test, TheTabletDriverIsChosenByNameElseTheFirstAndWindowsStartInThe
 		{ "ink", "wintab", "ink" }, // The command line wins.
 		{ "pencil", "", "wintab" }, // Unknown: the display had none current, so the first.
 	};
+	List<Engine::Singleton> before;
+	engine.get_singletons(&before);
 	for (const Case &c : cases) {
+		drop_singletons_made_since(before);
 		tablet_driver = c.command_line;
 		settings.set_setting("input_devices/pen_tablet/driver", c.setting);
 		early_override_at_creation = false;
@@ -334,12 +341,15 @@ TEST_F(Setup2Test, ExtensionsFollowTheServersAndSceneLevels) {
 	OVExtensionManager *manager = memnew(OVExtensionManager);
 	manager->initialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
 	ReportCapture reports;
+	List<Engine::Singleton> before;
+	engine.get_singletons(&before);
 
 	display_driver = "broken_b";
 	EXPECT_EQ(Main::setup2(), ERR_CANT_CREATE);
 	EXPECT_EQ(manager->get_current_level(), OVExtension::INITIALIZATION_LEVEL_CORE);
 
 	reset_startup_values();
+	drop_singletons_made_since(before);
 	display_driver = "headless";
 	ASSERT_EQ(Main::setup2(), OK);
 	EXPECT_EQ(manager->get_current_level(), OVExtension::INITIALIZATION_LEVEL_SCENE);
