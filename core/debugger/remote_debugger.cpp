@@ -488,20 +488,20 @@ void RemoteDebugger::debug(bool p_can_continue, bool p_is_error_breakpoint) {
 	if (allow_focus_steal_fn) {
 		allow_focus_steal_fn();
 	}
+	if (!is_main) {
+		// The queue exists before the client hears of the break, so its first answer is not lost.
+		MutexLock lock(debugger_lock);
+		messages[Thread::get_caller_id()] = List<QueuedMessage>();
+	}
 	send_message("debug_enter", msg);
 
 	Input *input = Input::get_singleton();
 	Input::MouseMode mouse_mode = Input::MOUSE_MODE_VISIBLE;
-	if (is_main) {
-		if (input) {
-			mouse_mode = input->get_mouse_mode();
-			if (mouse_mode != Input::MOUSE_MODE_VISIBLE) {
-				input->set_mouse_mode(Input::MOUSE_MODE_VISIBLE);
-			}
+	if (is_main && input) {
+		mouse_mode = input->get_mouse_mode();
+		if (mouse_mode != Input::MOUSE_MODE_VISIBLE) {
+			input->set_mouse_mode(Input::MOUSE_MODE_VISIBLE);
 		}
-	} else {
-		MutexLock lock(debugger_lock);
-		messages[Thread::get_caller_id()] = List<QueuedMessage>();
 	}
 
 	while (debug_peer->is_peer_connected()) {

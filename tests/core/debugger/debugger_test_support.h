@@ -15,6 +15,8 @@ public:
 	Vector<ProfilingInfo> profile;
 	int starts = 0;
 	int stops = 0;
+	int reload_alls = 0;
+	Array reloaded;
 
 	BrokenScriptLanguage() :
 			TestScriptLanguage("Broken", "BrokenScript", "brk") {}
@@ -39,6 +41,8 @@ public:
 	String debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) override {
 		return "=" + p_expression;
 	}
+	void reload_all_scripts() override { reload_alls++; }
+	void reload_scripts(const Array &p_scripts, bool p_soft_reload) override { reloaded = p_scripts; }
 	void profiling_start() override { starts++; }
 	void profiling_stop() override { stops++; }
 	int profiling_get_accumulated_data(ProfilingInfo *p_info_arr, int p_info_max) override {

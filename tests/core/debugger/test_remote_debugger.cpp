@@ -383,4 +383,75 @@ TEST_F(RemoteDebuggerTest, AWorkerThreadBreaksWithItsOwnQueue) {
 	}
 }
 
+TEST_F(RemoteDebuggerTest, TheBreakLoopAnswersRefusesAndAlwaysSaysGoodbye) {
+	BrokenScriptLanguage language;
+	ASSERT_EQ(ScriptServer::register_language(&language), OK);
+	ScriptDebugger *script = EngineDebugger::get_script_debugger();
+	std::atomic<uint64_t> worker_id = 0;
+	std::atomic<int> sessions = 0;
+	std::thread worker([&]() {
+		worker_id = Thread::get_caller_id();
+		for (int i = 0; i < 3; i++) {
+			script->debug(&language);
+			sessions++;
+		}
+		// Skipped breakpoints hold only error breaks.
+		script->set_skip_breakpoints(true);
+		script->debug(&language);
+		script->debug(&language, true, true);
+		sessions++;
+	});
+	auto enter = [&]() {
+		const Array msg = client.receive("debug_enter");
+		return msg.size() == 3 ? uint64_t(int64_t(msg[1])) : 0;
+	};
+	auto exited = [&]() { return !client.receive("debug_exit").is_empty(); };
+
+	ReportCapture reports;
+	uint64_t id = enter();
+	ASSERT_NE(id, 0u);
+	client.send("frobnicate", id, Array());
+	client.send("nobody:here", id, Array());
+	client.send("reload_all_scripts", id, Array());
+	client.send("break", id, Array());
+	ASSERT_TRUE(exited());
+
+	// Too few elements for "evaluate" end the break with a report instead of reading past the end.
+	ASSERT_EQ(enter(), id);
+	Array expression_only;
+	expression_only.push_back("a");
+	client.send("evaluate", id, expression_only);
+	ASSERT_TRUE(exited());
+
+	// A frame without an instance has nothing to evaluate against: the script resumes.
+	ASSERT_EQ(enter(), id);
+	expression_only.push_back(0);
+	client.send("evaluate", id, expression_only);
+	ASSERT_TRUE(exited());
+
+	ASSERT_EQ(enter(), id);
+	client.send("continue", id, Array());
+	ASSERT_TRUE(exited());
+	worker.join();
+	EXPECT_EQ(sessions, 4);
+
+	std::vector<std::string> seen;
+	for (const ReportCapture::Report &r : reports.reports) {
+		seen.push_back(r.message.empty() ? r.error : r.message);
+	}
+	const std::vector<std::string> expected = {
+		"Unknown message received from debugger: frobnicate.",
+		"Condition \"_try_capture(command, data, captured) != OK\" is true. Continuing.",
+		"Got break when already broke!",
+		"Condition \"data.size() < 2\" is true. Breaking.",
+	};
+	EXPECT_EQ(seen, expected);
+
+	// The reload asked for inside the break happens at the next idle poll, on the main thread.
+	EXPECT_EQ(language.reload_alls, 0);
+	debugger->poll_events(true);
+	EXPECT_EQ(language.reload_alls, 1);
+	ScriptServer::unregister_language(&language);
+}
+
 } // namespace
