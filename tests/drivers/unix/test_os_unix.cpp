@@ -1,5 +1,7 @@
 #include "drivers/unix/os_unix.h"
 
+#include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/io/file_access.h"
 #include "drivers/unix/file_access_unix_pipe.h"
 
@@ -190,6 +192,31 @@ TEST_F(OSUnixTest, ClockStartsAtCoreSetUpAndSleepsThroughSignals) {
 	setitimer(ITIMER_REAL, &off, nullptr);
 	sigaction(SIGALRM, &old_action, nullptr);
 	EXPECT_GE(slept, 60000u);
+}
+
+TEST_F(OSUnixTest, AnInterruptStepsTheMainThreadWhicheverThreadReceivesIt) {
+	struct sigaction old_action;
+	sigaction(SIGINT, nullptr, &old_action);
+	EngineDebugger::initialize("local://", false, Vector<String>(), nullptr);
+	ScriptDebugger *script = EngineDebugger::get_script_debugger();
+	ASSERT_NE(script, nullptr);
+	script->set_lines_left(-1);
+
+	int worker_lines = 0;
+	std::thread worker([&]() {
+		pthread_kill(pthread_self(), SIGINT);
+		worker_lines = script->get_lines_left();
+	});
+	worker.join();
+	for (int i = 0; i < 200 && script->get_lines_left() != 1; i++) {
+		os.delay_usec(5000);
+	}
+	EXPECT_EQ(script->get_lines_left(), 1);
+	EXPECT_EQ(script->get_depth(), -1);
+	EXPECT_EQ(worker_lines, -1);
+
+	EngineDebugger::deinitialize();
+	sigaction(SIGINT, &old_action, nullptr);
 }
 
 TEST_F(OSUnixTest, EnvironmentNamesAreCheckedAndValuesKeptWhole) {
