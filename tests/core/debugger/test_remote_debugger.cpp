@@ -303,6 +303,29 @@ TEST_F(RemoteDebuggerTest, MessagesReachTheirCapturesAndMalformedOnesAreReported
 	EXPECT_EQ(errors, sorted);
 }
 
+TEST_F(RemoteDebuggerTest, AFrameSplitAcrossSegmentsIsReassembled) {
+	Array bp;
+	bp.push_back("res://split.ov");
+	bp.push_back(3);
+	bp.push_back(true);
+	Array msg;
+	msg.push_back("breakpoint");
+	msg.push_back(1);
+	msg.push_back(bp);
+	int len = 0;
+	encode_variant(msg, nullptr, len);
+	std::vector<uint8_t> frame(len + 4);
+	encode_uint32(len, frame.data());
+	encode_variant(msg, frame.data() + 4, len);
+	// The header alone, then the body in two pieces, each after the peer's thread had a pass.
+	const size_t cuts[] = { 0, 2, 4, 4 + (size_t)len / 2, frame.size() };
+	for (int i = 0; i + 1 < 5; i++) {
+		client.send_bytes(std::vector<uint8_t>(frame.begin() + cuts[i], frame.begin() + cuts[i + 1]));
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	ASSERT_TRUE(poll_until([]() { return EngineDebugger::get_script_debugger()->is_breakpoint(3, "res://split.ov"); }));
+}
+
 TEST_F(RemoteDebuggerTest, AnOversizedFrameLengthEndsTheConnection) {
 	ReportCapture reports;
 	client.send_bytes({ 0xff, 0xff, 0xff, 0x7f, 1, 2, 3, 4 });
