@@ -1,5 +1,6 @@
 #include "core/debugger/remote_debugger.h"
 #include "core/debugger/script_debugger.h"
+#include "core/input/input.h"
 #include "core/io/marshalls.h"
 #include "drivers/unix/net_socket_unix.h"
 
@@ -475,6 +476,39 @@ TEST_F(RemoteDebuggerTest, TheBreakLoopAnswersRefusesAndAlwaysSaysGoodbye) {
 	debugger->poll_events(true);
 	EXPECT_EQ(language.reload_alls, 1);
 	ScriptServer::unregister_language(&language);
+}
+
+Input::MouseMode recorded_mouse_mode = Input::MOUSE_MODE_CAPTURED;
+int window_passes = 0;
+
+TEST_F(RemoteDebuggerTest, AMainThreadBreakShowsTheMouseAndKeepsTheWindowsAlive) {
+	Input input;
+	Input::get_mouse_mode_func = []() { return recorded_mouse_mode; };
+	Input::set_mouse_mode_func = [](Input::MouseMode p_mode) { recorded_mouse_mode = p_mode; };
+	RemoteDebugger::force_process_and_drop_events_fn = []() { window_passes++; };
+	BrokenScriptLanguage language;
+
+	std::atomic<int> mode_during_break = -1;
+	std::thread client_side([&]() {
+		const Array enter = client.receive("debug_enter");
+		ASSERT_EQ(enter.size(), 3);
+		EXPECT_EQ(String(Array(enter[2])[3]), "Main Thread");
+		// Let a few idle passes go by before resuming.
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+		mode_during_break = recorded_mouse_mode;
+		client.send("continue", 1, Array());
+	});
+	EngineDebugger::get_script_debugger()->debug(&language);
+	client_side.join();
+
+	EXPECT_EQ(mode_during_break, Input::MOUSE_MODE_VISIBLE);
+	EXPECT_EQ(recorded_mouse_mode, Input::MOUSE_MODE_CAPTURED);
+	EXPECT_GT(window_passes, 0);
+	EXPECT_FALSE(client.receive("debug_exit").is_empty());
+
+	Input::get_mouse_mode_func = nullptr;
+	Input::set_mouse_mode_func = nullptr;
+	RemoteDebugger::force_process_and_drop_events_fn = nullptr;
 }
 
 } // namespace
