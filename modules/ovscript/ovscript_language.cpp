@@ -9,6 +9,7 @@
 #include "core/core_constants.h"
 #include "core/object/class_db.h"
 #include "core/debugger/engine_debugger.h"
+#include "core/debugger/script_debugger.h"
 #include "core/object/method_bind.h"
 
 #include <cmath>
@@ -251,14 +252,14 @@ thread_local String tls_debug_error_text;
 } // namespace
 
 bool OVScriptLanguage::debug_break_parse(const String &p_file, int p_line, const String &p_error) {
-	// A stop needs the engine debugger with its script debugger, which this build does not start;
-	// parse-error stops are only made on the main thread.
+	// Parse-error stops are only made on the main thread.
 	if (!EngineDebugger::is_active() || !Thread::is_main_thread()) {
 		return false;
 	}
 	tls_debug_parse_err_line = p_line;
 	tls_debug_parse_err_file = p_file;
 	tls_debug_error_text = p_error;
+	EngineDebugger::get_script_debugger()->debug(this, false, true);
 	tls_debug_parse_err_file = String();
 	tls_debug_error_text = String();
 	return true;
@@ -271,6 +272,7 @@ bool OVScriptLanguage::debug_break(const String &p_error, bool p_allow_continue)
 	tls_debug_parse_err_line = -1;
 	tls_debug_parse_err_file = String();
 	tls_debug_error_text = p_error;
+	EngineDebugger::get_script_debugger()->debug(this, p_allow_continue, p_error != "Breakpoint");
 	tls_debug_error_text = String();
 	return true;
 }
