@@ -23,6 +23,8 @@
 #include "core/io/config_file.h"
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
+#include "core/io/image.h"
+#include "core/io/image_loader.h"
 #include "core/io/ip.h"
 #include "core/io/json.h"
 #include "core/io/marshalls.h"
@@ -64,6 +66,7 @@ Ref<ResourceFormatSaverBinary> resource_saver_binary;
 Ref<ResourceFormatLoaderBinary> resource_loader_binary;
 Ref<ResourceFormatImporter> resource_format_importer;
 Ref<ResourceFormatImporterSaver> resource_format_importer_saver;
+Ref<ResourceFormatLoaderImage> resource_format_image;
 Ref<ResourceFormatSaverCrypto> resource_format_saver_crypto;
 Ref<ResourceFormatLoaderCrypto> resource_format_loader_crypto;
 Ref<ResourceFormatLoaderJSON> resource_loader_json;
@@ -145,6 +148,7 @@ void register_first_class_block() {
 	ClassDB::register_class<WeakRef>();
 	ClassDB::register_class<Resource>();
 	ClassDB::register_class<MissingResource>(true);
+	ClassDB::register_class<Image>();
 	ClassDB::register_class<Shortcut>();
 	ClassDB::register_abstract_class<InputEvent>();
 	ClassDB::register_abstract_class<InputEventWithModifiers>();
@@ -204,6 +208,8 @@ void register_second_class_block() {
 	ClassDB::register_class<AStarGrid2D>();
 	ClassDB::register_class<EncodedObjectAsID>();
 	ClassDB::register_class<RandomNumberGenerator>();
+	ClassDB::register_abstract_class<ImageFormatLoader>();
+	ClassDB::register_class<ImageFormatLoaderExtension>();
 	ClassDB::register_abstract_class<ResourceImporter>();
 	ClassDB::register_class<OVExtension>();
 	ClassDB::register_abstract_class<OVExtensionManager>();
@@ -235,6 +241,7 @@ void register_core_types() {
 	make_loader(resource_loader_binary);
 	make_loader(resource_format_importer);
 	make_saver(resource_format_importer_saver);
+	make_loader(resource_format_image);
 
 	register_first_class_block();
 
@@ -293,6 +300,7 @@ void unregister_core_types() {
 	delete_object(resource_uid);
 	delete_object(ip);
 
+	remove_loader(resource_format_image);
 	remove_saver(resource_saver_binary);
 	remove_loader(resource_loader_binary);
 	remove_loader(resource_format_importer);
