@@ -311,6 +311,7 @@ void unregister_core_types() {
 	remove_saver(resource_saver_json);
 	remove_loader(resource_loader_json);
 	remove_loader(resource_loader_ovextension);
+	ImageLoader::cleanup();
 
 	ResourceLoader::finalize();
 	ClassDB::cleanup_defaults();

@@ -22,6 +22,7 @@
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
+#include "drivers/register_driver_types.h"
 #include "core/string/translation_server.h"
 #include "main/main_setup.h"
 #include "main/performance.h"
@@ -169,6 +170,7 @@ Error setup_failed(Error p_error, SetupLocals &r_locals, const char *p_execpath)
 	delete_startup_object(packed_data);
 	unregister_core_extensions();
 	delete_startup_object(engine);
+	unregister_core_driver_types();
 	unregister_core_types();
 
 	OS::get_singleton()->set_cmdline(p_execpath, List<String>(), List<String>());
@@ -211,6 +213,7 @@ Error Main::setup(const char *p_execpath, int p_argc, char *p_argv[], bool p_sec
 
 	engine = memnew(Engine);
 	register_core_types();
+	register_core_driver_types();
 	input_map = memnew(InputMap);
 	globals = memnew(ProjectSettings);
 	register_core_settings();

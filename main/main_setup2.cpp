@@ -20,6 +20,7 @@
 #include "core/os/os.h"
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
+#include "drivers/register_driver_types.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "main/main_start.h"
@@ -394,6 +395,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	NavigationServer3DManager::initialize_server();
 	NavigationServer2DManager::initialize_server();
 	register_scene_types();
+	register_driver_types();
 	os->benchmark_begin_measure("Scene", "Modules and Extensions");
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 	_initialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
@@ -470,6 +472,7 @@ void Main::cleanup(bool p_force) {
 	// The scene level, then the servers level, each in the reverse of its start.
 	_deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SCENE);
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	unregister_driver_types();
 	unregister_platform_apis();
 	unregister_scene_types();
 	delete_startup_object(theme_db);
@@ -482,6 +485,7 @@ void Main::cleanup(bool p_force) {
 	_deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_SERVERS);
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SERVERS);
 	unregister_server_types();
+	unregister_core_driver_types();
 
 	EngineDebugger::deinitialize();
 

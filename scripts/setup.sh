@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   locales-all # a comma-decimal locale for the number-text tests
   # engine libraries
-  zlib1g-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
+  zlib1g-dev libpng-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
   libpolyclipping-dev # polygon booleans and offsets
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev

@@ -133,7 +133,7 @@ TEST_F(RegisterCoreTypesTest, ResourceExtensionsAndNativeStructures) {
 }
 
 TEST_F(RegisterCoreTypesTest, FormatsAreInstalledInOrderAndRemovedAgain) {
-	const std::vector<std::string> loaders = { "TranslationLoaderPO", "ResourceFormatLoaderBinary", "ResourceFormatImporter", "ResourceFormatLoaderCrypto", "ResourceFormatLoaderJSON", "OVExtensionResourceLoader" };
+	const std::vector<std::string> loaders = { "TranslationLoaderPO", "ResourceFormatLoaderBinary", "ResourceFormatImporter", "ResourceFormatLoaderImage", "ResourceFormatLoaderCrypto", "ResourceFormatLoaderJSON", "OVExtensionResourceLoader" };
 	const std::vector<std::string> savers = { "ResourceFormatSaverBinary", "ResourceFormatImporterSaver", "ResourceFormatSaverCrypto", "ResourceFormatSaverJSON" };
 	EXPECT_EQ(loader_classes(), loaders);
 	EXPECT_EQ(saver_classes(), savers);
