@@ -6,6 +6,7 @@
 #include "core/extension/ovextension.h"
 #include "core/extension/ovextension_special_compat_hashes.h"
 #include "core/io/file_access.h"
+#include "core/io/image.h"
 #include "core/io/xml_parser.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
@@ -865,6 +866,16 @@ void ovextension_editor_remove_plugin(OVExtensionConstStringNamePtr p_class_name
 void ovextension_editor_help_load_xml_from_utf8_chars(const char *p_data) {}
 void ovextension_editor_help_load_xml_from_utf8_chars_and_len(const char *p_data, OVExtensionInt p_size) {}
 
+// The pixel bytes of an image; the writable form makes them the image's own first, so that images
+// sharing them are not changed behind their backs.
+uint8_t *ovextension_image_ptrw(OVExtensionObjectPtr p_instance) {
+	return reinterpret_cast<Image *>(p_instance)->ptrw();
+}
+
+const uint8_t *ovextension_image_ptr(OVExtensionObjectPtr p_instance) {
+	return reinterpret_cast<Image *>(p_instance)->ptr();
+}
+
 // ---- Script instances ----
 
 // A script instance whose every operation calls the extension's record. Records of versions 1 and 2
@@ -1573,6 +1584,9 @@ void ovextension_setup_interface() {
 	REGISTER_INTERFACE_FUNC(editor_remove_plugin);
 	REGISTER_INTERFACE_FUNC(editor_help_load_xml_from_utf8_chars);
 	REGISTER_INTERFACE_FUNC(editor_help_load_xml_from_utf8_chars_and_len);
+
+	REGISTER_INTERFACE_FUNC(image_ptrw);
+	REGISTER_INTERFACE_FUNC(image_ptr);
 }
 
 OVExtensionInterfaceFunctionPtr ovextension_get_proc_address(const char *p_name) {

@@ -4,6 +4,7 @@
 #include "core/crypto/aes_context.h"
 #include "core/extension/ovextension.h"
 #include "core/extension/ovextension_library_loader.h"
+#include "core/io/image.h"
 #include "core/extension/ovextension_manager.h"
 #include "core/extension/ovextension_special_compat_hashes.h"
 #include "core/math/a_star.h"
@@ -297,6 +298,23 @@ TEST_F(OVExtensionTest, CompatibilityVersionsAreChecked) {
 			EXPECT_TRUE(has_message(reports, c.message)) << c.minimum;
 		}
 	}
+}
+
+TEST_F(OVExtensionTest, ImagePointersReachThePixelBytes) {
+	using ImagePtrw = uint8_t *(*)(OVExtensionObjectPtr);
+	using ImagePtr = const uint8_t *(*)(OVExtensionObjectPtr);
+	const ImagePtrw ptrw = (ImagePtrw)ovextension_get_proc_address("image_ptrw");
+	const ImagePtr ptr = (ImagePtr)ovextension_get_proc_address("image_ptr");
+	ASSERT_NE(ptrw, nullptr);
+	ASSERT_NE(ptr, nullptr);
+	const Ref<Image> image = Image::create_empty(2, 1, false, Image::FORMAT_R8);
+	const Ref<Image> sharing = image->duplicate();
+	EXPECT_EQ(ptr(image.ptr()), sharing->ptr());
+	// Writing through the writable pointer leaves the image that shared the bytes as it was.
+	ptrw(image.ptr())[1] = 9;
+	EXPECT_EQ(image->get_pixel(1, 0).r, 9 / 255.0f);
+	EXPECT_EQ(sharing->get_pixel(1, 0).r, 0.0f);
+	EXPECT_EQ(ptr(image.ptr()), image->ptr());
 }
 
 TEST_F(OVExtensionTest, InterfaceTableAnswersByExactName) {
