@@ -22,6 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 1 << 16) {
 		return 0;
 	}
+	// A few compressed bytes may claim a huge image; the decoder accepts up to the image limits, more
+	// than a fuzzing run can allocate, so inputs whose header claims over a million pixels are skipped.
+	if (size >= 24) {
+		const uint64_t w = (uint32_t(data[16]) << 24) | (uint32_t(data[17]) << 16) | (uint32_t(data[18]) << 8) | data[19];
+		const uint64_t h = (uint32_t(data[20]) << 24) | (uint32_t(data[21]) << 16) | (uint32_t(data[22]) << 8) | data[23];
+		if (w * h > (1 << 20)) {
+			return 0;
+		}
+	}
 	const Ref<Image> image = ImageLoaderPNG::load_mem_png(data, int(size));
 	Vector<uint8_t> pack;
 	pack.resize(size + 4);
