@@ -413,6 +413,9 @@ Error Main::setup2(bool p_show_boot_logo) {
 	register_server_singletons();
 	// The languages read the class list and the singletons as they are now.
 	ScriptServer::init_languages();
+	if (profiling_enabled && EngineDebugger::is_active()) {
+		EngineDebugger::get_singleton()->profiler_enable("scripts", true);
+	}
 	theme_db->initialize_theme();
 	audio_server->load_default_bus_layout();
 	os->benchmark_end_measure("Startup", "Finalize Setup");

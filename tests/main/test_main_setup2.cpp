@@ -2,6 +2,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/debugger/engine_debugger.h"
 #include "core/extension/ovextension_manager.h"
 #include "core/object/class_db.h"
 #include "main/main_start.h"
@@ -358,6 +359,18 @@ TEST_F(Setup2Test, ExtensionsFollowTheServersAndSceneLevels) {
 
 	manager->deinitialize_extensions(OVExtension::INITIALIZATION_LEVEL_CORE);
 	memdelete(manager);
+}
+
+// With --profiling and a debugger attached, set-up switches the script profiler on once the
+// languages have started.
+TEST_F(Setup2Test, ProfilingStartsTheScriptsProfilerOfAnAttachedDebugger) {
+	display_driver = "headless";
+	profiling_enabled = true;
+	EngineDebugger::initialize("local://", false, Vector<String>(), nullptr);
+	ASSERT_EQ(Main::setup2(), OK);
+	EXPECT_TRUE(EngineDebugger::is_profiling("scripts"));
+	Main::cleanup(false);
+	EXPECT_FALSE(EngineDebugger::is_active());
 }
 
 } // namespace test_main_setup2
