@@ -13,6 +13,8 @@
 
 #include "core/io/resource.h"
 #include "core/math/color.h"
+#include "core/math/math_defs.h"
+#include "core/math/rect2i.h"
 #include "core/math/vector2i.h"
 #include "core/templates/vector.h"
 #include "core/variant/dictionary.h"
@@ -186,6 +188,18 @@ private:
 	bool _check_shape(int p_width, int p_height, Format p_format) const;
 	Error _load_from_buffer(const Vector<uint8_t> &p_array, ImageMemLoadFunc p_loader);
 
+	// One 2 × 2 box reduction of a level into the next, by the format's own rule or, for the packed
+	// 16-bit formats, through their colours.
+	void _reduce_level(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width, uint32_t p_height, bool p_renormalize);
+	void _reduce_level_through_colors(const uint8_t *p_src, uint8_t *p_dst, uint32_t p_width, uint32_t p_height);
+
+	bool _can_modify(Format p_format) const;
+	bool _check_turn() const;
+	void _flip(bool p_horizontal);
+	static void _copy_pixel(const uint8_t *p_src, int64_t p_src_index, uint8_t *p_dst, int64_t p_dst_index, int p_pixel_size);
+	void _blend_pixels(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest);
+	void _repeat_pixel(uint8_t *p_bytes, int64_t p_start, int64_t p_count, const Color &p_color);
+
 protected:
 	static void _bind_methods();
 
@@ -247,6 +261,32 @@ public:
 	void set_pixelv(const Point2i &p_point, const Color &p_color) { set_pixel(p_point.x, p_point.y, p_color); }
 	void convert(Format p_new_format);
 	void convert_ra_rgba8_to_rg();
+
+	// Mipmaps.
+	static void average_4_half(uint16_t &r_out, const uint16_t &p_a, const uint16_t &p_b, const uint16_t &p_c, const uint16_t &p_d);
+	static void average_4_rgbe9995(uint32_t &r_out, const uint32_t &p_a, const uint32_t &p_b, const uint32_t &p_c, const uint32_t &p_d);
+	static void renormalize_uint8(uint8_t *p_rgb);
+	static void renormalize_float(float *p_rgb);
+	static void renormalize_half(uint16_t *p_rgb);
+	Error generate_mipmaps(bool p_renormalize = false);
+	void shrink_x2();
+	void clear_mipmaps();
+
+	// Geometric editing of the base level.
+	void crop_from_point(int p_x, int p_y, int p_width, int p_height);
+	void crop(int p_width, int p_height);
+	void rotate_90(ClockDirection p_direction);
+	void rotate_180();
+	void flip_x();
+	void flip_y();
+	Rect2i get_used_rect() const;
+	Ref<Image> get_region(const Rect2i &p_region) const;
+	void blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Point2i &p_dest);
+	void blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest);
+	void blend_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Point2i &p_dest);
+	void blend_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest);
+	void fill(const Color &p_color);
+	void fill_rect(const Rect2i &p_rect, const Color &p_color);
 
 	// Analysis used by compression and the encoders.
 	AlphaMode detect_alpha() const;

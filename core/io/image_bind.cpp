@@ -17,6 +17,13 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_mipmap_count"), &Image::get_mipmap_count);
 	ClassDB::bind_method(D_METHOD("get_mipmap_offset"), &Image::get_mipmap_offset);
 
+	ClassDB::bind_method(D_METHOD("shrink_x2"), &Image::shrink_x2);
+	ClassDB::bind_method(D_METHOD("crop"), &Image::crop);
+	ClassDB::bind_method(D_METHOD("flip_x"), &Image::flip_x);
+	ClassDB::bind_method(D_METHOD("flip_y"), &Image::flip_y);
+	ClassDB::bind_method(D_METHOD("generate_mipmaps"), &Image::generate_mipmaps, DEFVAL(false));
+	ClassDB::bind_method(D_METHOD("clear_mipmaps"), &Image::clear_mipmaps);
+
 	ClassDB::bind_static_method("Image", D_METHOD("create"), &Image::create_empty);
 	ClassDB::bind_static_method("Image", D_METHOD("create_empty"), &Image::create_empty);
 	ClassDB::bind_static_method("Image", D_METHOD("create_from_data"), &Image::create_from_data);
@@ -40,6 +47,17 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("compress_from_channels"), &Image::compress_from_channels, DEFVAL(ASTC_FORMAT_4x4));
 	ClassDB::bind_method(D_METHOD("decompress"), &Image::decompress);
 	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
+	ClassDB::bind_method(D_METHOD("rotate_90"), &Image::rotate_90);
+	ClassDB::bind_method(D_METHOD("rotate_180"), &Image::rotate_180);
+
+	ClassDB::bind_method(D_METHOD("blit_rect"), &Image::blit_rect);
+	ClassDB::bind_method(D_METHOD("blit_rect_mask"), &Image::blit_rect_mask);
+	ClassDB::bind_method(D_METHOD("blend_rect"), &Image::blend_rect);
+	ClassDB::bind_method(D_METHOD("blend_rect_mask"), &Image::blend_rect_mask);
+	ClassDB::bind_method(D_METHOD("fill"), &Image::fill);
+	ClassDB::bind_method(D_METHOD("fill_rect"), &Image::fill_rect);
+	ClassDB::bind_method(D_METHOD("get_used_rect"), &Image::get_used_rect);
+	ClassDB::bind_method(D_METHOD("get_region"), &Image::get_region);
 
 	ClassDB::bind_method(D_METHOD("copy_from"), &Image::copy_internals_from);
 	ClassDB::bind_method(D_METHOD("_set_data"), &Image::_set_data);

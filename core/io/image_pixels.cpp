@@ -292,6 +292,11 @@ PixelRowConverter fast_converter(Image::Format p_from, Image::Format p_to) {
 
 } // namespace
 
+void Image::average_4_rgbe9995(uint32_t &r_out, const uint32_t &p_a, const uint32_t &p_b, const uint32_t &p_c, const uint32_t &p_d) {
+	const Color sum = Color::from_rgbe9995(p_a) + Color::from_rgbe9995(p_b) + Color::from_rgbe9995(p_c) + Color::from_rgbe9995(p_d);
+	r_out = encode_rgbe9995(sum * 0.25f);
+}
+
 Color Image::_get_color_at_ofs(const uint8_t *p_ptr, uint32_t p_ofs) const {
 	return decode_pixel(format, p_ptr, p_ofs);
 }
