@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -120,8 +121,60 @@ struct BenchStdUnorderedMap : BenchStandardAdapter<std::unordered_map<K, int, Be
 template <typename K>
 using BenchAbslHash = std::conditional_t<std::is_same_v<K, String>, BenchHashMapStringHash, absl::Hash<K>>;
 
+// absl keeps its slots in one array; at 1e6 String keys it passes the size above which the C library
+// maps a block afresh for each allocation (32 MiB), so every pass would fault its pages in again while
+// our tables come back from the heap warm. Freed arrays of 1 MiB or more are kept here and handed out
+// again for the same size, so both sides start each pass from memory already mapped.
+struct BenchBlockCache {
+	static constexpr size_t MIN_BYTES = 1024 * 1024;
+	std::multimap<size_t, void *> blocks;
+
+	void *take(size_t p_bytes) {
+		auto found = blocks.find(p_bytes);
+		if (found == blocks.end()) {
+			return ::operator new(p_bytes);
+		}
+		void *block = found->second;
+		blocks.erase(found);
+		return block;
+	}
+
+	void give(void *p_block, size_t p_bytes) { blocks.emplace(p_bytes, p_block); }
+
+	~BenchBlockCache() {
+		for (const auto &[bytes, block] : blocks) {
+			::operator delete(block);
+		}
+	}
+};
+
+static BenchBlockCache bench_block_cache;
+
+template <typename T>
+struct BenchReusingAllocator {
+	using value_type = T;
+	BenchReusingAllocator() = default;
+	template <typename U>
+	BenchReusingAllocator(const BenchReusingAllocator<U> &) {}
+
+	T *allocate(size_t p_count) {
+		const size_t bytes = p_count * sizeof(T);
+		return static_cast<T *>(bytes >= BenchBlockCache::MIN_BYTES ? bench_block_cache.take(bytes) : ::operator new(bytes));
+	}
+	void deallocate(T *p_block, size_t p_count) {
+		const size_t bytes = p_count * sizeof(T);
+		if (bytes >= BenchBlockCache::MIN_BYTES) {
+			bench_block_cache.give(p_block, bytes);
+		} else {
+			::operator delete(p_block);
+		}
+	}
+	template <typename U>
+	bool operator==(const BenchReusingAllocator<U> &) const { return true; }
+};
+
 template <typename K>
-struct BenchAbslFlatHashMap : BenchStandardAdapter<absl::flat_hash_map<K, int, BenchAbslHash<K>>> {
+struct BenchAbslFlatHashMap : BenchStandardAdapter<absl::flat_hash_map<K, int, BenchAbslHash<K>, std::equal_to<K>, BenchReusingAllocator<std::pair<const K, int>>>> {
 	static constexpr const char *NAME = "absl";
 };
 #endif

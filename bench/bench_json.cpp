@@ -9,6 +9,7 @@
 // side. MB/s are of the UTF-8 text; ratios are time over RapidJSON's time.
 
 #include "core/io/json.h"
+#include "core/os/heap_policy.h"
 
 #include "bench/bench_best_time.h"
 
@@ -190,13 +191,12 @@ BenchBestTimes bench_json_times({
 // glibc hands the top of its heap back to the system when a release frees enough of it there, and maps
 // large blocks afresh each time, and the next pass then pays for faulting those pages in again: a cost
 // of the untimed release that falls on whichever side's blocks happen to end the heap. Both sides keep
-// their pages while their parses run; glibc's fixed defaults are set back after.
+// their pages while their parses run; the engine's heap policy is set back after.
 template <typename F>
 void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_t p_bytes, F p_pass) {
 #ifdef __GLIBC__
-	static const int DEFAULT_THRESHOLD = 128 * 1024;
 	mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+	mallopt(M_MMAP_THRESHOLD, HeapPolicy::MAP_THRESHOLD);
 #endif
 	double best = 0;
 	for (auto _ : p_state) {
@@ -210,8 +210,8 @@ void bench_json_run(benchmark::State &p_state, const std::string &p_name, int64_
 		best = best == 0 || ns < best ? ns : best;
 	}
 #ifdef __GLIBC__
-	mallopt(M_TRIM_THRESHOLD, DEFAULT_THRESHOLD);
-	mallopt(M_MMAP_THRESHOLD, DEFAULT_THRESHOLD);
+	mallopt(M_TRIM_THRESHOLD, HeapPolicy::TRIM_THRESHOLD);
+	mallopt(M_MMAP_THRESHOLD, HeapPolicy::MAP_THRESHOLD);
 #endif
 	double &kept = bench_json_times.nanoseconds[p_name];
 	kept = kept == 0 || best < kept ? best : kept;

@@ -7,6 +7,7 @@
 #include "bench/bench_ovscript_support.h"
 #include "core/io/file_access.h"
 #include "core/object/class_db.h"
+#include "core/os/heap_policy.h"
 #include "drivers/unix/file_access_unix.h"
 #include "core/object/ref_counted.h"
 #include "fuzz/ovscript_memory_cache.h"
@@ -47,20 +48,20 @@ static void bench_analyzer_setup() {
 
 // glibc hands the top of its heap back to the system when a release frees enough of it there, and
 // the next pass pays for faulting those pages in again, whichever side's blocks ended the heap: both
-// sides keep their pages while they run, and glibc's fixed defaults are set back after.
+// sides keep their pages while they run (a large program's tree passes the engine's own limit), and
+// the engine's heap policy is set back after.
 class BenchKeepHeap {
 public:
 	BenchKeepHeap() {
 #ifdef __GLIBC__
 		mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-		mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+		mallopt(M_MMAP_THRESHOLD, HeapPolicy::MAP_THRESHOLD);
 #endif
 	}
 	~BenchKeepHeap() {
 #ifdef __GLIBC__
-		static const int DEFAULT_THRESHOLD = 128 * 1024;
-		mallopt(M_TRIM_THRESHOLD, DEFAULT_THRESHOLD);
-		mallopt(M_MMAP_THRESHOLD, DEFAULT_THRESHOLD);
+		mallopt(M_TRIM_THRESHOLD, HeapPolicy::TRIM_THRESHOLD);
+		mallopt(M_MMAP_THRESHOLD, HeapPolicy::MAP_THRESHOLD);
 #endif
 	}
 };

@@ -1,7 +1,13 @@
 // Loading binary resource files, in MB/s of file read, for two shapes of data saved once by the saver:
 // - arrays: one resource holding large packed arrays (positions, normals, indices, colours), as meshes;
 // - many: a resource with 2,000 built-in sub-resources of a few small properties each, as scenes.
-// Each is read from memory (the format's own cost) and from a file on disk, plain and compressed.
+// Each is read, plain and compressed, three ways:
+// - from memory: the file's bytes already in memory, loaded into memory the previous pass gave back,
+//   so the figure is the format's own cost with the heap warm and the destination in the cache (for
+//   arrays, mostly a copy into reused blocks);
+// - from memory into fresh memory: the same, after every page the heap kept free was given back to
+//   the system outside the timing, so each pass faults its destination in as a first load does;
+// - from a file on disk through the loader.
 
 #include "core/io/dir_access.h"
 #include "core/io/file_access.h"
@@ -12,6 +18,10 @@
 #include "drivers/unix/file_access_unix.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -90,16 +100,36 @@ const BenchBinaryFiles &bench_binary_files() {
 	return files;
 }
 
-// Arguments: the shape (0 arrays, 1 many), compressed (0 or 1), from disk (0 memory, 1 file).
+enum BenchBinarySource {
+	BENCH_BINARY_MEMORY,
+	BENCH_BINARY_MEMORY_FRESH,
+	BENCH_BINARY_FILE,
+};
+
+// Arguments: the shape (0 arrays, 1 many), compressed (0 or 1), the source (a BenchBinarySource).
 void BM_ResourceBinaryLoad(benchmark::State &state) {
 	const int shape = int(state.range(0));
 	const int compressed = int(state.range(1));
-	const bool from_disk = state.range(2) != 0;
+	const BenchBinarySource source = BenchBinarySource(state.range(2));
+	const bool from_disk = source == BENCH_BINARY_FILE;
+#ifndef __GLIBC__
+	if (source == BENCH_BINARY_MEMORY_FRESH) {
+		state.SkipWithError("giving the heap's free pages back needs the GNU C library");
+		return;
+	}
+#endif
 	const BenchBinaryFiles &files = bench_binary_files();
 	const std::vector<uint8_t> &bytes = files.bytes[shape][compressed];
 	Ref<ResourceFormatLoaderBinary> loader;
 	loader.instantiate();
 	for (auto _ : state) {
+#ifdef __GLIBC__
+		if (source == BENCH_BINARY_MEMORY_FRESH) {
+			state.PauseTiming();
+			malloc_trim(0);
+			state.ResumeTiming();
+		}
+#endif
 		Ref<Resource> res;
 		if (from_disk) {
 			res = loader->load(files.paths[shape][compressed], "", nullptr, false, nullptr, ResourceFormatLoader::CACHE_MODE_IGNORE);
@@ -120,6 +150,12 @@ void BM_ResourceBinaryLoad(benchmark::State &state) {
 			break;
 		}
 		benchmark::DoNotOptimize(res.ptr());
+		if (source == BENCH_BINARY_MEMORY_FRESH) {
+			// The resource is freed untimed too, so the pass measures the load alone.
+			state.PauseTiming();
+			res.unref();
+			state.ResumeTiming();
+		}
 	}
 	state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 	state.counters["file_bytes"] = double(bytes.size());
@@ -127,4 +163,4 @@ void BM_ResourceBinaryLoad(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ResourceBinaryLoad)->ArgsProduct({ { 0, 1 }, { 0, 1 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceBinaryLoad)->ArgsProduct({ { 0, 1 }, { 0, 1 }, { BENCH_BINARY_MEMORY, BENCH_BINARY_MEMORY_FRESH, BENCH_BINARY_FILE } })->Unit(benchmark::kMillisecond);

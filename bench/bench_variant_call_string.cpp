@@ -5,7 +5,7 @@
 //   and a result that already holds an int, the path of typed script code;
 // - pointer: the record's pointer entry on native Strings, the path of native extensions;
 // - direct: String::length / String::find on native Strings;
-// - Lua: `s:len()` / `string.find(s, needle, 1, true)` over a table of the same texts.
+// - Lua: `#s` / `string.find(s, needle, 1, true)` over a table of the same texts.
 // Each form runs over the same 1024 texts; a table of times and ratios is printed at exit.
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
@@ -196,9 +196,10 @@ BENCHMARK(BM_StringMethodDirect)->ArgName("method")->DenseRange(BENCH_STR_LENGTH
 #ifdef ORVID_BENCH_LUA
 
 // Each chunk takes the table of texts and the needle and calls the method once per text, the way a
-// Lua script would: `s:len()` through the string metatable, `string.find` as a plain search.
+// Lua script would: the length operator `#s` (one instruction; `s:len()` would pay a metatable lookup
+// and a call a script does not write), `string.find` as a plain search.
 static const char *const bench_str_lua_chunks[BENCH_STR_CASES] = {
-	"local t = ... local r = 0 for i = 1, #t do r = r + t[i]:len() end return r",
+	"local t = ... local r = 0 for i = 1, #t do r = r + #t[i] end return r",
 	"local t, needle = ... local find, r = string.find, 0 "
 	"for i = 1, #t do local p = find(t[i], needle, 1, true) r = r + (p or 0) end return r",
 };

@@ -5,7 +5,8 @@
 //   already hold the result type, the path of typed script code;
 // - pointer: the slot's pointer entry on raw native values, the path of native extensions;
 // - direct: the C++ expression on native arrays;
-// - Lua: a Lua 5.4 loop doing the same arithmetic on local numbers (a vector as two or three locals).
+// - Lua: a Lua 5.4 loop doing the same arithmetic on local numbers (a vector as two or three locals),
+//   its body unrolled so that the loop's own instructions do not count.
 // Each form runs over the same 1024 operand pairs. A table of times and ratios is printed at exit.
 #include "core/variant/variant.h"
 #include "core/variant/variant_internal.h"
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #ifdef ORVID_BENCH_LUA
@@ -176,10 +178,24 @@ static void bench_op_pointer(benchmark::State &p_state, BenchOpCase p_case, Vari
 	bench_op_results.keep_best(p_case, BENCH_OP_POINTER, bench_op_ns(p_state, start, BENCH_OP_PAIRS));
 }
 
+// The direct loop does one operation per pair, as the other forms do: vectorised across pairs it
+// would measure a different operation (four or eight additions in one instruction).
+#if defined(__clang__)
+#define BENCH_OP_SCALAR_FUNCTION
+#define BENCH_OP_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
+#elif defined(__GNUC__)
+#define BENCH_OP_SCALAR_FUNCTION __attribute__((optimize("no-tree-loop-vectorize")))
+#define BENCH_OP_SCALAR_LOOP
+#else
+#define BENCH_OP_SCALAR_FUNCTION
+#define BENCH_OP_SCALAR_LOOP
+#endif
+
 template <typename Operands, typename Expression>
-static void bench_op_direct(benchmark::State &p_state, BenchOpCase p_case, Operands p_operands, Expression p_expression) {
+BENCH_OP_SCALAR_FUNCTION static void bench_op_direct(benchmark::State &p_state, BenchOpCase p_case, Operands p_operands, Expression p_expression) {
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : p_state) {
+		BENCH_OP_SCALAR_LOOP
 		for (int i = 0; i < BENCH_OP_PAIRS; i++) {
 			p_operands.result[i] = p_expression(p_operands.left[i], p_operands.right[i]);
 		}
@@ -261,22 +277,44 @@ BENCHMARK(BM_OpBasisXform)->ArgName("form")->DenseRange(BENCH_OP_CHECKED, BENCH_
 
 #ifdef ORVID_BENCH_LUA
 
-// Each chunk takes the operation count and loops that many times doing one operation of its case on
-// locals, which Lua keeps in VM registers: the interpreter's cost per arithmetic instruction.
-static const char *const bench_op_lua_chunks[BENCH_OP_CASES] = {
-	"local n = ... local r, b = 0, 3 for i = 1, n do r = r + b end return r",
-	"local n = ... local r, b = 1.5, 1.0000001 for i = 1, n do r = r * b end return r",
-	"local n = ... local x, y, bx, by = 0.5, 1.5, 0.25, -0.25 for i = 1, n do x = x + bx y = y + by end return x + y",
-	"local n = ... local m00, m01, m02, m10, m11, m12, m20, m21, m22 = 0.8, 0, 0.6, 0, 1, 0, -0.6, 0, 0.8 "
-	"local x, y, z = 1, 2, 3 "
-	"for i = 1, n do x, y, z = m00 * x + m01 * y + m02 * z, m10 * x + m11 * y + m12 * z, m20 * x + m21 * y + m22 * z end "
-	"return x + y + z",
+// Each chunk takes the operation count and does that many operations of its case on locals, which
+// Lua keeps in VM registers. The body is written BENCH_OP_LUA_UNROLL times per pass of the loop, so the
+// loop's own instructions are spread over that many operations: the figure is the interpreter's cost
+// per arithmetic instruction, as a script doing arithmetic pays it.
+static constexpr int BENCH_OP_LUA_UNROLL = 16;
+static_assert(BENCH_OP_PAIRS % BENCH_OP_LUA_UNROLL == 0);
+
+struct BenchOpLuaCase {
+	const char *locals;
+	const char *body;
+	const char *result;
 };
+
+static const BenchOpLuaCase bench_op_lua_cases[BENCH_OP_CASES] = {
+	{ "local r, b = 0, 3", "r = r + b", "r" },
+	{ "local r, b = 1.5, 1.0000001", "r = r * b", "r" },
+	{ "local x, y, bx, by = 0.5, 1.5, 0.25, -0.25", "x = x + bx y = y + by", "x + y" },
+	{ "local m00, m01, m02, m10, m11, m12, m20, m21, m22 = 0.8, 0, 0.6, 0, 1, 0, -0.6, 0, 0.8 local x, y, z = 1, 2, 3",
+			"x, y, z = m00 * x + m01 * y + m02 * z, m10 * x + m11 * y + m12 * z, m20 * x + m21 * y + m22 * z", "x + y + z" },
+};
+
+static std::string bench_op_lua_chunk(BenchOpCase p_case) {
+	const BenchOpLuaCase &c = bench_op_lua_cases[p_case];
+	std::string chunk = std::string("local n = ... ") + c.locals + " for i = 1, n // " + std::to_string(BENCH_OP_LUA_UNROLL) + " do";
+	for (int i = 0; i < BENCH_OP_LUA_UNROLL; i++) {
+		chunk += std::string(" ") + c.body;
+	}
+	return chunk + " end return " + c.result;
+}
 
 static void BM_OpLua(benchmark::State &p_state) {
 	const BenchOpCase c = BenchOpCase(p_state.range(0));
 	lua_State *L = luaL_newstate();
-	luaL_loadstring(L, bench_op_lua_chunks[c]);
+	if (luaL_loadstring(L, bench_op_lua_chunk(c).c_str()) != LUA_OK) {
+		p_state.SkipWithError("the Lua chunk does not load");
+		lua_close(L);
+		return;
+	}
 	double sum = 0;
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : p_state) {

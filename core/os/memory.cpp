@@ -1,5 +1,7 @@
 #include "core/os/memory.h"
 
+#include "core/os/heap_policy.h"
+
 #include <cstdlib>
 
 #ifdef __GLIBC__
@@ -7,13 +9,13 @@
 #endif
 
 #ifdef __GLIBC__
-// Blocks of up to 32 MiB come from the heap, and freed memory is given back to the system only when
-// 64 MiB lie free at its top. The C library's own policy trims far sooner and then maps large blocks
-// afresh, so a container built and freed once a frame paid a page fault for every 4 KiB it touched,
-// each time. Fixed values also stop the library from moving these limits at run time.
+// Large blocks come from the heap, and freed memory is given back to the system only when much of it
+// lies free at the heap's top (see heap_policy.h). The C library's own policy trims far sooner and maps
+// large blocks afresh, so a container built and freed once a frame paid a page fault for every 4 KiB
+// it touched, each time. Fixed values also stop the library from moving these limits at run time.
 [[maybe_unused]] static const bool memory_heap_kept = [] {
-	mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-	mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+	mallopt(M_MMAP_THRESHOLD, HeapPolicy::MAP_THRESHOLD);
+	mallopt(M_TRIM_THRESHOLD, HeapPolicy::TRIM_THRESHOLD);
 	return true;
 }();
 #endif
