@@ -197,6 +197,7 @@ private:
 	bool _check_turn() const;
 	void _flip(bool p_horizontal);
 	static void _copy_pixel(const uint8_t *p_src, int64_t p_src_index, uint8_t *p_dst, int64_t p_dst_index, int p_pixel_size);
+	void _copy_rect(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest);
 	void _blend_pixels(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest);
 	void _repeat_pixel(uint8_t *p_bytes, int64_t p_start, int64_t p_count, const Color &p_color);
 

@@ -233,12 +233,8 @@ Ref<Image> Image::get_region(const Rect2i &p_region) const {
 	return region;
 }
 
-void Image::blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Point2i &p_dest) {
-	ERR_FAIL_COND_MSG(p_src.is_null(), "Cannot blit_rect an image: invalid source Image object.");
-	ERR_FAIL_COND(data.is_empty());
-	ERR_FAIL_COND(p_src->data.is_empty());
-	ERR_FAIL_COND(format != p_src->format);
-	ERR_FAIL_COND_MSG(!_can_modify(format), "Cannot blit_rect in compressed or custom image formats.");
+// Copies the clipped rectangle byte for byte, the pixels a mask hides (alpha 0) left out.
+void Image::_copy_rect(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest) {
 	const ClippedRect clip = clip_blit(p_src_rect, p_dest, p_src->width, p_src->height, width, height);
 	if (clip.width <= 0 || clip.height <= 0) {
 		return;
@@ -249,9 +245,23 @@ void Image::blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const P
 	const uint8_t *src = p_src.ptr() == this ? dst : p_src->data.ptr();
 	for (int64_t r = 0; r < clip.height; r++) {
 		for (int64_t c = 0; c < clip.width; c++) {
-			_copy_pixel(src, (clip.src_y + r) * p_src->width + clip.src_x + c, dst, (clip.dst_y + r) * width + clip.dst_x + c, pixel_size);
+			const int64_t sx = clip.src_x + c;
+			const int64_t sy = clip.src_y + r;
+			if (p_mask.is_valid() && p_mask->get_pixel(int(sx), int(sy)).a == 0) {
+				continue;
+			}
+			_copy_pixel(src, sy * p_src->width + sx, dst, (clip.dst_y + r) * width + clip.dst_x + c, pixel_size);
 		}
 	}
+}
+
+void Image::blit_rect(const Ref<Image> &p_src, const Rect2i &p_src_rect, const Point2i &p_dest) {
+	ERR_FAIL_COND_MSG(p_src.is_null(), "Cannot blit_rect an image: invalid source Image object.");
+	ERR_FAIL_COND(data.is_empty());
+	ERR_FAIL_COND(p_src->data.is_empty());
+	ERR_FAIL_COND(format != p_src->format);
+	ERR_FAIL_COND_MSG(!_can_modify(format), "Cannot blit_rect in compressed or custom image formats.");
+	_copy_rect(p_src, Ref<Image>(), p_src_rect, p_dest);
 }
 
 void Image::blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest) {
@@ -265,23 +275,7 @@ void Image::blit_rect_mask(const Ref<Image> &p_src, const Ref<Image> &p_mask, co
 	ERR_FAIL_COND(format != p_src->format);
 	// Raw copies of block-compressed pixels would not stay inside the blocks' bytes.
 	ERR_FAIL_COND_MSG(!_can_modify(format), "Cannot blit_rect_mask in compressed or custom image formats.");
-	const ClippedRect clip = clip_blit(p_src_rect, p_dest, p_src->width, p_src->height, width, height);
-	if (clip.width <= 0 || clip.height <= 0) {
-		return;
-	}
-	const int pixel_size = get_format_pixel_size(format);
-	uint8_t *dst = data.ptrw();
-	const uint8_t *src = p_src.ptr() == this ? dst : p_src->data.ptr();
-	for (int64_t r = 0; r < clip.height; r++) {
-		for (int64_t c = 0; c < clip.width; c++) {
-			const int sx = int(clip.src_x + c);
-			const int sy = int(clip.src_y + r);
-			if (p_mask->get_pixel(sx, sy).a == 0) {
-				continue;
-			}
-			_copy_pixel(src, int64_t(sy) * p_src->width + sx, dst, (clip.dst_y + r) * width + clip.dst_x + c, pixel_size);
-		}
-	}
+	_copy_rect(p_src, p_mask, p_src_rect, p_dest);
 }
 
 void Image::_blend_pixels(const Ref<Image> &p_src, const Ref<Image> &p_mask, const Rect2i &p_src_rect, const Point2i &p_dest) {
