@@ -114,7 +114,11 @@ int orvid_unzip_get_current_file_info(unzFile p_zip_file, unz_file_info64 &r_unz
 	char short_file_path_buffer[short_file_path_buffer_size];
 
 	int err = unzGetCurrentFileInfo64(p_zip_file, &r_unz_info, short_file_path_buffer, short_file_path_buffer_size, nullptr, 0, nullptr, 0);
-	if (unlikely((err != UNZ_OK) || (r_unz_info.size_filename > short_file_path_buffer_size))) {
+	if (err != UNZ_OK) {
+		// A failed read leaves the record unset: its name length is no size to allocate.
+		return err;
+	}
+	if (unlikely(r_unz_info.size_filename > short_file_path_buffer_size)) {
 		LocalVector<char> long_file_path_buffer;
 		long_file_path_buffer.resize(r_unz_info.size_filename);
 
@@ -122,10 +126,7 @@ int orvid_unzip_get_current_file_info(unzFile p_zip_file, unz_file_info64 &r_unz
 		if (err != UNZ_OK) {
 			return err;
 		}
-		// The first read may have failed before it learnt the name's length: the name is read no
-		// further than the buffer the second read filled.
-		const uLong length = r_unz_info.size_filename < long_file_path_buffer.size() ? r_unz_info.size_filename : long_file_path_buffer.size();
-		r_filepath = String::utf8(long_file_path_buffer.ptr(), length);
+		r_filepath = String::utf8(long_file_path_buffer.ptr(), long_file_path_buffer.size());
 	} else {
 		r_filepath = String::utf8(short_file_path_buffer, r_unz_info.size_filename);
 	}
