@@ -1,6 +1,7 @@
 // A whole run of the engine, from exec to exit, on a project of one empty scene with "--headless
 // --quit" (set-up, one frame, clean-up), beside the start-up of two script interpreters that do
-// nothing: what a command-line or CI run of a game costs before its first line.
+// nothing: what a command-line or CI run of a game costs before its first line. "--version" shows
+// the share of the first set-up phase.
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +71,12 @@ static void BM_OrvidHeadlessQuit(benchmark::State &state) {
 	run_benchmark(state, { ORVID_BENCH_EXECUTABLE, "--headless", "--quit", "--path", empty_project() });
 }
 BENCHMARK(BM_OrvidHeadlessQuit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Set-up's first phase alone: the command line is read, the version printed, and everything undone.
+static void BM_OrvidVersion(benchmark::State &state) {
+	run_benchmark(state, { ORVID_BENCH_EXECUTABLE, "--version" });
+}
+BENCHMARK(BM_OrvidVersion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void BM_LuaEmptyScript(benchmark::State &state) {
 	run_benchmark(state, { "lua5.4", "-e", "" });

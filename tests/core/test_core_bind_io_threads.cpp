@@ -258,6 +258,30 @@ TEST(CoreBindThread, ACallErrorIsReportedAndGivesNull) {
 	EXPECT_NE(message.find("expected 1 arguments"), std::string::npos) << message;
 }
 
+// The name the running thread gave itself, recorded through the platform's naming hook.
+std::string thread_name_given;
+
+TEST(CoreBindThread, NamesItsEngineThreadAfterTheFunction) {
+	ClassDB::register_class<core_bind::Semaphore>();
+	::Thread::PlatformFunctions functions;
+	functions.set_name = [](const String &p_name) {
+		thread_name_given = text(p_name);
+		return OK;
+	};
+	::Thread::_set_platform_functions(functions);
+	Ref<core_bind::Semaphore> semaphore;
+	semaphore.instantiate();
+	semaphore->post();
+	Ref<core_bind::Thread> thread;
+	thread.instantiate();
+	thread_name_given.clear();
+	ASSERT_EQ(thread->start(Callable(semaphore.ptr(), "try_wait")), OK);
+	const Variant result = thread->wait_to_finish();
+	::Thread::_set_platform_functions(::Thread::PlatformFunctions());
+	EXPECT_EQ(result, Variant(true)) << "the call ran on the started thread";
+	EXPECT_EQ(thread_name_given, "try_wait");
+}
+
 TEST(CoreBindThread, SafetyChecksCannotBeSwitchedOnTheMainThread) {
 	Thread::make_main_thread();
 	ReportCapture reports;
