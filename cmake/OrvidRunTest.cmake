@@ -1,6 +1,7 @@
 # Runs the orvid executable once and checks what it did, for the end-to-end tests:
 #   cmake -DORVID=<executable> -DPROJECT=<project folder> [-DSCRIPT=<script>] -DEXPECTED_OUT=<file>
-#         [-DEXPECTED_ERR=<file>] [-DEXPECTED_CODE=<code>] [-DTIME_LIMIT=<seconds>] -P OrvidRunTest.cmake
+#         [-DEXPECTED_ERR=<file>] [-DEXPECTED_CODE=<code>] [-DTIME_LIMIT=<seconds>] [-DARGS=<a;b;...>]
+#         -P OrvidRunTest.cmake
 # Standard output must equal EXPECTED_OUT byte for byte; each line of EXPECTED_ERR must be found, in order,
 # within the lines of standard error (leading blanks of the expected line ignored); the exit code must be
 # EXPECTED_CODE (0 by default). A run that outlives TIME_LIMIT fails.
@@ -13,6 +14,9 @@ endif()
 set(command "${ORVID}" --headless --no-header --path "${PROJECT}")
 if(DEFINED SCRIPT)
   list(APPEND command -s "${SCRIPT}")
+endif()
+if(DEFINED ARGS)
+  list(APPEND command ${ARGS})
 endif()
 execute_process(COMMAND ${command} WORKING_DIRECTORY "${PROJECT}" OUTPUT_VARIABLE out ERROR_VARIABLE err
   RESULT_VARIABLE code TIMEOUT ${TIME_LIMIT})
