@@ -38,9 +38,12 @@
 #include "core/io/resource_uid.h"
 #include "core/io/stream_peer.h"
 #include "core/io/packet_peer.h"
+#include "core/io/packet_peer_dtls.h"
 #include "core/io/packet_peer_udp.h"
 #include "core/io/stream_peer_buffer.h"
+#include "core/io/stream_peer_gzip.h"
 #include "core/io/stream_peer_tcp.h"
+#include "core/io/stream_peer_tls.h"
 #include "core/io/tcp_server.h"
 #include "core/io/udp_server.h"
 #include "core/io/translation_loader_po.h"
@@ -174,6 +177,7 @@ void register_first_class_block() {
 	ClassDB::register_abstract_class<StreamPeer>();
 	ClassDB::register_class<StreamPeerExtension>();
 	ClassDB::register_class<StreamPeerBuffer>();
+	ClassDB::register_class<StreamPeerGZIP>();
 	ClassDB::register_class<StreamPeerTCP>();
 	ClassDB::register_class<TCPServer>();
 	ClassDB::register_abstract_class<PacketPeer>();
@@ -181,6 +185,9 @@ void register_first_class_block() {
 	ClassDB::register_class<PacketPeerStream>();
 	ClassDB::register_class<PacketPeerUDP>();
 	ClassDB::register_class<UDPServer>();
+	ClassDB::register_custom_instance_class<StreamPeerTLS>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+	ClassDB::register_custom_instance_class<DTLSServer>();
 	ClassDB::register_abstract_class<WorkerThreadPool>();
 	ClassDB::register_class<HashingContext>();
 	ClassDB::register_class<AESContext>();
