@@ -168,9 +168,9 @@ Error setup_failed(Error p_error, SetupLocals &r_locals, const char *p_execpath)
 	delete_startup_object(translation_server);
 	delete_startup_object(globals);
 	delete_startup_object(packed_data);
+	unregister_core_driver_types();
 	unregister_core_extensions();
 	delete_startup_object(engine);
-	unregister_core_driver_types();
 	unregister_core_types();
 
 	OS::get_singleton()->set_cmdline(p_execpath, List<String>(), List<String>());
