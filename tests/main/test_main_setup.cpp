@@ -13,6 +13,7 @@
 #include "core/os/thread.h"
 #include "core/register_core_types.h"
 #include "core/string/translation_server.h"
+#include "drivers/register_driver_types.h"
 #include "core/os/main_loop.h"
 #include "main/performance.h"
 #include "scene/main/node.h"
@@ -189,6 +190,7 @@ protected:
 		delete_startup_object(translation_server);
 		delete_startup_object(globals);
 		delete_startup_object(packed_data);
+		unregister_core_driver_types();
 		unregister_core_extensions();
 		delete_startup_object(engine);
 		unregister_core_types();
