@@ -195,7 +195,7 @@ static void _print_vsync_mode() {
 
 // The main window's mode and flags from the command line, the clear colour, the boot splash and the
 // input settings.
-static void _setup_window_and_input() {
+static void _setup_window_and_input(bool p_show_boot_logo) {
 	DisplayServer *ds = DisplayServer::get_singleton();
 	if (parent_window_id == 0 && ds) {
 		if (!start_windowed) {
@@ -212,6 +212,9 @@ static void _setup_window_and_input() {
 	const Color clear_color = _GLOBAL_DEF("rendering/environment/defaults/default_clear_color", Color(0.3, 0.3, 0.3), false, false, true);
 	if (RenderingServer::get_singleton()) {
 		RenderingServer::get_singleton()->set_default_clear_color(clear_color);
+	}
+	if (p_show_boot_logo) {
+		Main::setup_boot_logo();
 	}
 	// Before the first frame windows now show the default clear colour.
 	DisplayServer::set_early_window_clear_color_override(false);
@@ -371,7 +374,7 @@ Error Main::setup2(bool p_show_boot_logo) {
 	register_core_singletons();
 
 	os->benchmark_begin_measure("Startup", "Setup Window and Boot");
-	_setup_window_and_input();
+	_setup_window_and_input(p_show_boot_logo);
 	os->benchmark_end_measure("Startup", "Setup Window and Boot");
 
 	os->benchmark_begin_measure("Startup", "Translations and Remaps");

@@ -4,6 +4,7 @@
 // renderer behind it yet: it runs with the back end that draws nothing, so a frame costs nothing and
 // nothing ever changes on screen. The frame loop still makes its calls in their order.
 
+#include "core/io/image.h"
 #include "core/math/color.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
@@ -18,6 +19,10 @@ class RenderingServer : public Object {
 
 	bool render_loop_enabled = true;
 	bool print_gpu_profile = false;
+	Ref<Image> boot_image;
+	Color boot_image_color;
+	bool boot_image_scaled = false;
+	bool boot_image_filtered = false;
 	Color default_clear_color = Color(0.3, 0.3, 0.3);
 	uint64_t frames_drawn = 0;
 	double total_time = 0.0;
@@ -82,6 +87,19 @@ public:
 	void set_print_gpu_profile(bool p_enable) { print_gpu_profile = p_enable; }
 	bool is_printing_gpu_profile() const { return print_gpu_profile; }
 	bool is_render_loop_enabled() const { return render_loop_enabled; }
+
+	// The picture shown, on p_color, until the first frame is drawn: scaled to the window when
+	// p_scale, filtered when p_use_filter. Kept for the renderer that will draw it.
+	void set_boot_image(const Ref<Image> &p_image, const Color &p_color, bool p_scale, bool p_use_filter = true) {
+		boot_image = p_image;
+		boot_image_color = p_color;
+		boot_image_scaled = p_scale;
+		boot_image_filtered = p_use_filter;
+	}
+	Ref<Image> get_boot_image() const { return boot_image; }
+	Color get_boot_image_color() const { return boot_image_color; }
+	bool is_boot_image_scaled() const { return boot_image_scaled; }
+	bool is_boot_image_filtered() const { return boot_image_filtered; }
 
 	// The colour a viewport is cleared to when nothing says otherwise.
 	void set_default_clear_color(const Color &p_color) { default_clear_color = p_color; }
