@@ -68,7 +68,7 @@ TEST_F(LocalDebuggerTest, CommandsPrintWhatTheyShow) {
 				{ "a: x\ny", "a:", "\tx", "\ty", "m:", "\t0", "G:", "\ttrue", "Error: Unknown option nope", "Error: Invalid set format. Use: set key=value" } },
 		{ { "br res://main.ov:12", "br other.ov:12", "br main.ov", "br", "delete res://main.ov:12", "delete", "br", "c" },
 				{ "Added breakpoint at res://main.ov:12", "Added breakpoint at other.ov:12", "Error: Invalid breakpoint format. Expected [source:line]",
-						"Breakpoint(s): 1", "\tres://main.ov:12", "Removed breakpoint at res://main.ov:12", "No Breakpoints." } },
+						"Breakpoint(s): 1", "\t" "res://main.ov:12", "Removed breakpoint at res://main.ov:12", "No Breakpoints." } },
 		{ { "print", "print  a", "p 1+1", "c" }, { "Usage: print <expression>", "= a", "=1+1" } },
 	};
 	for (const Case &c : cases) {
