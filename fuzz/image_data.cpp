@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (restored->get_data() != image->get_data() || restored->get_format() != image->get_format()) {
 		__builtin_trap();
 	}
-	image->get_pixel(width - 1, height - 1);
+	// A read at the far corner touches the last byte of the first level.
+	(void)image->get_pixel(width - 1, height - 1);
 	image->set_pixel(0, 0, Color(data[9] / 255.0, 2, -1, 0.5));
 	const int levels = image->get_mipmap_count();
 	for (int target = 0; target < Image::FORMAT_MAX; target++) {

@@ -359,7 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > SCENE_TREE_FUZZ_MAX_INPUT) {
 		return -1;
 	}
-	SceneTreeFuzz fuzz { FuzzByteReader { data, size } };
+	SceneTreeFuzz fuzz { FuzzByteReader { data, size }, {}, {} };
 	fuzz.scene.instantiate();
 	const int base_orphans = Node::orphan_node_count;
 	const int base_in_tree = scene_tree_fuzz_tree->get_node_count();

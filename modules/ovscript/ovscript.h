@@ -173,12 +173,12 @@ public:
 	OVScript *find_class(const String &p_qualified_name);
 	bool has_class(const OVScript *p_script);
 
-	_FORCE_INLINE_ bool is_tool() const { return tool; }
+	_FORCE_INLINE_ bool is_tool() const override { return tool; }
 	virtual bool is_valid() const override { return valid; }
 	virtual bool is_abstract() const override { return false; }
 	virtual bool can_instantiate() const override { return valid; }
 	virtual ScriptInstance *instance_create(Object *p_this) override;
-	bool instance_has(const Object *p_this) const;
+	bool instance_has(const Object *p_this) const override;
 	virtual Ref<Script> get_base_script() const override;
 	virtual StringName get_global_name() const override { return global_name; }
 	virtual StringName get_instance_base_type() const override;
@@ -189,14 +189,14 @@ public:
 	virtual bool has_static_method(const StringName &p_method) const override;
 	virtual int get_script_method_argument_count(const StringName &p_method, bool *r_is_valid = nullptr) const override;
 
-	bool has_method(const StringName &p_method) const;
-	MethodInfo get_method_info(const StringName &p_method) const;
-	void get_script_method_list(List<MethodInfo> *p_list) const;
-	void get_script_property_list(List<PropertyInfo> *p_list) const;
+	bool has_method(const StringName &p_method) const override;
+	MethodInfo get_method_info(const StringName &p_method) const override;
+	void get_script_method_list(List<MethodInfo> *p_list) const override;
+	void get_script_property_list(List<PropertyInfo> *p_list) const override;
 	void _get_script_property_list(List<PropertyInfo> *p_list, bool p_include_base) const;
-	void get_constants(HashMap<StringName, Variant> *p_constants);
-	void get_members(HashSet<StringName> *p_members);
-	Variant get_rpc_config() const { return rpc_config; }
+	void get_constants(HashMap<StringName, Variant> *p_constants) override;
+	void get_members(HashSet<StringName> *p_members) override;
+	Variant get_rpc_config() const override { return rpc_config; }
 	// Neutral answers of the script interface until the language object joins the script server.
 	virtual PlaceHolderScriptInstance *placeholder_instance_create(Object *p_this) override { return nullptr; }
 	virtual ScriptLanguage *get_language() const override;
@@ -204,13 +204,13 @@ public:
 	virtual void update_exports() override {}
 	virtual int get_member_line(const StringName &p_member) const override { return -1; }
 
-	bool has_source_code() const { return !source.is_empty(); }
-	String get_source_code() const { return source; }
-	void set_source_code(const String &p_code);
+	bool has_source_code() const override { return !source.is_empty(); }
+	String get_source_code() const override { return source; }
+	void set_source_code(const String &p_code) override;
 	Error load_source_code(const String &p_path);
 	void set_binary_tokens_source(const Vector<uint8_t> &p_binary_tokens) { binary_tokens = p_binary_tokens; }
 	const Vector<uint8_t> &get_binary_tokens_source() const { return binary_tokens; }
-	Error reload(bool p_keep_state = false);
+	Error reload(bool p_keep_state = false) override;
 	bool is_reloading_on_another_thread() const { return reloading && reloading_thread != Thread::get_caller_id(); }
 	virtual void set_path(const String &p_path, bool p_take_over = false) override;
 
@@ -267,14 +267,14 @@ class OVScriptInstance : public ScriptInstance {
 	void _fit_members_to_script();
 
 public:
-	_FORCE_INLINE_ Object *get_owner() { return owner; }
+	_FORCE_INLINE_ Object *get_owner() override { return owner; }
 	_FORCE_INLINE_ ObjectID get_owner_id() const { return owner_id; }
 	_FORCE_INLINE_ const Vector<Variant> &get_members() const { return members; }
 
 	virtual bool set(const StringName &p_name, const Variant &p_value) override;
 	virtual bool get(const StringName &p_name, Variant &r_ret) const override;
 	virtual void get_property_list(List<PropertyInfo> *p_properties) const override;
-	virtual Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid = nullptr) const;
+	Variant::Type get_property_type(const StringName &p_name, bool *r_is_valid = nullptr) const override;
 	virtual void validate_property(PropertyInfo &p_property) const override;
 	virtual bool property_can_revert(const StringName &p_name) const override;
 	virtual bool property_get_revert(const StringName &p_name, Variant &r_ret) const override;
@@ -288,7 +288,7 @@ public:
 	virtual void notification(int p_notification, bool p_reversed = false) override;
 	virtual String to_string(bool *r_valid) override;
 	virtual Ref<Script> get_script() const override;
-	Variant get_rpc_config() const;
+	Variant get_rpc_config() const override;
 	virtual ScriptLanguage *get_language() override;
 
 	OVScriptInstance() {}
