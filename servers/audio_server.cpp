@@ -183,7 +183,7 @@ void AudioServer::_driver_process(int p_frames, int32_t *p_buffer, int p_channel
 		return;
 	}
 	memset(p_buffer, 0, sizeof(int32_t) * (size_t)p_frames * (size_t)p_channels);
-	mixed_frames += (uint64_t)p_frames;
+	mixed_frames.fetch_add((uint64_t)p_frames, std::memory_order_relaxed);
 }
 
 AudioServer::AudioServer() {

@@ -14,6 +14,8 @@
 #include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
+#include <atomic>
+
 class AudioDriver {
 	static inline AudioDriver *singleton = nullptr;
 	friend class AudioDriverManager;
@@ -105,7 +107,8 @@ class AudioServer : public Object {
 	OVCLASS(AudioServer, Object);
 
 	static inline AudioServer *singleton = nullptr;
-	uint64_t mixed_frames = 0;
+	// Written by the driver's mixing thread, read from any thread.
+	std::atomic<uint64_t> mixed_frames = 0;
 
 public:
 	static AudioServer *get_singleton() { return singleton; }
@@ -126,7 +129,7 @@ public:
 
 	// Fills p_frames frames of the driver's buffer; p_channels samples per frame.
 	void _driver_process(int p_frames, int32_t *p_buffer, int p_channels);
-	uint64_t get_mixed_frames() const { return mixed_frames; }
+	uint64_t get_mixed_frames() const { return mixed_frames.load(std::memory_order_relaxed); }
 
 	AudioServer();
 	~AudioServer() override;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,9 +25,13 @@ struct ReportCapture {
 
 	std::vector<Report> reports;
 	ErrorHandlerList handler;
+	// Reports may come from other threads (a debugger's poll thread) while the test counts them.
+	mutable std::mutex lock;
 
 	static void _record(void *p_self, const char *p_function, const char *p_file, int p_line, const char *p_error, const char *p_message, bool p_editor_notify, ErrorHandlerType p_type) {
-		((ReportCapture *)p_self)->reports.push_back({ p_function ? p_function : "", p_error ? p_error : "", p_message ? p_message : "", p_file ? p_file : "", p_type });
+		ReportCapture *self = (ReportCapture *)p_self;
+		std::lock_guard<std::mutex> guard(self->lock);
+		self->reports.push_back({ p_function ? p_function : "", p_error ? p_error : "", p_message ? p_message : "", p_file ? p_file : "", p_type });
 	}
 
 	ReportCapture() {
@@ -36,7 +41,10 @@ struct ReportCapture {
 	}
 	~ReportCapture() { remove_error_handler(&handler); }
 
-	size_t count() const { return reports.size(); }
+	size_t count() const {
+		std::lock_guard<std::mutex> guard(lock);
+		return reports.size();
+	}
 	bool has_error(const std::string &p_error) const {
 		for (const Report &r : reports) {
 			if (r.error == p_error) {
