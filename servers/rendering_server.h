@@ -19,6 +19,7 @@ class RenderingServer : public Object {
 
 	bool render_loop_enabled = true;
 	bool print_gpu_profile = false;
+	bool physics_interpolation = false;
 	Ref<Image> boot_image;
 	Color boot_image_color;
 	bool boot_image_scaled = false;
@@ -104,6 +105,14 @@ public:
 	// The colour a viewport is cleared to when nothing says otherwise.
 	void set_default_clear_color(const Color &p_color) { default_clear_color = p_color; }
 	Color get_default_clear_color() const { return default_clear_color; }
+
+	// Physics interpolation: the tree switches it, marks where each physics step begins and asks
+	// for the per-frame update before drawing. With nothing drawn there is nothing to interpolate;
+	// the switch is kept so that the renderer behind the server starts in the project's mode.
+	virtual void set_physics_interpolation_enabled(bool p_enabled) { physics_interpolation = p_enabled; }
+	bool is_physics_interpolation_enabled() const { return physics_interpolation; }
+	virtual void tick() {}
+	virtual void pre_draw(bool p_will_draw) {}
 
 	uint64_t get_frames_drawn() const { return frames_drawn; }
 	double get_total_time() const { return total_time; }

@@ -13,6 +13,9 @@
 #include "scene/main/node.h"
 #include "scene/main/window.h"
 #include "scene/scene_string_names.h"
+#include "servers/physics_server_2d.h"
+#include "servers/physics_server_3d.h"
+#include "servers/rendering_server.h"
 
 namespace {
 
@@ -98,6 +101,12 @@ bool SceneTree::process(double p_time) {
 	_flush_delete_queue();
 	_call_idle_callbacks();
 
+	if (physics_interpolation) {
+		if (RenderingServer *rs = RenderingServer::get_singleton()) {
+			rs->pre_draw(true);
+		}
+	}
+
 	return quit_requested;
 }
 
@@ -153,6 +162,12 @@ void SceneTree::set_pause(bool p_enabled) {
 		return;
 	}
 	paused = p_enabled;
+	if (PhysicsServer3D *physics_3d = PhysicsServer3D::get_singleton()) {
+		physics_3d->set_active(!p_enabled);
+	}
+	if (PhysicsServer2D *physics_2d = PhysicsServer2D::get_singleton()) {
+		physics_2d->set_active(!p_enabled);
+	}
 	if (root) {
 		root->_propagate_pause_notification(p_enabled);
 	}

@@ -5,6 +5,7 @@
 
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
+#include "core/io/image_loader.h"
 #include "core/io/resource_loader.h"
 #include "core/math/math_funcs.h"
 #include "core/object/callable_method_pointer.h"
@@ -13,6 +14,7 @@
 #include "scene/main/multiplayer_api.h"
 #include "scene/main/node.h"
 #include "scene/main/window.h"
+#include "servers/rendering_server.h"
 
 namespace {
 
@@ -97,8 +99,15 @@ void SceneTree::_declare_settings_and_configure_root() {
 	root->set_snap_2d_vertices_to_pixel(_GLOBAL_DEF("rendering/2d/snap/snap_2d_vertices_to_pixel", false));
 	const int vrs_mode = _GLOBAL_DEF(PropertyInfo(Variant::INT, "rendering/vrs/mode", PROPERTY_HINT_ENUM, "Disabled,Texture,XR"), 0);
 	root->set_vrs_mode(vrs_mode);
-	// The texture of the texture mode is loaded once images and textures are available.
-	_GLOBAL_DEF(PropertyInfo(Variant::STRING, "rendering/vrs/texture", PROPERTY_HINT_FILE, "*.bmp,*.png,*.tga,*.webp"), String());
+	const String vrs_texture_path = String(_GLOBAL_DEF(PropertyInfo(Variant::STRING, "rendering/vrs/texture", PROPERTY_HINT_FILE, "*.bmp,*.png,*.tga,*.webp"), String())).strip_edges();
+	if (vrs_mode == 1 && !vrs_texture_path.is_empty()) {
+		Ref<Image> vrs_image;
+		vrs_image.instantiate();
+		// The loaded image becomes the root's shading-rate texture once viewports draw.
+		if (ImageLoader::load_image(vrs_texture_path, vrs_image) != OK) {
+			_ERR_REPORT("SceneTree", __FILE__, __LINE__, "Non-existing or invalid VRS texture at '" + vrs_texture_path + "'.");
+		}
+	}
 
 	const int shadow_atlas_size = _GLOBAL_DEF(PropertyInfo(Variant::INT, "rendering/lights_and_shadows/positional_shadow/atlas_size", PROPERTY_HINT_RANGE, "256,16384"), 4096);
 	_GLOBAL_DEF("rendering/lights_and_shadows/positional_shadow/atlas_size.mobile", 2048);
@@ -133,7 +142,7 @@ void SceneTree::_declare_settings_and_configure_root() {
 		Ref<Resource> environment = ResourceLoader::load(environment_path);
 		// The root's 3D world takes it as its fallback once worlds exist.
 		if (environment.is_null() || !environment->is_class("Environment")) {
-			ERR_PRINT("Default Environment as specified in the project setting \"rendering/environment/defaults/default_environment\" could not be loaded.");
+			_ERR_REPORT("SceneTree", __FILE__, __LINE__, "Default Environment as specified in the project setting \"rendering/environment/defaults/default_environment\" could not be loaded.");
 		}
 	}
 
@@ -228,7 +237,10 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 		return;
 	}
 	physics_interpolation = p_enabled;
-	// The rendering server learns of the switch once it exists.
+	if (RenderingServer *rs = RenderingServer::get_singleton()) {
+		rs->set_physics_interpolation_enabled(p_enabled);
+	}
+	// No node may interpolate from a transform recorded under the other mode.
 	if (root) {
 		root->reset_physics_interpolation();
 	}
@@ -237,6 +249,9 @@ void SceneTree::set_physics_interpolation_enabled(bool p_enabled) {
 void SceneTree::iteration_prepare() {
 	if (physics_interpolation) {
 		flush_transform_notifications();
+		if (RenderingServer *rs = RenderingServer::get_singleton()) {
+			rs->tick();
+		}
 	}
 }
 

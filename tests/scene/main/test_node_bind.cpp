@@ -147,24 +147,68 @@ TEST_F(NodeBindTest, SceneTreeRegistersItsInterface) {
 	EXPECT_EQ(env.tree->get("debug_collisions_hint"), Variant(false));
 }
 
-// The tree's settings get their defaults when the project lacks them.
+// The tree's settings get their defaults when the project lacks them, with their hints and basic
+// flags, in the order the tree declares them.
 TEST_F(NodeBindTest, TreeDeclaresItsSettings) {
 	ProjectSettings *settings = ProjectSettings::get_singleton();
-	const std::pair<const char *, Variant> defaults[] = {
-		{ "debug/shapes/collision/shape_color", Color(0.0, 0.6, 0.7, 0.42) },
-		{ "debug/shapes/paths/geometry_width", 2.0 },
-		{ "debug/shapes/collision/max_contacts_displayed", 10000 },
-		{ "physics/common/physics_interpolation", false },
-		{ "rendering/anti_aliasing/quality/screen_space_aa", 0 },
-		{ "rendering/lights_and_shadows/positional_shadow/atlas_size", 4096 },
-		{ "rendering/lights_and_shadows/positional_shadow/atlas_size.mobile", 2048 },
-		{ "rendering/lights_and_shadows/positional_shadow/atlas_quadrant_3_subdiv", 4 },
-		{ "rendering/2d/sdf/scale", 1 },
-		{ "rendering/environment/defaults/default_environment", String() },
-		{ "physics/common/enable_object_picking", true },
+	struct Row {
+		const char *key;
+		Variant value;
+		PropertyHint hint;
+		const char *hint_string;
+		bool basic;
 	};
-	for (const auto &[key, value] : defaults) {
-		EXPECT_EQ(settings->get_setting(key), value) << key;
+	const char *subdiv = "Disabled,1 Shadow,4 Shadows,16 Shadows,64 Shadows,256 Shadows,1024 Shadows";
+	const Row rows[] = {
+		{ "debug/shapes/collision/shape_color", Color(0.0, 0.6, 0.7, 0.42), PROPERTY_HINT_NONE, "", false },
+		{ "debug/shapes/collision/contact_color", Color(1.0, 0.2, 0.1, 0.8), PROPERTY_HINT_NONE, "", false },
+		{ "debug/shapes/paths/geometry_color", Color(0.1, 1.0, 0.7, 0.4), PROPERTY_HINT_NONE, "", false },
+		{ "debug/shapes/paths/geometry_width", 2.0, PROPERTY_HINT_RANGE, "0.01,10,0.001,or_greater", false },
+		{ "debug/shapes/collision/max_contacts_displayed", 10000, PROPERTY_HINT_RANGE, "0,20000,1", false },
+		{ "debug/shapes/collision/draw_2d_outlines", true, PROPERTY_HINT_NONE, "", false },
+		{ "physics/common/physics_interpolation", false, PROPERTY_HINT_NONE, "", false },
+		{ "rendering/viewport/transparent_background", false, PROPERTY_HINT_NONE, "", false },
+		{ "rendering/anti_aliasing/quality/screen_space_aa", 0, PROPERTY_HINT_ENUM, "Disabled (Fastest),FXAA (Fast)", true },
+		{ "rendering/anti_aliasing/quality/use_taa", false, PROPERTY_HINT_NONE, "", true },
+		{ "rendering/anti_aliasing/quality/use_debanding", false, PROPERTY_HINT_NONE, "", false },
+		{ "rendering/occlusion_culling/use_occlusion_culling", false, PROPERTY_HINT_NONE, "", false },
+		{ "rendering/mesh_lod/lod_change/threshold_pixels", 1.0, PROPERTY_HINT_RANGE, "0,1024,0.1", false },
+		{ "rendering/2d/snap/snap_2d_transforms_to_pixel", false, PROPERTY_HINT_NONE, "", true },
+		{ "rendering/2d/snap/snap_2d_vertices_to_pixel", false, PROPERTY_HINT_NONE, "", false },
+		{ "rendering/vrs/mode", 0, PROPERTY_HINT_ENUM, "Disabled,Texture,XR", false },
+		{ "rendering/vrs/texture", String(), PROPERTY_HINT_FILE, "*.bmp,*.png,*.tga,*.webp", false },
+		{ "rendering/lights_and_shadows/positional_shadow/atlas_size", 4096, PROPERTY_HINT_RANGE, "256,16384", false },
+		{ "rendering/lights_and_shadows/positional_shadow/atlas_size.mobile", 2048, PROPERTY_HINT_RANGE, "256,16384", false },
+		{ "rendering/lights_and_shadows/positional_shadow/atlas_quadrant_0_subdiv", 2, PROPERTY_HINT_ENUM, subdiv, false },
+		{ "rendering/lights_and_shadows/positional_shadow/atlas_quadrant_1_subdiv", 2, PROPERTY_HINT_ENUM, subdiv, false },
+		{ "rendering/lights_and_shadows/positional_shadow/atlas_quadrant_2_subdiv", 3, PROPERTY_HINT_ENUM, subdiv, false },
+		{ "rendering/lights_and_shadows/positional_shadow/atlas_quadrant_3_subdiv", 4, PROPERTY_HINT_ENUM, subdiv, false },
+		{ "rendering/2d/sdf/oversize", 1, PROPERTY_HINT_ENUM, "100%,120%,150%,200%", false },
+		{ "rendering/2d/sdf/scale", 1, PROPERTY_HINT_ENUM, "100%,50%,25%", false },
+		{ "rendering/environment/defaults/default_environment", String(), PROPERTY_HINT_FILE, nullptr, false },
+		{ "physics/common/enable_object_picking", true, PROPERTY_HINT_NONE, "", false },
+	};
+	List<PropertyInfo> listed;
+	settings->get_property_list(&listed);
+	int previous_order = -1;
+	for (const Row &row : rows) {
+		EXPECT_EQ(settings->get_setting(row.key), row.value) << row.key;
+		const int order = settings->get_order(row.key);
+		EXPECT_GT(order, previous_order) << row.key;
+		previous_order = order;
+		const PropertyInfo *info = nullptr;
+		for (const PropertyInfo &property : listed) {
+			if (property.name == row.key) {
+				info = &property;
+			}
+		}
+		ASSERT_NE(info, nullptr) << row.key;
+		EXPECT_EQ(info->hint, row.hint) << row.key;
+		if (row.hint_string) {
+			EXPECT_EQ(info->hint_string, row.hint_string) << row.key;
+		}
+		EXPECT_EQ(bool(info->usage & PROPERTY_USAGE_EDITOR_BASIC_SETTING), row.basic) << row.key;
+		EXPECT_FALSE(info->usage & (PROPERTY_USAGE_RESTART_IF_CHANGED | PROPERTY_USAGE_INTERNAL)) << row.key;
 	}
 	EXPECT_EQ(env.root()->get_positional_shadow_atlas_size(), 4096);
 	EXPECT_EQ(env.root()->get_positional_shadow_atlas_quadrant_subdiv(2), 3);
