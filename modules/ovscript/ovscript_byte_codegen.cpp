@@ -3,6 +3,7 @@
 
 #include "modules/ovscript/ovscript_byte_codegen.h"
 
+#include "core/debugger/engine_debugger.h"
 #include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 #include "modules/ovscript/ovscript.h"
@@ -83,7 +84,7 @@ uint32_t OVScriptByteCodeGenerator::add_local(const StringName &p_name, const OV
 	if (record_stack_debug) {
 		block_identifiers[p_name] = stack_pos;
 		OVScriptFunction::StackDebug record;
-		record.line = current_line;
+		record.line = last_noted_line;
 		record.pos = stack_pos;
 		record.added = true;
 		record.identifier = p_name;
@@ -250,7 +251,7 @@ void OVScriptByteCodeGenerator::end_block() {
 	if (record_stack_debug) {
 		for (const KeyValue<StringName, int> &entry : block_identifiers) {
 			OVScriptFunction::StackDebug record;
-			record.line = current_line;
+			record.line = last_noted_line;
 			record.pos = entry.value;
 			record.added = false;
 			record.identifier = entry.key;
@@ -262,9 +263,9 @@ void OVScriptByteCodeGenerator::end_block() {
 
 void OVScriptByteCodeGenerator::write_start(OVScript *p_script, const StringName &p_function_name, bool p_static, Variant p_rpc_config, const OVScriptDataType &p_return_type) {
 	function = memnew(OVScriptFunction);
-	// Local-variable scope records are gathered only when a debugger can ask for them; no debugger
-	// exists in this build, so none are kept.
-	record_stack_debug = false;
+	// Local-variable scope records are gathered only when a debugger can ask for them. Their lines are
+	// those of the code-position table, as statements carry no line instruction.
+	record_stack_debug = EngineDebugger::is_active();
 	function->name = p_function_name;
 	function->script = p_script;
 	function->source = p_script != nullptr ? StringName(p_script->get_script_path()) : StringName();
@@ -1558,10 +1559,10 @@ void OVScriptByteCodeGenerator::write_breakpoint() {
 }
 
 void OVScriptByteCodeGenerator::write_newline(int p_line) {
+	// The instruction itself belongs to its line: a stop there shows that line.
+	note_source_line(p_line);
 	append_opcode(OVScriptFunction::OPCODE_LINE);
 	append(p_line);
-	current_line = p_line;
-	note_source_line(p_line);
 }
 
 void OVScriptByteCodeGenerator::write_return(const Address &p_return_value) {

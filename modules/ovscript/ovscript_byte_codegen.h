@@ -184,7 +184,6 @@ class OVScriptByteCodeGenerator : public OVScriptCodeGenerator {
 	LocalVector<RBMap<StringName, int>> block_identifier_stack;
 
 	int max_locals = 0;
-	int current_line = 0;
 	int instr_args_max = 0;
 
 	HashMap<Variant, int, VariantHasher, VariantComparator> constant_map;

@@ -367,6 +367,18 @@ public:
 	// freed, possibly by the function itself).
 	static void _instance_destroyed(const OVScriptInstance *p_instance);
 
+	// One running call of the calling thread, as the debugger sees it: level 0 is the innermost.
+	struct DebugLevel {
+		const OVScriptFunction *function = nullptr;
+		// The frame's value slots, indexed as the function's stack debug records index them.
+		const Variant *stack = nullptr;
+		// Null for a call without instance, and once the instance's owner was freed.
+		OVScriptInstance *instance = nullptr;
+		int line = 0;
+	};
+	static int debug_get_level_count();
+	static bool debug_get_level(int p_level, DebugLevel &r_level);
+
 	OVScriptFunction();
 	~OVScriptFunction();
 };

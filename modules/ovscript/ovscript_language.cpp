@@ -6,10 +6,10 @@
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/core_constants.h"
-#include "core/core_constants.h"
-#include "core/object/class_db.h"
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
+#include "core/math/expression.h"
+#include "core/object/class_db.h"
 #include "core/object/method_bind.h"
 
 #include <cmath>
@@ -239,15 +239,20 @@ void OVScriptLanguage::finish() {
 
 namespace {
 
-// The call stack the debugger reads: no function call pushes a level.
-struct CallStack {
-	int stack_pos = 0;
-};
-
-thread_local CallStack tls_call_stack;
+// The debugger reads the calling thread's running frames of the virtual machine, innermost first.
 thread_local int tls_debug_parse_err_line = -1;
 thread_local String tls_debug_parse_err_file;
 thread_local String tls_debug_error_text;
+
+// The frame at p_level, or a report when no frame is there.
+bool debug_level(int p_level, OVScriptFunction::DebugLevel &r_level) {
+	struct {
+		int stack_pos = 0;
+	} _call_stack;
+	_call_stack.stack_pos = OVScriptFunction::debug_get_level_count();
+	ERR_FAIL_INDEX_V(p_level, _call_stack.stack_pos, false);
+	return OVScriptFunction::debug_get_level(p_level, r_level);
+}
 
 } // namespace
 
@@ -285,54 +290,76 @@ int OVScriptLanguage::debug_get_stack_level_count() const {
 	if (tls_debug_parse_err_line >= 0) {
 		return 1;
 	}
-	return tls_call_stack.stack_pos;
+	return OVScriptFunction::debug_get_level_count();
 }
 
 int OVScriptLanguage::debug_get_stack_level_line(int p_level) const {
 	if (tls_debug_parse_err_line >= 0) {
 		return tls_debug_parse_err_line;
 	}
-	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, -1);
-	return -1;
+	OVScriptFunction::DebugLevel level;
+	return debug_level(p_level, level) ? level.line : -1;
 }
 
 String OVScriptLanguage::debug_get_stack_level_function(int p_level) const {
 	if (tls_debug_parse_err_line >= 0) {
 		return String();
 	}
-	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, String());
-	return String();
+	OVScriptFunction::DebugLevel level;
+	return debug_level(p_level, level) ? String(level.function->name) : String();
 }
 
 String OVScriptLanguage::debug_get_stack_level_source(int p_level) const {
 	if (tls_debug_parse_err_line >= 0) {
 		return tls_debug_parse_err_file;
 	}
-	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, String());
-	return String();
+	OVScriptFunction::DebugLevel level;
+	return debug_level(p_level, level) ? String(level.function->source) : String();
 }
 
-// The virtual machine records no stack levels, so every level asked for is out of range.
 void OVScriptLanguage::debug_get_stack_level_locals(int p_level, List<String> *p_locals, List<Variant> *p_values, int p_max_subitems, int p_max_depth) {
 	if (tls_debug_parse_err_line >= 0) {
 		return;
 	}
-	ERR_FAIL_INDEX(p_level, tls_call_stack.stack_pos);
+	OVScriptFunction::DebugLevel level;
+	if (!debug_level(p_level, level)) {
+		return;
+	}
+	List<Pair<StringName, int>> visible;
+	level.function->debug_get_stack_member_state(level.line, &visible);
+	for (const Pair<StringName, int> &local : visible) {
+		if (local.second < 0 || local.second >= level.function->stack_size) {
+			continue;
+		}
+		p_locals->push_back(local.first);
+		p_values->push_back(level.stack[local.second]);
+	}
 }
 
 void OVScriptLanguage::debug_get_stack_level_members(int p_level, List<String> *p_members, List<Variant> *p_values, int p_max_subitems, int p_max_depth) {
 	if (tls_debug_parse_err_line >= 0) {
 		return;
 	}
-	ERR_FAIL_INDEX(p_level, tls_call_stack.stack_pos);
+	OVScriptFunction::DebugLevel level;
+	if (!debug_level(p_level, level) || level.instance == nullptr) {
+		return;
+	}
+	Ref<OVScript> scr = level.instance->get_script();
+	ERR_FAIL_COND(scr.is_null());
+	const Vector<Variant> &members = level.instance->members;
+	for (const KeyValue<StringName, OVScript::MemberInfo> &member : scr->member_indices) {
+		p_members->push_back(member.key);
+		// An instance made before its script gained members holds fewer values: those show as null.
+		p_values->push_back(member.value.index < members.size() ? members[member.value.index] : Variant());
+	}
 }
 
 ScriptInstance *OVScriptLanguage::debug_get_stack_level_instance(int p_level) {
 	if (tls_debug_parse_err_line >= 0) {
 		return nullptr;
 	}
-	ERR_FAIL_INDEX_V(p_level, tls_call_stack.stack_pos, nullptr);
-	return nullptr;
+	OVScriptFunction::DebugLevel level;
+	return debug_level(p_level, level) ? level.instance : nullptr;
 }
 
 // Only the globals a project added itself: classes, singletons, the language's own constants and the
@@ -362,9 +389,28 @@ void OVScriptLanguage::debug_get_globals(List<String> *p_globals, List<Variant> 
 }
 
 String OVScriptLanguage::debug_parse_stack_level_expression(int p_level, const String &p_expression, int p_max_subitems, int p_max_depth) {
-	// Without a level there are no locals and no instance to evaluate against.
-	debug_get_stack_level_locals(p_level, nullptr, nullptr);
+	List<String> names;
+	List<Variant> values;
+	debug_get_stack_level_locals(p_level, &names, &values, p_max_subitems, p_max_depth);
+	Vector<String> input_names;
+	for (const String &name : names) {
+		input_names.push_back(name);
+	}
+	Ref<Expression> expression;
+	expression.instantiate();
+	if (expression->parse(p_expression, input_names) != OK) {
+		return String();
+	}
+	ScriptInstance *instance = tls_debug_parse_err_line >= 0 ? nullptr : debug_get_stack_level_instance(p_level);
+	if (instance == nullptr) {
 	return String();
+}
+	Array inputs;
+	for (const Variant &value : values) {
+		inputs.push_back(value);
+	}
+	const Variant result = expression->execute(inputs, instance->get_owner(), true, false);
+	return result.get_construct_string();
 }
 
 void OVScriptLanguage::reload_tool_script(const Ref<Script> &p_script, bool p_soft_reload) {

@@ -38,6 +38,8 @@ struct OVScriptFrameRecord {
 	const OVScriptFunction *function = nullptr;
 	const int *code = nullptr;
 	const int *ip = nullptr;
+	// The frame's value slots, for the debugger's view of its locals.
+	const Variant *stack = nullptr;
 	OVScriptFrameRecord *prev = nullptr;
 	// The instance the frame runs for, and whether it was destroyed (its owner freed) while the frame
 	// called out; the frame then drops it before touching anything of it again.
@@ -388,6 +390,33 @@ void OVScriptFunction::_instance_destroyed(const OVScriptInstance *p_instance) {
 	}
 }
 
+int OVScriptFunction::debug_get_level_count() {
+	int count = 0;
+	for (const OVScriptFrameRecord *record = tls_frame_top; record != nullptr; record = record->prev) {
+		count++;
+	}
+	return count;
+}
+
+bool OVScriptFunction::debug_get_level(int p_level, DebugLevel &r_level) {
+	if (p_level < 0) {
+		return false;
+	}
+	const OVScriptFrameRecord *record = tls_frame_top;
+	for (int i = 0; i < p_level && record != nullptr; i++) {
+		record = record->prev;
+	}
+	if (record == nullptr) {
+		return false;
+	}
+	r_level.function = record->function;
+	r_level.stack = record->stack;
+	r_level.instance = record->instance_freed ? nullptr : const_cast<OVScriptInstance *>(record->instance);
+	// A frame stores its position before it calls out or stops; one that has done neither is at its start.
+	r_level.line = record->ip != nullptr ? record->function->get_line_at(int(record->ip - record->code)) : record->function->initial_line;
+	return true;
+}
+
 Variant OVScriptFunction::call(OVScriptInstance *p_instance, const Variant **p_args, int p_argcount, Callable::CallError &r_err, CallState *p_state) {
 	return _call(p_instance, p_args, p_argcount, r_err, p_state, false);
 }
@@ -517,6 +546,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 	OVScriptFrameRecord frame_record;
 	frame_record.function = this;
 	frame_record.code = _code_ptr;
+	frame_record.stack = stack;
 	frame_record.prev = tls_frame_top;
 	frame_record.instance = instance;
 	tls_frame_top = &frame_record;
