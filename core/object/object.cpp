@@ -319,18 +319,24 @@ bool Object::_refuse_free() const {
 // Counts a dynamic call running on an object. The object may be deleted by the call itself (by
 // native code or by its last reference going), so the count is given back only when the same
 // object is still registered under the id it had.
+// A reference-counted object is never freed by name, whatever runs on it, so its calls go uncounted.
 struct ObjectCallScope {
 	Object *object;
 	ObjectID id;
-	std::atomic<uint32_t> &counter;
+	std::atomic<uint32_t> *counter = nullptr;
 
 	ObjectCallScope(Object *p_object, std::atomic<uint32_t> &p_counter) :
-			object(p_object), id(p_object->get_instance_id()), counter(p_counter) {
-		counter.fetch_add(1, std::memory_order_acq_rel);
+			object(p_object) {
+		if (p_object->is_ref_counted()) {
+			return;
+		}
+		id = p_object->get_instance_id();
+		counter = &p_counter;
+		counter->fetch_add(1, std::memory_order_acq_rel);
 	}
 	~ObjectCallScope() {
-		if (ObjectDB::get_instance(id) == object) {
-			counter.fetch_sub(1, std::memory_order_acq_rel);
+		if (counter != nullptr && ObjectDB::get_instance(id) == object) {
+			counter->fetch_sub(1, std::memory_order_acq_rel);
 		}
 	}
 };
