@@ -19,7 +19,6 @@ RemoteDebuggerPeer::RemoteDebuggerPeer() {
 RemoteDebuggerPeerTCP::RemoteDebuggerPeerTCP(Ref<StreamPeerTCP> p_stream) {
 	// Both buffers are allocated once at full size, so no framing step allocates.
 	out_buf.resize(OUT_BUFFER_SIZE);
-	in_buf.resize(IN_BUFFER_SIZE);
 	if (p_stream.is_valid()) {
 		stream = p_stream;
 		_start_thread();
@@ -72,7 +71,7 @@ void RemoteDebuggerPeerTCP::close() {
 	}
 	link_open = false;
 	out_buf.clear();
-	in_buf.clear();
+	reader.release();
 }
 
 Error RemoteDebuggerPeerTCP::connect_to_host(const String &p_host, uint16_t p_port) {
@@ -184,49 +183,71 @@ void RemoteDebuggerPeerTCP::_write_out() {
 	}
 }
 
-void RemoteDebuggerPeerTCP::_read_in() {
-	while (stream->get_status() == StreamPeerTCP::STATUS_CONNECTED && stream->wait(NetSocket::POLL_TYPE_IN) == OK) {
+RemoteDebuggerFrameReader::RemoteDebuggerFrameReader(int p_buffer_size) {
+	in_buf.resize(p_buffer_size);
+}
+
+RemoteDebuggerFrameReader::Result RemoteDebuggerFrameReader::read(StreamPeer *p_stream, Array &r_message) {
+	// One pass per frame: a malformed frame is dropped and the next one read.
+	while (true) {
 		if (in_pending <= 0) {
-			{
-				MutexLock lock(peer_lock);
-				if (incoming.size() > queue_limit) {
-					return;
-				}
-			}
-			if (stream->get_available_bytes() < 4) {
-				return;
+			if (p_stream->get_available_bytes() < 4) {
+				return RESULT_NEEDS_BYTES;
 			}
 			uint8_t header[4];
 			int read = 0;
-			const Error err = stream->get_partial_data(header, 4, read);
+			const Error err = p_stream->get_partial_data(header, 4, read);
 			const uint32_t size = decode_uint32(header);
-			if (read != 4 || err != OK || size > (uint32_t)in_buf.size()) {
-				// The bytes of an oversized frame cannot be told from the next header: the stream is
-				// out of step, so the connection ends rather than reading them as messages.
-				stream->disconnect_from_host();
-				link_open = false;
-			}
-			ERR_FAIL_COND(read != 4 || err != OK || size > (uint32_t)in_buf.size());
+			ERR_FAIL_COND_V(read != 4 || err != OK || size > (uint32_t)in_buf.size(), RESULT_BROKEN);
 			in_pending = size;
 			in_pos = 0;
 		}
 		if (in_pending > 0) {
 			int read = 0;
-			const Error err = stream->get_partial_data(in_buf.ptrw() + in_pos, in_pending, read);
+			const Error err = p_stream->get_partial_data(in_buf.ptrw() + in_pos, in_pending, read);
 			in_pending -= read;
 			in_pos += read;
 			if (err != OK) {
+				return RESULT_READ_FAILED;
+			}
+			if (in_pending > 0) {
+				if (read == 0) {
+					return RESULT_NEEDS_BYTES;
+				}
+				continue; // More of the frame may have come meanwhile.
+			}
+		}
+		Variant var;
+		int read = 0;
+		const Error err = decode_variant(var, in_buf.ptr(), in_pos, &read, false);
+		ERR_CONTINUE(read != in_pos || err != OK);
+		ERR_CONTINUE_MSG(var.get_type() != Variant::ARRAY, "Malformed packet received, not an Array.");
+		r_message = var;
+		return RESULT_MESSAGE;
+	}
+}
+
+void RemoteDebuggerPeerTCP::_read_in() {
+	while (stream->get_status() == StreamPeerTCP::STATUS_CONNECTED && stream->wait(NetSocket::POLL_TYPE_IN) == OK) {
+		{
+			MutexLock lock(peer_lock);
+			if (incoming.size() > queue_limit) {
 				return;
 			}
 		}
-		if (in_pending == 0) {
-			Variant var;
-			int read = 0;
-			const Error err = decode_variant(var, in_buf.ptr(), in_pos, &read, false);
-			ERR_CONTINUE(read != in_pos || err != OK);
-			ERR_CONTINUE_MSG(var.get_type() != Variant::ARRAY, "Malformed packet received, not an Array.");
-			MutexLock lock(peer_lock);
-			incoming.push_back(var);
+		Array message;
+		switch (reader.read(stream.ptr(), message)) {
+			case RemoteDebuggerFrameReader::RESULT_MESSAGE: {
+				MutexLock lock(peer_lock);
+				incoming.push_back(message);
+			} break;
+			case RemoteDebuggerFrameReader::RESULT_BROKEN:
+				stream->disconnect_from_host();
+				link_open = false;
+				return;
+			case RemoteDebuggerFrameReader::RESULT_NEEDS_BYTES:
+			case RemoteDebuggerFrameReader::RESULT_READ_FAILED:
+				return;
 		}
 	}
 }

@@ -32,6 +32,33 @@ public:
 	RemoteDebuggerPeer();
 };
 
+// Reassembles the frames of a debugger connection (a 4-byte little-endian length, then an encoded
+// array) from a stream whose bytes arrive in any pieces. Its buffer is allocated once at full size, so
+// reading a frame never allocates; a malformed frame is reported and skipped.
+class RemoteDebuggerFrameReader {
+	int in_pending = 0;
+	int in_pos = 0;
+	Vector<uint8_t> in_buf;
+
+public:
+	enum Result {
+		// The stream has no whole frame yet: the bytes taken wait for the rest.
+		RESULT_NEEDS_BYTES,
+		// A whole frame holding an array was read into r_message.
+		RESULT_MESSAGE,
+		// The stream failed while a frame's bytes were read.
+		RESULT_READ_FAILED,
+		// A length beyond the buffer: the bytes that follow cannot be told from the next header, so the
+		// stream is out of step and must be closed.
+		RESULT_BROKEN,
+	};
+
+	Result read(StreamPeer *p_stream, Array &r_message);
+	void release() { in_buf.clear(); }
+
+	explicit RemoteDebuggerFrameReader(int p_buffer_size);
+};
+
 class RemoteDebuggerPeerTCP : public RemoteDebuggerPeer {
 public:
 	static constexpr int OUT_BUFFER_SIZE = 8 << 20;
@@ -49,9 +76,7 @@ private:
 	int out_pending = 0;
 	int out_sent = 0;
 	Vector<uint8_t> out_buf;
-	int in_pending = 0;
-	int in_pos = 0;
-	Vector<uint8_t> in_buf;
+	RemoteDebuggerFrameReader reader{ IN_BUFFER_SIZE };
 	std::atomic<bool> link_open = false;
 	std::atomic<bool> keep_polling = false;
 

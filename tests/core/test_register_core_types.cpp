@@ -83,6 +83,7 @@ TEST_F(RegisterCoreTypesTest, ClassesAreRegisteredInTheirKinds) {
 		{ "IP", false, false },
 		{ "StreamPeer", false, false },
 		{ "WorkerThreadPool", false, false },
+		{ "HTTPClient", true, false },
 		{ "TLSOptions", false, false },
 		{ "FileAccess", false, false },
 		{ "PackedDataContainerRef", false, false },
@@ -100,6 +101,11 @@ TEST_F(RegisterCoreTypesTest, ClassesAreRegisteredInTheirKinds) {
 		EXPECT_EQ(ClassDB::is_virtual(c.name), c.is_virtual) << c.name;
 		EXPECT_EQ(ClassDB::get_api_type(c.name), ClassDB::API_CORE) << c.name;
 	}
+	// The HTTP client is made through its creation hook: the TCP client, under the interface's name.
+	Object *http = ClassDB::instantiate("HTTPClient");
+	ASSERT_NE(http, nullptr);
+	EXPECT_EQ(http->get_class(), "HTTPClient");
+	Ref<RefCounted> http_ref(Object::cast_to<RefCounted>(http));
 	ReportCapture capture;
 	EXPECT_EQ(ClassDB::instantiate("InputEvent"), nullptr);
 	EXPECT_EQ(capture.count(), 1u);
