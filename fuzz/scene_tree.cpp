@@ -295,6 +295,13 @@ struct SceneTreeFuzz {
 		if (external != p_node->get_child_count(false)) {
 			abort();
 		}
+		// The name map holds no child the order list lacks (checked for the names the fuzzer gives).
+		for (const char *name : scene_tree_fuzz_names) {
+			Node *child = p_node->_get_child_by_name(StringName(name));
+			if (child && (child->get_parent() != p_node || p_node->get_child(child->get_index(true), true) != child || String(child->get_name()) != name)) {
+				abort();
+			}
+		}
 
 		// An owner stays alive while it owns (it lets go when freed). Owners are dropped when a node
 		// leaves the tree away from them; moves outside the tree keep them, so an owner need not be
