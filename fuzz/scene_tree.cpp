@@ -19,6 +19,7 @@
 #include "scene/resources/packed_scene.h"
 
 #include <cstdint>
+#include <iterator>
 #include <cstdlib>
 #include <vector>
 
@@ -62,6 +63,19 @@ constexpr int SCENE_TREE_FUZZ_MAX_NODES = 24;
 const char *const scene_tree_fuzz_names[] = { "A", "B", "A2", "A 2", "@x", "a/b", "%u", "", "9", "A09" };
 const char *const scene_tree_fuzz_groups[] = { "g", "h", "_vp_input1" };
 const char *const scene_tree_fuzz_methods[] = { "set_name", "set_process", "get_child_count", "queue_free", "missing", "set_process_priority" };
+
+// The fuzzed names as keys, made once: making a name from text takes the name table's lock, and the
+// checks look every name up under every node after every step.
+const StringName *scene_tree_fuzz_name_keys() {
+	static const StringName *keys = [] {
+		StringName *made = new StringName[std::size(scene_tree_fuzz_names)];
+		for (size_t i = 0; i < std::size(scene_tree_fuzz_names); i++) {
+			made[i] = StringName(scene_tree_fuzz_names[i]);
+		}
+		return made;
+	}();
+	return keys;
+}
 
 struct SceneTreeFuzz {
 	FuzzByteReader in;
@@ -296,9 +310,10 @@ struct SceneTreeFuzz {
 			abort();
 		}
 		// The name map holds no child the order list lacks (checked for the names the fuzzer gives).
-		for (const char *name : scene_tree_fuzz_names) {
-			Node *child = p_node->_get_child_by_name(StringName(name));
-			if (child && (child->get_parent() != p_node || p_node->get_child(child->get_index(true), true) != child || String(child->get_name()) != name)) {
+		const StringName *keys = scene_tree_fuzz_name_keys();
+		for (size_t i = 0; i < std::size(scene_tree_fuzz_names); i++) {
+			Node *child = p_node->_get_child_by_name(keys[i]);
+			if (child && (child->get_parent() != p_node || p_node->get_child(child->get_index(true), true) != child || child->get_name() != keys[i])) {
 				abort();
 			}
 		}
