@@ -32,6 +32,30 @@ TEST_F(NodeBindTest, NodeRegistersItsMethodsConstantsSignalsAndEnumerations) {
 	EXPECT_EQ(methods[4], "add_child");
 	EXPECT_EQ(methods[110], "rpc");
 	EXPECT_EQ(methods.back(), "notify_thread_safe");
+	const std::vector<std::string> expected_methods = {
+		"print_orphan_nodes", "add_sibling", "set_name", "get_name", "add_child", "remove_child", "reparent", "get_child_count", "get_children",
+		"get_child", "has_node", "get_node", "get_node_or_null", "get_parent", "find_child", "find_children", "find_parent",
+		"has_node_and_resource", "get_node_and_resource", "is_inside_tree", "is_part_of_edited_scene", "is_ancestor_of", "is_greater_than",
+		"get_path", "get_path_to", "add_to_group", "remove_from_group", "is_in_group", "move_child", "get_groups", "set_owner", "get_owner",
+		"get_index", "print_tree", "print_tree_pretty", "get_tree_string", "get_tree_string_pretty", "set_scene_file_path",
+		"get_scene_file_path", "propagate_notification", "propagate_call", "set_physics_process", "get_physics_process_delta_time",
+		"is_physics_processing", "get_process_delta_time", "set_process", "set_process_priority", "get_process_priority",
+		"set_physics_process_priority", "get_physics_process_priority", "is_processing", "set_process_input", "is_processing_input",
+		"set_process_shortcut_input", "is_processing_shortcut_input", "set_process_unhandled_input", "is_processing_unhandled_input",
+		"set_process_unhandled_key_input", "is_processing_unhandled_key_input", "set_process_mode", "get_process_mode", "can_process",
+		"set_process_thread_group", "get_process_thread_group", "set_process_thread_messages", "get_process_thread_messages",
+		"set_process_thread_group_order", "get_process_thread_group_order", "set_display_folded", "is_displayed_folded", "set_process_internal",
+		"is_processing_internal", "set_physics_process_internal", "is_physics_processing_internal", "set_physics_interpolation_mode",
+		"get_physics_interpolation_mode", "is_physics_interpolated", "is_physics_interpolated_and_enabled", "reset_physics_interpolation",
+		"set_auto_translate_mode", "get_auto_translate_mode", "set_translation_domain_inherited", "get_window", "get_last_exclusive_window",
+		"get_tree", "create_tween", "duplicate", "replace_by", "set_scene_instance_load_placeholder", "get_scene_instance_load_placeholder",
+		"set_editable_instance", "is_editable_instance", "get_viewport", "queue_free", "request_ready", "is_node_ready",
+		"set_multiplayer_authority", "get_multiplayer_authority", "is_multiplayer_authority", "get_multiplayer", "rpc_config", "get_rpc_config",
+		"set_editor_description", "get_editor_description", "_set_import_path", "_get_import_path", "set_unique_name_in_owner",
+		"is_unique_name_in_owner", "atr", "atr_n", "rpc", "rpc_id", "update_configuration_warnings", "call_deferred_thread_group",
+		"set_deferred_thread_group", "notify_deferred_thread_group", "call_thread_safe", "set_thread_safe", "notify_thread_safe"
+	};
+	EXPECT_EQ(methods, expected_methods);
 
 	List<String> constants;
 	ClassDB::get_integer_constant_list("Node", &constants, true);
@@ -45,6 +69,12 @@ TEST_F(NodeBindTest, NodeRegistersItsMethodsConstantsSignalsAndEnumerations) {
 	List<MethodInfo> signals;
 	ClassDB::get_signal_list("Node", &signals, true);
 	EXPECT_EQ(signals.size(), 11);
+	std::vector<std::string> signal_names;
+	for (const MethodInfo &signal : signals) {
+		signal_names.push_back(String(signal.name).utf8().get_data());
+	}
+	const std::vector<std::string> expected_signals = { "ready", "renamed", "tree_entered", "tree_exiting", "tree_exited", "child_entered_tree", "child_exiting_tree", "child_order_changed", "replacing_by", "editor_description_changed", "editor_state_changed" };
+	EXPECT_EQ(signal_names, expected_signals);
 
 	// Enumerations travel as integers that carry their dotted class name.
 	MethodBind *set_process_mode = ClassDB::get_method("Node", "set_process_mode");
@@ -130,13 +160,36 @@ TEST_F(NodeBindTest, SceneTreeRegistersItsInterface) {
 	EXPECT_EQ(bind_test_method_names("SceneTree").size(), 44u);
 	EXPECT_EQ(bind_test_method_names("SceneTree").front(), "get_root");
 	EXPECT_EQ(bind_test_method_names("SceneTree").back(), "is_multiplayer_poll_enabled");
+	const std::vector<std::string> expected_methods = {
+		"get_root", "has_group", "is_auto_accept_quit", "set_auto_accept_quit", "is_quit_on_go_back", "set_quit_on_go_back",
+		"set_debug_collisions_hint", "is_debugging_collisions_hint", "set_debug_paths_hint", "is_debugging_paths_hint",
+		"set_debug_navigation_hint", "is_debugging_navigation_hint", "set_edited_scene_root", "get_edited_scene_root", "set_pause", "is_paused",
+		"create_timer", "create_tween", "get_processed_tweens", "get_node_count", "get_frame", "quit", "set_physics_interpolation_enabled",
+		"is_physics_interpolation_enabled", "queue_delete", "call_group_flags", "notify_group_flags", "set_group_flags", "call_group",
+		"notify_group", "set_group", "get_nodes_in_group", "get_first_node_in_group", "get_node_count_in_group", "set_current_scene",
+		"get_current_scene", "change_scene_to_file", "change_scene_to_packed", "reload_current_scene", "unload_current_scene", "set_multiplayer",
+		"get_multiplayer", "set_multiplayer_poll_enabled", "is_multiplayer_poll_enabled"
+	};
+	EXPECT_EQ(bind_test_method_names("SceneTree"), expected_methods);
 
 	List<PropertyInfo> properties;
 	ClassDB::get_property_list("SceneTree", &properties, true);
 	EXPECT_EQ(properties.size(), 11);
+	std::vector<std::string> property_names;
+	for (const PropertyInfo &property : properties) {
+		property_names.push_back(String(property.name).utf8().get_data());
+	}
+	const std::vector<std::string> expected_properties = { "auto_accept_quit", "quit_on_go_back", "debug_collisions_hint", "debug_paths_hint", "debug_navigation_hint", "paused", "edited_scene_root", "current_scene", "root", "multiplayer_poll", "physics_interpolation" };
+	EXPECT_EQ(property_names, expected_properties);
 	List<MethodInfo> signals;
 	ClassDB::get_signal_list("SceneTree", &signals, true);
 	EXPECT_EQ(signals.size(), 8);
+	std::vector<std::string> signal_names;
+	for (const MethodInfo &signal : signals) {
+		signal_names.push_back(String(signal.name).utf8().get_data());
+	}
+	const std::vector<std::string> expected_signals = { "tree_changed", "tree_process_mode_changed", "node_added", "node_removed", "node_renamed", "node_configuration_warning_changed", "process_frame", "physics_frame" };
+	EXPECT_EQ(signal_names, expected_signals);
 
 	MethodBind *call_group = ClassDB::get_method("SceneTree", "call_group");
 	EXPECT_TRUE(call_group->is_vararg());
