@@ -1,6 +1,6 @@
 // The main-loop start: what the game runs (a script from the command line, a main-loop class named by
-// the project, or the default scene tree), created and handed to the OS, and the project's boot
-// splash time kept.
+// the project, or the default scene tree), created and handed to the OS, the default icon set where
+// the project gave none, and the project's boot splash time kept.
 
 #include "main/main.h"
 
@@ -12,9 +12,11 @@
 #include "core/object/script_language.h"
 #include "core/os/main_loop.h"
 #include "core/os/os.h"
+#include "main/builtin_images.gen.h"
 #include "main/main_start.h"
 #include "main/main_timer_sync.h"
 #include "scene/main/scene_tree.h"
+#include "servers/display_server.h"
 
 StartArguments parse_start_arguments(const List<String> &p_args) {
 	StartArguments ret;
@@ -135,10 +137,17 @@ int Main::start() {
 
 	os->set_main_loop(main_loop);
 
+	bool has_icon = false;
 	if (SceneTree *tree = Object::cast_to<SceneTree>(main_loop)) {
-		if (start_scene_tree(tree, args) != 0) {
+		if (start_scene_tree(tree, args, has_icon) != 0) {
 			return 1;
 		}
+	}
+
+	// A window without the project's icon or the application bundle's gets the built-in one.
+	DisplayServer *ds = DisplayServer::get_singleton();
+	if (ds && ds->has_feature(DisplayServer::FEATURE_ICON) && !has_icon && os->get_bundle_icon_path().is_empty()) {
+		ds->set_icon(memnew(Image(app_icon_png, sizeof(app_icon_png))));
 	}
 
 	// Keep the boot splash up for at least its minimum time since the program started.

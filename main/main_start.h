@@ -26,8 +26,9 @@ StartArguments parse_start_arguments(const List<String> &p_args);
 class SceneTree;
 
 // Fills a scene tree that is the main loop: autoloads, the root window's stretch, title and canvas
-// defaults, and the main scene as the current scene. 0, or 1 when the main scene does not load.
-int start_scene_tree(SceneTree *p_tree, const StartArguments &p_args);
+// defaults, the main scene as the current scene and the project's icon (r_has_icon tells whether one
+// was set). 0, or 1 when the main scene does not load.
+int start_scene_tree(SceneTree *p_tree, const StartArguments &p_args, bool &r_has_icon);
 
 // The project path of a scene given on the command line: "\" becomes "/", an absolute path stays,
 // a relative one is taken from the data pack or the current folder, then localised. Fails only when

@@ -1,11 +1,12 @@
 // The scene tree as the main loop: the project's autoloads under the root, the root window's stretch,
-// title and canvas defaults, and the main scene as the current scene.
+// title and canvas defaults, the main scene as the current scene, and the project's icon.
 
 #include "main/main_start.h"
 #include "main/main_start_scene.h"
 
 #include "core/config/project_settings.h"
 #include "core/crypto/crypto.h"
+#include "core/io/image_loader.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
 #include "core/os/os.h"
@@ -24,7 +25,32 @@ static Variant _setting(const char *p_name, const Variant &p_default) {
 	return settings->get_setting_with_override(p_name);
 }
 
-int start_scene_tree(SceneTree *p_tree, const StartArguments &p_args) {
+// The project's icon: the platform's own icon file where the display takes one, else the project's
+// picture; an icon that does not load is passed over, so the default icon may stand in for it.
+static bool _set_project_icon(DisplayServer *p_ds) {
+	if (!p_ds) {
+		return false;
+	}
+	bool has_icon = false;
+	const String native_icon = _setting("application/config/macos_native_icon", "");
+	if (p_ds->has_feature(DisplayServer::FEATURE_NATIVE_ICON) && !native_icon.is_empty()) {
+		p_ds->set_native_icon(native_icon);
+		has_icon = true;
+	}
+	const String icon_path = _setting("application/config/icon", "");
+	if (p_ds->has_feature(DisplayServer::FEATURE_ICON) && !icon_path.is_empty() && !has_icon) {
+		Ref<Image> icon;
+		icon.instantiate();
+		if (ImageLoader::load_image(icon_path, icon) == OK) {
+			p_ds->set_icon(icon);
+			has_icon = true;
+		}
+	}
+	return has_icon;
+}
+
+int start_scene_tree(SceneTree *p_tree, const StartArguments &p_args, bool &r_has_icon) {
+	r_has_icon = false;
 	OS *os = OS::get_singleton();
 	Window *root = p_tree->get_root();
 	DisplayServer *ds = DisplayServer::get_singleton();
@@ -96,7 +122,7 @@ int start_scene_tree(SceneTree *p_tree, const StartArguments &p_args) {
 	if (!local_game_path.is_empty() && start_add_main_scene(p_tree, local_game_path) != OK) {
 		return 1;
 	}
-	// Icons are for windows; the displays of this build have none to show them.
+	r_has_icon = _set_project_icon(ds);
 	os->benchmark_end_measure("Startup", "Load Game");
 	return 0;
 }

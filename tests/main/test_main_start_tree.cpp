@@ -1,8 +1,12 @@
 #include "main/main.h"
 
+#include "core/io/image.h"
+#include "core/os/main_loop.h"
+#include "drivers/register_driver_types.h"
 #include "main/main_start.h"
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
+#include "servers/display_server_headless.h"
 
 #include "tests/report_capture.h"
 #include "tests/scene/resources/packed_scene_test_support.h"
@@ -149,6 +153,103 @@ TEST_F(MainStartTreeTest, WithoutAMainSceneTheTreeStaysEmpty) {
 	EXPECT_EQ(started.current_scene, "");
 	EXPECT_EQ(reports.count(), 0u);
 	finish(started);
+}
+
+// A display with a chosen set of features that records the icons it is given.
+class IconDisplay : public DisplayServerHeadless {
+public:
+	bool icon_feature = false;
+	bool native_icon_feature = false;
+	Vector<String> native_icons;
+	Vector<Ref<Image>> icons;
+
+	bool has_feature(Feature p_feature) const override {
+		return (p_feature == FEATURE_ICON && icon_feature) || (p_feature == FEATURE_NATIVE_ICON && native_icon_feature);
+	}
+	void set_native_icon(const String &p_filename) override { native_icons.push_back(p_filename); }
+	void set_icon(const Ref<Image> &p_icon) override { icons.push_back(p_icon); }
+};
+
+// A main loop that is not a tree; the test deletes the one made, as the OS would.
+class IconTestLoop : public MainLoop {
+	OVCLASS(IconTestLoop, MainLoop);
+
+protected:
+	static void _bind_methods() {}
+
+public:
+	static inline IconTestLoop *made = nullptr;
+	IconTestLoop() { made = this; }
+};
+
+TEST_F(MainStartTreeTest, TheProjectIconOrTheBuiltInOneReachesTheWindow) {
+	register_core_driver_types();
+	ClassDB::register_class<IconTestLoop>();
+	Ref<Image> picture = memnew(Image(16, 8, false, Image::FORMAT_RGBA8));
+	picture->set_pixel(3, 2, Color(1, 0, 0, 1));
+	const Vector<uint8_t> png = picture->save_png_to_buffer();
+	ASSERT_FALSE(png.is_empty());
+	write_text("icon.png", std::string((const char *)png.ptr(), png.size()));
+	settings->set_setting("application/run/main_scene", "res://main.oscn");
+
+	struct Case {
+		const char *name;
+		bool icon_feature;
+		bool native_icon_feature;
+		const char *native_icon;
+		const char *icon;
+		std::vector<const char *> args;
+		std::vector<std::string> native_icons; // What set_native_icon was given.
+		int icon_width; // Of the one image set_icon was given; 0 when it was not called.
+	};
+	const Case cases[] = {
+		{ "the platform's icon file wins", true, true, "res://app.icns", "res://icon.png", {}, { "res://app.icns" }, 0 },
+		{ "the project's picture", true, true, "", "res://icon.png", {}, {}, 16 },
+		{ "a picture that does not load gives way to the built-in icon", true, false, "", "res://missing.png", {}, {}, 128 },
+		{ "no picture named", true, false, "", "", {}, {}, 128 },
+		{ "a display without icons gets none", false, true, "", "res://icon.png", {}, {}, 0 },
+		{ "an icon file alone is for the platform's icon", false, false, "res://app.icns", "res://icon.png", {}, {}, 0 },
+		// The project's icon is set with the tree; any other main loop gets the built-in one.
+		{ "another main loop", true, false, "", "res://icon.png", { "--main-loop", "IconTestLoop" }, {}, 128 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		settings->set_setting("application/config/macos_native_icon", c.native_icon);
+		settings->set_setting("application/config/icon", c.icon);
+		IconDisplay *display = memnew(IconDisplay);
+		display->icon_feature = c.icon_feature;
+		display->native_icon_feature = c.native_icon_feature;
+
+		StartedTree started = start(c.args);
+		EXPECT_EQ(started.result, 0);
+		std::vector<std::string> native_icons;
+		for (const String &path : display->native_icons) {
+			native_icons.push_back(text(path));
+		}
+		EXPECT_EQ(native_icons, c.native_icons);
+		if (c.icon_width == 0) {
+			EXPECT_TRUE(display->icons.is_empty());
+		} else if (display->icons.size() != 1) {
+			ADD_FAILURE() << display->icons.size() << " icons set";
+		} else {
+			const Ref<Image> icon = display->icons[0];
+			ASSERT_TRUE(icon.is_valid());
+			EXPECT_EQ(icon->get_width(), c.icon_width);
+			if (c.icon_width == 16) {
+				EXPECT_EQ(icon->get_pixel(3, 2), Color(1, 0, 0, 1));
+			} else {
+				EXPECT_EQ(icon->get_height(), 128);
+				EXPECT_EQ(icon->get_format(), Image::FORMAT_RGBA8);
+			}
+		}
+		finish(started);
+		if (IconTestLoop::made) {
+			memdelete(IconTestLoop::made);
+			IconTestLoop::made = nullptr;
+		}
+		memdelete(display);
+	}
+	unregister_core_driver_types();
 }
 
 } // namespace test_main_start_tree
