@@ -17,6 +17,7 @@
 #include "main/startup_values.h"
 #include "servers/audio_server.h"
 #include "servers/display_server.h"
+#include "servers/movie_writer/movie_writer.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/navigation_server_3d.h"
 #include "servers/physics_server_2d.h"
@@ -238,6 +239,10 @@ bool Main::iteration() {
 	}
 
 	iterating--;
+
+	if (movie_writer) {
+		movie_writer->add_frame();
+	}
 
 	if (quit_after > 0 && engine->get_process_frames() >= (uint64_t)quit_after) {
 		exit = true;

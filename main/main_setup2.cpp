@@ -33,6 +33,7 @@
 #include "servers/audio_server.h"
 #include "servers/camera_server.h"
 #include "servers/display_server.h"
+#include "servers/movie_writer/movie_writer.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/navigation_server_3d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
@@ -347,9 +348,11 @@ Error Main::setup2(bool p_show_boot_logo) {
 	}
 	Engine *engine = Engine::get_singleton();
 	if (engine && !engine->get_write_movie_path().is_empty()) {
-		// No movie writer is registered in this build, so no file type can be recorded.
-		ERR_PRINT("Can't find movie writer for file type, aborting: " + engine->get_write_movie_path());
-		engine->set_write_movie_path(String());
+		movie_writer = MovieWriter::find_writer_for_file(engine->get_write_movie_path());
+		if (!movie_writer) {
+			ERR_PRINT("Can't find movie writer for file type, aborting: " + engine->get_write_movie_path());
+			engine->set_write_movie_path(String());
+		}
 	}
 	os->benchmark_end_measure("Servers", "Rendering");
 
@@ -444,6 +447,11 @@ void Main::cleanup(bool p_force) {
 		for (int i = 0; i < text_server_manager->get_interface_count(); i++) {
 			text_server_manager->get_interface(i)->cleanup();
 		}
+	}
+	// The recording ends while everything it reads still exists; the writer goes with the servers.
+	if (movie_writer) {
+		movie_writer->end();
+		movie_writer = nullptr;
 	}
 
 	// The running content first: loaders, the main loop and what it left queued.

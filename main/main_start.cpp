@@ -4,6 +4,7 @@
 
 #include "main/main.h"
 
+#include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/io/dir_access.h"
 #include "core/io/resource_loader.h"
@@ -16,6 +17,7 @@
 #include "main/main_start.h"
 #include "main/main_timer_sync.h"
 #include "scene/main/scene_tree.h"
+#include "servers/movie_writer/movie_writer.h"
 #include "servers/display_server.h"
 
 StartArguments parse_start_arguments(const List<String> &p_args) {
@@ -148,6 +150,11 @@ int Main::start() {
 	DisplayServer *ds = DisplayServer::get_singleton();
 	if (ds && ds->has_feature(DisplayServer::FEATURE_ICON) && !has_icon && os->get_bundle_icon_path().is_empty()) {
 		ds->set_icon(memnew(Image(app_icon_png, sizeof(app_icon_png))));
+	}
+
+	if (movie_writer) {
+		const Size2i size = ds ? ds->window_get_size(DisplayServer::MAIN_WINDOW_ID) : Size2i();
+		movie_writer->begin(size, uint32_t(fixed_fps), Engine::get_singleton()->get_write_movie_path());
 	}
 
 	// Keep the boot splash up for at least its minimum time since the program started.

@@ -13,6 +13,7 @@ void reset_startup_values() {
 	profile_gpu = false;
 	max_fps_override = -1;
 	fixed_fps = -1;
+	movie_writer = nullptr;
 
 	display_driver = String();
 	text_driver = String();

@@ -18,6 +18,7 @@
 class Engine;
 class InputMap;
 class MessageQueue;
+class MovieWriter;
 class PackedData;
 class Performance;
 class ProjectSettings;
@@ -46,6 +47,8 @@ inline bool print_fps_enabled = false;
 inline bool profile_gpu = false;
 inline int max_fps_override = -1; // -1: the project's "application/run/max_fps" holds.
 inline int fixed_fps = -1;        // -1: real-time pacing.
+// The registered writer recording the run, chosen by the second phase from "--write-movie"; not owned.
+inline MovieWriter *movie_writer = nullptr;
 
 // Drivers. The rendering pair is validated and lower-cased by set-up; the others are read by setup2.
 inline String display_driver;

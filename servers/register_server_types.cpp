@@ -8,6 +8,8 @@
 #include "servers/camera_server.h"
 #include "servers/debugger/servers_debugger.h"
 #include "servers/display_server.h"
+#include "servers/movie_writer/movie_writer_mjpeg.h"
+#include "servers/movie_writer/movie_writer_pngwav.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/navigation_server_3d.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
@@ -15,6 +17,10 @@
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
 #include "servers/xr_server.h"
+
+// The built-in movie writers, from the server registration to the unregistration.
+static MovieWriterMJPEG *writer_mjpeg = nullptr;
+static MovieWriterPNGWAV *writer_pngwav = nullptr;
 
 void register_server_types() {
 	ClassDB::register_abstract_class<DisplayServer>();
@@ -39,6 +45,13 @@ void register_server_types() {
 	ClassDB::register_abstract_class<XRServer>();
 	ClassDB::register_abstract_class<CameraServer>();
 
+	// Registering the class declares the movie settings, which the writers read when made.
+	ClassDB::register_class<MovieWriter>();
+	writer_mjpeg = memnew(MovieWriterMJPEG);
+	MovieWriter::add_writer(writer_mjpeg);
+	writer_pngwav = memnew(MovieWriterPNGWAV);
+	MovieWriter::add_writer(writer_pngwav);
+
 	// The engine choices list "Dummy" from the start; modules add theirs at the servers level.
 	_GLOBAL_DEF(PropertyInfo(Variant::STRING, PhysicsServer2DManager::setting_property_name, PROPERTY_HINT_ENUM, "DEFAULT"), "DEFAULT");
 	if (PhysicsServer2DManager *manager = PhysicsServer2DManager::get_singleton()) {
@@ -52,8 +65,20 @@ void register_server_types() {
 	ServersDebugger::initialize();
 }
 
+// Out of the registry first, so that no search finds a deleted writer.
+template <typename T>
+static void _delete_writer(T *&r_writer) {
+	if (r_writer) {
+		MovieWriter::remove_writer(r_writer);
+		memdelete(r_writer);
+		r_writer = nullptr;
+	}
+}
+
 void unregister_server_types() {
 	ServersDebugger::deinitialize();
+	_delete_writer(writer_mjpeg);
+	_delete_writer(writer_pngwav);
 }
 
 // Scripts reach a server by its class name; each is published only while it exists.

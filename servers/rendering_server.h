@@ -114,6 +114,19 @@ public:
 	virtual void tick() {}
 	virtual void pre_draw(bool p_will_draw) {}
 
+	// The frame of a window as the movie writer reads it back: the viewport drawn into the window, its
+	// render target texture and that texture's picture, with the time the viewport took. Nothing is
+	// drawn, so no viewport is attached to any window and no texture has a picture.
+	virtual RID viewport_find_from_screen_attachment(int p_screen) const { return RID(); }
+	virtual RID viewport_get_texture(RID p_viewport) const { return RID(); }
+	virtual Ref<Image> texture_2d_get(RID p_texture) const { return Ref<Image>(); }
+	virtual bool viewport_is_using_hdr_2d(RID p_viewport) const { return false; }
+	virtual void viewport_set_measure_render_time(RID p_viewport, bool p_enable) {}
+	// Milliseconds.
+	virtual double viewport_get_measured_render_time_cpu(RID p_viewport) const { return 0.0; }
+	virtual double viewport_get_measured_render_time_gpu(RID p_viewport) const { return 0.0; }
+	virtual double get_frame_setup_time_cpu() const { return 0.0; }
+
 	uint64_t get_frames_drawn() const { return frames_drawn; }
 	double get_total_time() const { return total_time; }
 

@@ -190,3 +190,37 @@ public:
 	// object's class; p_file is the declaring class's source.
 	void report_missing_required(const Object *p_object, const char *p_file, int p_line) const;
 };
+
+template <typename R>
+struct OVVirtualSignatureResult {
+	using type = R;
+};
+template <>
+struct OVVirtualSignatureResult<OVVirtual::NoResult> {
+	using type = void;
+};
+
+// One call step; a required method nobody answered is reported while r_report_pending is set, with
+// the caller's source file and line.
+template <uint32_t FLAGS, typename R, typename... Args>
+bool ovvirtual_call(const Object *p_object, String (*p_class)(), OVVirtual &p_virtual, std::atomic<bool> &r_report_pending, const char *p_file, int p_line, R &r_ret, const Args &...p_args) {
+	if (p_virtual.call(p_object, p_class, &ovvirtual_signature<FLAGS, typename OVVirtualSignatureResult<R>::type, Args...>, r_ret, p_args...)) {
+		return true;
+	}
+	if constexpr ((FLAGS & METHOD_FLAG_VIRTUAL_REQUIRED) != 0) {
+		if (r_report_pending.load(std::memory_order_relaxed) && r_report_pending.exchange(false, std::memory_order_relaxed)) {
+			p_virtual.report_missing_required(p_object, p_file, p_line);
+		}
+	}
+	return false;
+}
+
+// Inside a member function: calls the method `_m_name` of this object's script or extension class
+// (through the member `m_name_virtual`) into m_ret, left as it is when nobody answers; evaluates to
+// whether one answered. The report flag is one per call site, so one per method and declaring class
+// for the whole process.
+#define OVVIRTUAL(m_name, m_flags, m_ret, ...)                                                                                                           \
+	([&]() {                                                                                                                                             \
+		static std::atomic<bool> report_pending(true);                                                                                                   \
+		return ovvirtual_call<m_flags>(this, &get_class_static, m_name##_virtual, report_pending, __FILE__, __LINE__, m_ret __VA_OPT__(, ) __VA_ARGS__); \
+	}())

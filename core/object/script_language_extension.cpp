@@ -11,39 +11,7 @@ constexpr uint32_t V_CONST = METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST;
 constexpr uint32_t V_REQUIRED = METHOD_FLAG_VIRTUAL | METHOD_FLAG_VIRTUAL_REQUIRED;
 constexpr uint32_t V_CONST_REQUIRED = V_CONST | METHOD_FLAG_VIRTUAL_REQUIRED;
 
-template <typename R>
-struct SignatureResult {
-	using type = R;
-};
-template <>
-struct SignatureResult<OVVirtual::NoResult> {
-	using type = void;
-};
-
-// One call step; a required method nobody answered is reported while r_report_pending is set.
-template <uint32_t FLAGS, typename R, typename... Args>
-bool ovvirtual_call(const Object *p_object, String (*p_class)(), OVVirtual &p_virtual, std::atomic<bool> &r_report_pending, int p_line, R &r_ret, const Args &...p_args) {
-	if (p_virtual.call(p_object, p_class, &ovvirtual_signature<FLAGS, typename SignatureResult<R>::type, Args...>, r_ret, p_args...)) {
-		return true;
-	}
-	if constexpr ((FLAGS & METHOD_FLAG_VIRTUAL_REQUIRED) != 0) {
-		if (r_report_pending.load(std::memory_order_relaxed) && r_report_pending.exchange(false, std::memory_order_relaxed)) {
-			p_virtual.report_missing_required(p_object, __FILE__, p_line);
-		}
-	}
-	return false;
-}
-
 } // namespace
-
-// Calls the method `_m_name` of this object's script or extension class into m_ret (left as it is
-// when nobody answers); evaluates to whether one answered. The report flag is one per call site,
-// so one per method and declaring class for the whole process.
-#define OVVIRTUAL(m_name, m_flags, m_ret, ...)                                                                                                 \
-	([&]() {                                                                                                                                   \
-		static std::atomic<bool> report_pending(true);                                                                                         \
-		return ovvirtual_call<m_flags>(this, &get_class_static, m_name##_virtual, report_pending, __LINE__, m_ret __VA_OPT__(, ) __VA_ARGS__); \
-	}())
 
 // Forwarders that hand the answer back unchanged, the default being the value type's own.
 #define OVVIRTUAL_RETURN(m_type, m_name, m_flags, ...)          \

@@ -19,6 +19,17 @@ int AudioDriverDummy::get_channels() const {
 	return ((int)speaker_mode + 1) * 2;
 }
 
+void AudioDriverDummy::set_speaker_mode(SpeakerMode p_mode) {
+	lock();
+	speaker_mode = p_mode;
+	if (samples_in) {
+		channels = get_channels();
+		memdelete_arr(samples_in);
+		samples_in = memnew_arr(int32_t, (size_t)buffer_frames * (size_t)channels);
+	}
+	unlock();
+}
+
 uint32_t AudioDriverDummy::get_chunk_pause_usec() const {
 	// Single precision, as the pause has always been computed.
 	return (uint32_t)((float)buffer_frames / (float)mix_rate * 1000000.0f);

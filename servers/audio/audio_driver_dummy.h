@@ -49,7 +49,9 @@ public:
 	void finish() override;
 
 	void set_use_threads(bool p_use_threads) { use_threads = p_use_threads; }
-	void set_speaker_mode(SpeakerMode p_mode) { speaker_mode = p_mode; }
+	// A started driver resizes its buffer to the new channel count: the movie recorder changes the
+	// mode after the driver was started.
+	void set_speaker_mode(SpeakerMode p_mode);
 	void set_mix_rate(int p_rate) { mix_rate = p_rate; }
 	int get_channels() const;
 
