@@ -4,7 +4,9 @@
 #include "core/os/main_loop.h"
 #include "main/main_timer_sync.h"
 #include "main/startup_values.h"
+#include "servers/audio/audio_driver_dummy.h"
 #include "servers/display_server_headless.h"
+#include "servers/movie_writer/movie_writer.h"
 #include "servers/navigation/navigation_server_2d_dummy.h"
 #include "servers/navigation/navigation_server_3d_dummy.h"
 #include "servers/physics_2d/physics_server_2d_dummy.h"
@@ -262,6 +264,41 @@ TEST_F(MainIterationTest, EachFrameAndPhysicsStepHandOverToTheServersInOrder) {
 		"end_sync 3d", "end_sync 2d", "process",
 	};
 	EXPECT_EQ(events, quitting);
+}
+
+// A writer that notes each frame it is given and whether the frame loop still counted as iterating.
+class RecordingWriter : public MovieWriter {
+public:
+	uint32_t get_audio_mix_rate() const override { return 48000; }
+	AudioDriver::SpeakerMode get_audio_speaker_mode() const override { return AudioDriver::SPEAKER_MODE_STEREO; }
+	Error write_begin(const Size2i &p_movie_size, uint32_t p_fps, const String &p_base_path) override { return OK; }
+	Error write_frame(const Ref<Image> &p_image, const int32_t *p_audio_data) override {
+		events.push_back(Main::is_iterating() ? "movie frame while iterating" : "movie frame");
+		return OK;
+	}
+	void write_end() override {}
+	bool handles_file(const String &p_path) const override { return true; }
+	void get_supported_extensions(List<String> *r_extensions) const override {}
+};
+
+TEST_F(MainIterationTest, AMovieGetsEachFrameWhenTheFrameIsDoneAndNoDelay) {
+	AudioDriverDummy *dummy = AudioDriverDummy::get_dummy_singleton();
+	dummy->set_use_threads(false);
+	dummy->init();
+	dummy->start();
+	RecordingWriter writer;
+	// What "--write-movie" sets up: a forced rate and the writer.
+	fixed_fps = 60;
+	movie_writer = &writer;
+	writer.begin(Size2i(64, 32), 60, "clip.png");
+	for (int i = 0; i < 2; i++) {
+		events.clear();
+		// However long the frame really took, one physics step and one movie frame.
+		EXPECT_FALSE(frame(i == 0 ? 2000000 : 1000));
+		EXPECT_EQ(events, (std::vector<std::string> { "physics_process", "process", "movie frame" }));
+	}
+	EXPECT_EQ(os.frame_delays, 0);
+	dummy->finish();
 }
 
 } // namespace test_main_iteration

@@ -12,6 +12,7 @@
 #include "servers/camera_server.h"
 #include "servers/display_server.h"
 #include "servers/display_server_headless.h"
+#include "servers/movie_writer/movie_writer.h"
 #include "servers/navigation_server_2d.h"
 #include "servers/navigation_server_3d.h"
 #include "servers/physics_server_2d.h"
@@ -326,6 +327,45 @@ TEST_F(Setup2Test, PhysicsWithoutADefaultEngineFallsBackToTheInertOnesWithAWarni
 	EXPECT_NE(PhysicsServer2D::get_singleton()->space_get_direct_state(RID()), nullptr);
 	Main::cleanup(false);
 	EXPECT_EQ(PhysicsServer3D::get_singleton(), nullptr);
+}
+
+TEST_F(Setup2Test, TheMoviePathChoosesTheWriterOrSwitchesRecordingOff) {
+	display_driver = "headless";
+	settings.set_setting("physics/2d/physics_engine", "Dummy");
+	settings.set_setting("physics/3d/physics_engine", "Dummy");
+	struct Case {
+		const char *path;
+		const char *writer; // The chosen writer's class; empty when none takes the path.
+	};
+	const Case cases[] = {
+		{ "clip.avi", "MovieWriterMJPEG" },
+		{ "/tmp/CLIP.PNG", "MovieWriterPNGWAV" },
+		{ "clip.mp4", "" },
+	};
+	List<Engine::Singleton> before;
+	engine.get_singletons(&before);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.path);
+		drop_singletons_made_since(before);
+		engine.set_write_movie_path(c.path);
+		ReportCapture reports;
+		ASSERT_EQ(Main::setup2(), OK);
+		if (c.writer[0] == '\0') {
+			EXPECT_EQ(movie_writer, nullptr);
+			EXPECT_EQ(engine.get_write_movie_path(), "");
+			EXPECT_TRUE(reports.has_error(std::string("Can't find movie writer for file type, aborting: ") + c.path));
+		} else {
+			ASSERT_NE(movie_writer, nullptr);
+			EXPECT_EQ(movie_writer->get_class(), c.writer);
+			EXPECT_EQ(engine.get_write_movie_path(), c.path);
+			EXPECT_EQ(reports.count(), 0u);
+		}
+		// Clean-up ends the recording (here one that never began) and lets the writer go.
+		Main::cleanup(false);
+		EXPECT_EQ(movie_writer, nullptr);
+		EXPECT_EQ(MovieWriter::find_writer_for_file("clip.avi"), nullptr);
+		ClassDB::set_current_api(ClassDB::API_CORE);
+	}
 }
 
 TEST_F(Setup2Test, AnUnknownDriverNameChoosesTheFirstEntry) {
