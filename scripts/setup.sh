@@ -12,6 +12,8 @@ packages=(
   # engine libraries
   zlib1g-dev libpng-dev libzstd-dev libbrotli-dev libminizip-dev libmbedtls-dev libicu-dev
   libpolyclipping-dev # polygon booleans and offsets
+  libturbojpeg0-dev libwebp-dev # the JPEG and WebP codecs
+  libjpeg-turbo-progs # djpeg, the independent decode the JPEG test pixels were checked against
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev
   libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing

@@ -1,0 +1,38 @@
+#include "modules/webp/image_loader_webp.h"
+
+#include "modules/webp/webp_common.h"
+
+Ref<Image> _webp_mem_loader_func(const uint8_t *p_webp, int p_size) {
+	Ref<Image> img;
+	img.instantiate();
+	const Error err = WebPCommon::webp_load_image_from_buffer(img.ptr(), p_webp, p_size);
+	ERR_FAIL_COND_V(err, Ref<Image>());
+	return img;
+}
+
+Error ImageLoaderWebP::load_image(Ref<Image> p_image, Ref<FileAccess> f, BitField<ImageFormatLoader::LoaderFlags> p_flags, float p_scale) {
+	const uint64_t src_image_len = f->get_length();
+	ERR_FAIL_COND_V(src_image_len == 0, ERR_FILE_CORRUPT);
+	// The decoder takes an int length; no WebP file this large is read.
+	ERR_FAIL_COND_V(src_image_len > uint64_t(INT32_MAX), ERR_FILE_CORRUPT);
+	Vector<uint8_t> src_image;
+	const Error err = src_image.resize(src_image_len);
+	if (err != OK) {
+		return err;
+	}
+	// Only the bytes that arrived are decoded: a short read is a file cut short, never stale memory.
+	const int64_t read = f->get_buffer(src_image.ptrw(), src_image_len);
+	const int got = read > 0 ? int(MIN(uint64_t(read), src_image_len)) : 0;
+	return WebPCommon::webp_load_image_from_buffer(p_image.ptr(), src_image.ptr(), got);
+}
+
+void ImageLoaderWebP::get_recognized_extensions(List<String> *p_extensions) const {
+	p_extensions->push_back("webp");
+}
+
+ImageLoaderWebP::ImageLoaderWebP() {
+	Image::_webp_mem_loader_func = _webp_mem_loader_func;
+	Image::webp_lossy_packer = WebPCommon::_webp_lossy_pack;
+	Image::webp_lossless_packer = WebPCommon::_webp_lossless_pack;
+	Image::webp_unpacker = WebPCommon::_webp_unpack;
+}
