@@ -16,6 +16,7 @@
 #include "servers/physics_3d/physics_server_3d_dummy.h"
 #include "servers/rendering_server.h"
 #include "servers/text_server.h"
+#include "servers/xr/xr_positional_tracker.h"
 #include "servers/xr_server.h"
 
 // The built-in movie writers, from the server registration to the unregistration.
@@ -42,7 +43,11 @@ void register_server_types() {
 	ClassDB::register_abstract_class<NavigationServer2D>();
 	ClassDB::register_abstract_class<NavigationServer3D>();
 	ClassDB::register_abstract_class<XRInterface>();
+	ClassDB::register_class<XRControllerTracker>();
+	ClassDB::register_class<XRPose>();
+	ClassDB::register_class<XRPositionalTracker>();
 	ClassDB::register_abstract_class<XRServer>();
+	ClassDB::register_abstract_class<XRTracker>();
 	ClassDB::register_abstract_class<CameraServer>();
 
 	// Registering the class declares the movie settings, which the writers read when made.

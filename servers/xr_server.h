@@ -21,6 +21,20 @@ public:
 		XRMODE_ON,
 	};
 
+	// The kinds of tracker; the values are bits, so that a set of kinds is a mask.
+	enum TrackerType {
+		TRACKER_HEAD = 0x01,
+		TRACKER_CONTROLLER = 0x02,
+		TRACKER_BASESTATION = 0x04,
+		TRACKER_ANCHOR = 0x08,
+		TRACKER_HAND = 0x10,
+		TRACKER_BODY = 0x20,
+		TRACKER_FACE = 0x40,
+		TRACKER_ANY_KNOWN = 0x7f,
+		TRACKER_UNKNOWN = 0x80,
+		TRACKER_ANY = 0xff,
+	};
+
 private:
 	static inline XRMode xr_mode = XRMODE_DEFAULT;
 	static inline XRServer *singleton = nullptr;
@@ -51,3 +65,5 @@ public:
 	XRServer();
 	~XRServer() override;
 };
+
+VARIANT_ENUM_CAST(XRServer::TrackerType);

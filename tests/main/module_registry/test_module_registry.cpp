@@ -7,18 +7,20 @@
 namespace test_module_registry {
 
 // The registry calls every module present at every level; each module acts only at its own. The zip
-// module registers its classes at the scene level and nowhere else. This binary holds no other test,
+// and webxr modules register their classes at the scene level and nowhere else. This binary holds no other test,
 // so nothing has registered them before.
 TEST(ModuleRegistry, ModulesActOnlyAtTheirLevel) {
 	const ModuleInitializationLevel quiet_levels[] = { MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_EDITOR };
 	for (ModuleInitializationLevel level : quiet_levels) {
 		initialize_modules(level);
 		EXPECT_FALSE(ClassDB::class_exists("ZIPPacker")) << level;
+		EXPECT_FALSE(ClassDB::class_exists("WebXRInterface")) << level;
 		uninitialize_modules(level);
 	}
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 	EXPECT_TRUE(ClassDB::class_exists("ZIPPacker"));
 	EXPECT_TRUE(ClassDB::class_exists("ZIPReader"));
+	EXPECT_TRUE(ClassDB::class_exists("WebXRInterface"));
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
 }
 
