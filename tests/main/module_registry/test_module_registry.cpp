@@ -7,8 +7,8 @@
 namespace test_module_registry {
 
 // The registry calls every module present at every level; each module acts only at its own. The zip
-// and webxr modules register their classes at the scene level and nowhere else. This binary holds no other test,
-// so nothing has registered them before.
+// and webxr modules register their classes at the scene level and nowhere else. This binary holds no
+// other test, so nothing has registered them before.
 TEST(ModuleRegistry, ModulesActOnlyAtTheirLevel) {
 	const ModuleInitializationLevel quiet_levels[] = { MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_EDITOR };
 	for (ModuleInitializationLevel level : quiet_levels) {

@@ -7,6 +7,7 @@
 #include "core/string/print_string.h"
 #include "drivers/png/image_loader_png.h"
 #include "drivers/png/resource_saver_png.h"
+#include "modules/jpg/image_loader_jpg.h"
 #include "servers/audio/audio_driver_dummy.h"
 #include "servers/display_server_headless.h"
 #include "servers/rendering_server.h"
@@ -409,6 +410,26 @@ TEST_F(MovieWriterTest, AnAviFileOfJpegFramesAndPcmAudio) {
 	EXPECT_EQ(u32_at(avi, index + 4), 64u);
 	EXPECT_FALSE(std::filesystem::exists(native("clip.AVI")) && !std::filesystem::equivalent(native("clip.AVI"), native("clip.avi")));
 	EXPECT_EQ(reports.has_error("Condition \"f.is_null()\" is true. Returning: ERR_UNCONFIGURED"), false);
+}
+
+TEST_F(MovieWriterTest, AviFramesAreWholeJpegPictures) {
+	Ref<ImageLoaderJPG> jpg;
+	jpg.instantiate();
+	MovieWriterMJPEG writer;
+	record(&writer, "real.avi", 30, 1);
+	const std::vector<uint8_t> avi = read_bytes(native("real.avi"));
+	ASSERT_EQ(tag_at(avi, 332), "00db");
+	const uint32_t size = u32_at(avi, 336);
+	ASSERT_GT(size, 4u);
+	EXPECT_EQ(avi[340], 0xFF);
+	EXPECT_EQ(avi[341], 0xD8);
+	EXPECT_EQ(avi[340 + size - 2], 0xFF);
+	EXPECT_EQ(avi[340 + size - 1], 0xD9);
+	Ref<Image> frame = Image::_jpg_mem_loader_func(avi.data() + 340, int(size));
+	ASSERT_TRUE(frame.is_valid());
+	EXPECT_EQ(frame->get_width(), 8);
+	EXPECT_EQ(frame->get_height(), 4);
+	EXPECT_EQ(tag_at(avi, 340 + size + (size & 1)), "01wb");
 }
 
 TEST_F(MovieWriterTest, AviHeadersOfOtherRunsAndAFileThatCannotBeMade) {
