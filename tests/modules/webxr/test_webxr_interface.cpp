@@ -32,7 +32,8 @@ protected:
 	}
 };
 
-TEST_F(WebXRInterfaceTest, OnlyTheSceneLevelRegistersTheClassAndNothingUnregistersIt) {
+// One test, as the class is registered once for the process.
+TEST_F(WebXRInterfaceTest, TheSceneLevelRegistersTheWholeInterfaceForGood) {
 	for (ModuleInitializationLevel level : { MODULE_INITIALIZATION_LEVEL_CORE, MODULE_INITIALIZATION_LEVEL_SERVERS, MODULE_INITIALIZATION_LEVEL_EDITOR }) {
 		initialize_webxr_module(level);
 		EXPECT_FALSE(ClassDB::class_exists("WebXRInterface")) << level;
@@ -49,10 +50,6 @@ TEST_F(WebXRInterfaceTest, OnlyTheSceneLevelRegistersTheClassAndNothingUnregiste
 		uninitialize_webxr_module(level);
 		EXPECT_TRUE(ClassDB::class_exists("WebXRInterface")) << level;
 	}
-}
-
-TEST_F(WebXRInterfaceTest, ScriptsSeeTheWholeInterface) {
-	initialize_webxr_module(MODULE_INITIALIZATION_LEVEL_SCENE);
 
 	List<MethodInfo> methods;
 	ClassDB::get_method_list("WebXRInterface", &methods, true);

@@ -233,6 +233,62 @@ TEST_F(MovieWriterTest, TheWriterAddedLastThatTakesThePathIsChosen) {
 	EXPECT_EQ(MovieWriter::find_writer_for_file("x.avi"), nullptr);
 }
 
+// The only test of this program that registers the class, so its settings go to this project.
+TEST_F(MovieWriterTest, RegisteringTheClassDeclaresTheSettingsAndBindsAddWriter) {
+	ClassDB::register_class<MovieWriter>();
+	struct Row {
+		const char *key;
+		Variant value;
+		PropertyHint hint;
+		const char *hint_string;
+		bool basic;
+	};
+	const Row rows[] = {
+		{ "editor/movie_writer/mix_rate", 48000, PROPERTY_HINT_RANGE, "8000,192000,1,suffix:Hz", false },
+		{ "editor/movie_writer/speaker_mode", 0, PROPERTY_HINT_ENUM, "Stereo,3.1,5.1,7.1", false },
+		{ "editor/movie_writer/mjpeg_quality", 0.75, PROPERTY_HINT_RANGE, "0.01,1.0,0.01", false },
+		{ "editor/movie_writer/movie_file", String(), PROPERTY_HINT_NONE, "", true },
+		{ "editor/movie_writer/disable_vsync", false, PROPERTY_HINT_NONE, "", true },
+		{ "editor/movie_writer/fps", 60, PROPERTY_HINT_RANGE, "1,300,1,suffix:FPS", true },
+	};
+	List<PropertyInfo> listed;
+	settings->get_property_list(&listed);
+	int previous_order = -1;
+	for (const Row &row : rows) {
+		SCOPED_TRACE(row.key);
+		EXPECT_EQ(settings->get_setting(row.key), row.value);
+		EXPECT_GT(settings->get_order(row.key), previous_order);
+		previous_order = settings->get_order(row.key);
+		const PropertyInfo *info = nullptr;
+		for (const PropertyInfo &property : listed) {
+			info = property.name == row.key ? &property : info;
+		}
+		ASSERT_NE(info, nullptr);
+		EXPECT_EQ(info->type, row.value.get_type());
+		EXPECT_EQ(info->hint, row.hint);
+		EXPECT_EQ(text(info->hint_string), row.hint_string);
+		EXPECT_EQ(bool(info->usage & PROPERTY_USAGE_EDITOR_BASIC_SETTING), row.basic);
+	}
+
+	// Scripts add writers through the static method; an object of another class arrives as null.
+	MethodBind *add_writer = ClassDB::get_method("MovieWriter", "add_writer");
+	ASSERT_NE(add_writer, nullptr);
+	EXPECT_TRUE(add_writer->is_static());
+	MovieWriterPNGWAV writer;
+	Object other;
+	Callable::CallError error;
+	for (Object *argument : { (Object *)&other, (Object *)&writer }) {
+		const Variant arg = argument;
+		const Variant *args[] = { &arg };
+		ReportCapture reports;
+		add_writer->call(nullptr, args, 1, error);
+		EXPECT_EQ(error.error, Callable::CallError::CALL_OK);
+		EXPECT_EQ(reports.has_error("Parameter \"p_writer\" is null."), argument == &other);
+	}
+	EXPECT_EQ(MovieWriter::find_writer_for_file("clip.png"), &writer);
+	MovieWriter::remove_writer(&writer);
+}
+
 TEST(MovieWriter, MovieTimeAndFrameNumberTexts) {
 	const std::pair<int32_t, const char *> times[] = {
 		{ 0, "00:00:00" },
@@ -483,7 +539,9 @@ TEST_F(MovieWriterTest, AviHeadersOfOtherRunsAndAFileThatCannotBeMade) {
 }
 
 TEST_F(MovieWriterTest, AWriterThatOverridesNothingReportsEachMethodOnce) {
-	MovieWriter *writer = memnew(MovieWriter);
+	// Made without memnew, which would register the class and declare its settings in this project.
+	MovieWriter plain;
+	MovieWriter *writer = &plain;
 	ReportCapture reports;
 	engine->set_write_movie_path("res://none.mov");
 	writer->begin(Size2i(8, 4), 60, "res://none.mov");
@@ -519,7 +577,6 @@ TEST_F(MovieWriterTest, AWriterThatOverridesNothingReportsEachMethodOnce) {
 	for (const ReportCapture::Report &r : reports.reports) {
 		EXPECT_NE(r.error.rfind("Required virtual method", 0), 0u) << r.error;
 	}
-	memdelete(writer);
 }
 
 } // namespace test_movie_writer
