@@ -7,6 +7,7 @@
 #include "scene/main/scene_tree.h"
 #include "scene/main/window.h"
 #include "servers/display_server_headless.h"
+#include "servers/movie_writer/movie_writer.h"
 
 #include "tests/report_capture.h"
 #include "tests/scene/resources/packed_scene_test_support.h"
@@ -250,6 +251,43 @@ TEST_F(MainStartTreeTest, TheProjectIconOrTheBuiltInOneReachesTheWindow) {
 		memdelete(display);
 	}
 	unregister_core_driver_types();
+}
+
+// A display whose main window has a size, and a writer that keeps what its recording began with.
+class SizedDisplay : public DisplayServerHeadless {
+public:
+	Size2i window_get_size(WindowID p_window = MAIN_WINDOW_ID) const override { return p_window == MAIN_WINDOW_ID ? Size2i(640, 360) : Size2i(); }
+};
+
+class BeginRecorder : public MovieWriter {
+public:
+	std::vector<std::string> begun;
+	uint32_t get_audio_mix_rate() const override { return 48000; }
+	AudioDriver::SpeakerMode get_audio_speaker_mode() const override { return AudioDriver::SPEAKER_MODE_STEREO; }
+	Error write_begin(const Size2i &p_movie_size, uint32_t p_fps, const String &p_base_path) override {
+		begun.push_back(text(String(Vector2i(p_movie_size))) + " " + std::to_string(p_fps) + " " + text(p_base_path));
+		return OK;
+	}
+	Error write_frame(const Ref<Image> &p_image, const int32_t *p_audio_data) override { return OK; }
+	void write_end() override {}
+	bool handles_file(const String &p_path) const override { return true; }
+	void get_supported_extensions(List<String> *r_extensions) const override {}
+};
+
+TEST_F(MainStartTreeTest, TheStartBeginsTheRecordingWithTheWindowSizeAndTheForcedRate) {
+	settings->set_setting("application/run/main_scene", "res://main.oscn");
+	SizedDisplay *display = memnew(SizedDisplay);
+	BeginRecorder writer;
+	movie_writer = &writer;
+	fixed_fps = 30;
+	engine->set_write_movie_path("res://clip.avi");
+	StartedTree started = start({});
+	EXPECT_EQ(started.result, 0);
+	EXPECT_EQ(writer.begun, (std::vector<std::string> { "(640, 360) 30 res://clip.avi" }));
+	finish(started);
+	memdelete(display);
+	movie_writer = nullptr;
+	fixed_fps = -1;
 }
 
 } // namespace test_main_start_tree
