@@ -45,4 +45,26 @@ struct BenchBestTimes {
 		}
 		state.SetBytesProcessed((int64_t)state.iterations() * p_bytes);
 	}
+
+	// Like run(), for passes that time themselves (work done in another process, say): each pass
+	// returns its own nanoseconds, negative when it failed, which stops the benchmark with an error.
+	template <typename F>
+	void run_measured(benchmark::State &state, const std::string &p_name, F p_pass) {
+		double best = 0;
+		for (auto _ : state) {
+			const double ns = p_pass();
+			if (ns < 0) {
+				state.SkipWithError("a pass failed");
+				return;
+			}
+			state.SetIterationTime(ns / 1e9);
+			if (best == 0 || ns < best) {
+				best = ns;
+			}
+		}
+		auto found = nanoseconds.find(p_name);
+		if (found == nanoseconds.end() || best < found->second) {
+			nanoseconds[p_name] = best;
+		}
+	}
 };

@@ -2,7 +2,8 @@
 // test (has_class_ptr) on a five-deep hierarchy, hits and misses, against dynamic_cast, with the
 // name test (is_class) beside it; making an object through the class registry against new plus the
 // post-initialize steps; constant lookups by name against
-// absl::flat_hash_map. Ratios (ours / theirs, above 1 is slower) are printed at exit from the best
+// absl::flat_hash_map; the whole core brought up and taken down in a fresh process against a Lua state
+// made with its standard libraries. Ratios (ours / theirs, above 1 is slower) are printed at exit from the best
 // pass of each.
 
 #include "bench/bench_best_time.h"
@@ -10,14 +11,22 @@
 #include "core/core_constants.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
+#include "core/register_core_types.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #ifdef ORVID_BENCH_ABSL
 #include <absl/container/flat_hash_map.h>
+#endif
+#ifdef ORVID_BENCH_LUA
+#include <lua.hpp>
 #endif
 
 class BenchGlueLevel1 : public Object {
@@ -45,6 +54,7 @@ static BenchBestTimes bench_core_registration_times({
 		{ "is_class_hit", "dynamic_cast_hit" },
 		{ "classdb_instantiate", "new_and_postinitialize" },
 		{ "constant_index_by_name", "absl_flat_hash_map_find" },
+		{ "cold_register_unregister", "lua_cold_newstate_openlibs" },
 });
 
 #define BENCH_CORE_REGISTRATION_BATCH 1000
@@ -202,6 +212,66 @@ void BM_CoreRegistration_AbslFlatHashMapFind(benchmark::State &state) {
 	});
 }
 BENCHMARK(BM_CoreRegistration_AbslFlatHashMapFind);
+#endif
+
+// Runs the work once in a child process forked for it and returns the nanoseconds it took there, so
+// every pass starts as a program does: nothing registered yet and nothing of it in the caches.
+template <typename F>
+double bench_in_fresh_process(F p_work) {
+	int fds[2];
+	if (pipe(fds) != 0) {
+		return -1;
+	}
+	const pid_t child = fork();
+	if (child < 0) {
+		close(fds[0]);
+		close(fds[1]);
+		return -1;
+	}
+	if (child == 0) {
+		close(fds[0]);
+		const auto start = std::chrono::steady_clock::now();
+		p_work();
+		const double ns = (double)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+		const bool written = write(fds[1], &ns, sizeof(ns)) == (ssize_t)sizeof(ns);
+		_exit(written ? 0 : 1);
+	}
+	close(fds[1]);
+	double ns = -1;
+	if (read(fds[0], &ns, sizeof(ns)) != (ssize_t)sizeof(ns)) {
+		ns = -1;
+	}
+	close(fds[0]);
+	int status = 0;
+	if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+		return -1;
+	}
+	return ns;
+}
+
+void BM_CoreRegistration_ColdRegisterUnregister(benchmark::State &state) {
+	bench_core_registration_times.run_measured(state, "cold_register_unregister", [] {
+		return bench_in_fresh_process([] {
+			// The benchmark's own classes are dropped so the child starts from an empty registry.
+			ClassDB::cleanup();
+			register_core_types();
+			unregister_core_types();
+		});
+	});
+}
+BENCHMARK(BM_CoreRegistration_ColdRegisterUnregister)->UseManualTime()->Iterations(20);
+
+#ifdef ORVID_BENCH_LUA
+void BM_CoreRegistration_LuaColdNewstateOpenlibs(benchmark::State &state) {
+	bench_core_registration_times.run_measured(state, "lua_cold_newstate_openlibs", [] {
+		return bench_in_fresh_process([] {
+			lua_State *lua = luaL_newstate();
+			luaL_openlibs(lua);
+			lua_close(lua);
+		});
+	});
+}
+BENCHMARK(BM_CoreRegistration_LuaColdNewstateOpenlibs)->UseManualTime()->Iterations(20);
 #endif
 
 } // namespace

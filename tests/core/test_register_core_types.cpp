@@ -8,10 +8,12 @@
 #include "core/io/ip.h"
 #include "core/io/resource_loader.h"
 #include "core/io/resource_saver.h"
+#include "core/math/a_star.h"
 #include "core/object/worker_thread_pool.h"
 #include "core/string/core_string_names.h"
 #include "core/string/translation_server.h"
 
+#include "tests/allocation_probe.h"
 #include "tests/report_capture.h"
 #include "tests/test_os.h"
 
@@ -191,6 +193,42 @@ TEST_F(RegisterCoreTypesTest, RegistersAgainAfterTeardown) {
 	EXPECT_TRUE(made->is_class("RefCounted"));
 	memdelete(made);
 	EXPECT_TRUE(ClassDB::has_method("AStar3D", "get_point_capacity"));
+}
+
+// Making an object by its class name costs the allocations of the object itself and nothing for the
+// lookup: the registry hands out the creator it holds without building names or lists on the way.
+TEST_F(RegisterCoreTypesTest, InstantiatingByNameAllocatesNoMoreThanNew) {
+	if (!AllocationProbe::available()) {
+		GTEST_SKIP() << "allocation hooks need AddressSanitizer";
+	}
+	struct Case {
+		const char *name;
+		Object *(*make)();
+	};
+	const Case cases[] = {
+		{ "Object", [] { return memnew(Object); } },
+		{ "AStar3D", []() -> Object * { return memnew(AStar3D); } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		const StringName name(c.name);
+		// A first object of each kind, so one-time class set-up is not counted on either side.
+		memdelete(c.make());
+		memdelete(ClassDB::instantiate(name));
+
+		AllocationProbe probe;
+		Object *direct = c.make();
+		const size_t by_new = probe.allocations();
+		memdelete(direct);
+		probe.reset();
+		Object *by_name = ClassDB::instantiate(name);
+		const size_t by_registry = probe.allocations();
+		ASSERT_NE(by_name, nullptr);
+		EXPECT_TRUE(by_name->is_class(c.name));
+		memdelete(by_name);
+		EXPECT_GE(by_new, 1u);
+		EXPECT_EQ(by_registry, by_new);
+	}
 }
 
 TEST_F(RegisterCoreTypesTest, SettingsCarryTheirDefaultsAndHints) {
