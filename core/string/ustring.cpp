@@ -4,6 +4,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
 
+#include <array>
 #include <bit>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -161,6 +162,73 @@ __attribute__((target("avx2"))) static int64_t _ustr_enc_widen_ascii_run_avx2(ch
 		}
 	}
 	return n;
+}
+#endif
+
+#ifdef USTR_ENC_AVX2
+// For each set of eight lanes, the indices of its lanes packed to the front, one byte each: the
+// permutation that gathers the code points of the bytes that start a character.
+static constexpr std::array<uint64_t, 256> _USTR_ENC_PACKED_LANES = [] {
+	std::array<uint64_t, 256> table {};
+	for (uint32_t lanes = 0; lanes < 256; lanes++) {
+		int packed = 0;
+		for (uint32_t lane = 0; lane < 8; lane++) {
+			if (lanes & (1u << lane)) {
+				table[lanes] |= uint64_t(lane) << (8 * packed++);
+			}
+		}
+	}
+	return table;
+}();
+
+// Decodes well-formed text sixteen bytes at a time from r_src, which starts a character, for as
+// long as each block holds some byte that is not ASCII (runs of ASCII are left to the widening
+// walks) and there is room for sixteen code points. Every byte is decoded as if it led a sequence
+// of the length its value gives, and the code points of the bytes that do start a character
+// (stripped carriage returns excepted) are packed together. Moves r_src and r_dst past what it
+// decoded, leaving r_src at the start of a character.
+__attribute__((target("avx2"))) static void _ustr_enc_decode_mixed_avx2(char32_t *&r_dst, const uint8_t *&r_src, const uint8_t *p_src_end, const char32_t *p_dst_end, bool p_strip_cr) {
+	const uint8_t *src = r_src;
+	char32_t *dst = r_dst;
+	const __m128i top_two = _mm_set1_epi8((char)0xc0);
+	const __m128i continuation = _mm_set1_epi8((char)0x80);
+	const __m128i cr = _mm_set1_epi8('\r');
+	const __m256i low6 = _mm256_set1_epi32(0x3f);
+	// The three bytes after a block are read too: the ends of the sequences that start in it.
+	while (p_src_end - src >= 16 + 3 && p_dst_end - dst >= 16) {
+		const __m128i bytes = _mm_loadu_si128((const __m128i *)src);
+		if (_mm_movemask_epi8(bytes) == 0) {
+			break;
+		}
+		uint32_t starts = ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, top_two), continuation)) & 0xffffu;
+		if (p_strip_cr) {
+			starts &= ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr));
+		}
+		for (int half = 0; half < 16; half += 8) {
+			const __m256i b0 = _mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(src + half)));
+			const __m256i b1 = _mm256_and_si256(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(src + half + 1))), low6);
+			const __m256i b2 = _mm256_and_si256(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(src + half + 2))), low6);
+			const __m256i b3 = _mm256_and_si256(_mm256_cvtepu8_epi32(_mm_loadl_epi64((const __m128i *)(src + half + 3))), low6);
+			const __m256i two = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, _mm256_set1_epi32(0x1f)), 6), b1);
+			const __m256i three = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, _mm256_set1_epi32(0x0f)), 12), _mm256_slli_epi32(b1, 6)), b2);
+			const __m256i four = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(b0, _mm256_set1_epi32(0x07)), 18), _mm256_slli_epi32(b1, 12)), _mm256_or_si256(_mm256_slli_epi32(b2, 6), b3));
+			__m256i value = b0;
+			value = _mm256_blendv_epi8(value, two, _mm256_cmpgt_epi32(b0, _mm256_set1_epi32(0xbf)));
+			value = _mm256_blendv_epi8(value, three, _mm256_cmpgt_epi32(b0, _mm256_set1_epi32(0xdf)));
+			value = _mm256_blendv_epi8(value, four, _mm256_cmpgt_epi32(b0, _mm256_set1_epi32(0xef)));
+			const uint32_t lanes = (starts >> half) & 0xffu;
+			const __m256i order = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128((long long)_USTR_ENC_PACKED_LANES[lanes]));
+			_mm256_storeu_si256((__m256i *)dst, _mm256_permutevar8x32_epi32(value, order));
+			dst += std::popcount(lanes);
+		}
+		src += 16;
+	}
+	// The continuation bytes that open the next block end a character decoded in the last one.
+	while (src < p_src_end && (*src & 0xc0) == 0x80) {
+		src++;
+	}
+	r_src = src;
+	r_dst = dst;
 }
 #endif
 
@@ -717,7 +785,8 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 	if (well_formed) {
 		// Every sequence up to the end is ASCII or well formed: nothing to check or report. While
 		// there is room, sixteen bytes are widened at once, the ASCII run among them kept (and a
-		// long one followed to its end) and the character after it decoded; the rest goes one
+		// long one followed to its end), and what follows it decoded: sixteen bytes at a time while
+		// they are not all ASCII where the processor has AVX2, else one character; the rest goes one
 		// character at a time.
 		const uint8_t *src = rest;
 		while (src_end - src >= USTR_ENC_LANES && dst_end - dst >= USTR_ENC_LANES) {
@@ -738,9 +807,18 @@ Error String::parse_utf8(const char *p_utf8, int64_t p_len, bool p_strip_cr) {
 					*dst++ = c;
 				}
 				src++;
-			} else {
-				*dst++ = _ustr_enc_decode_well_formed(src);
+				continue;
 			}
+#ifdef USTR_ENC_AVX2
+			if (_ustr_enc_has_avx2()) {
+				const uint8_t *const before = src;
+				_ustr_enc_decode_mixed_avx2(dst, src, src_end, dst_end, p_strip_cr);
+				if (src != before) {
+					continue;
+				}
+			}
+#endif
+			*dst++ = _ustr_enc_decode_well_formed(src);
 		}
 		while (src < src_end) {
 			const uint8_t c = *src;

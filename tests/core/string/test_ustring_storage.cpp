@@ -185,6 +185,58 @@ TEST(StringStorage, ParseUtf8OfLongTextsMatchesPerCharacterDecoding) {
 	EXPECT_EQ(lines.size(), 1u);
 }
 
+// Text dense with multi-byte sequences is decoded in blocks: a sequence may straddle two blocks, a
+// carriage return may sit among the sequences, and the text may end anywhere in or after a block.
+// Every prefix length (where blocks fall) and every length of text must decode as character by character.
+TEST(StringStorage, ParseUtf8OfDenseMultiByteTextMatchesAtEveryBoundary) {
+	struct Piece {
+		const char *utf8;
+		std::u32string code_points;
+	};
+	const struct Case {
+		const char *name;
+		std::vector<Piece> pieces;
+	} cases[] = {
+		{ "two-byte", { { "\xD0\xBF\xD1\x80\xD0\xB8", U"\u043F\u0440\u0438" }, { "\xC3\xA9", U"\u00E9" }, { "\xDF\xBF", U"\u07FF" }, { "\xC2\x80", U"\u0080" } } },
+		{ "three-byte", { { "\xE6\x97\xA5", U"\u65E5" }, { "\xE0\xA0\x80", U"\u0800" }, { "\xEF\xBF\xBD", U"\uFFFD" }, { "\xED\x9F\xBF", U"\uD7FF" } } },
+		{ "four-byte", { { "\xF0\x9F\x98\x80", U"\U0001F600" }, { "\xF0\x90\x80\x80", U"\U00010000" }, { "\xF4\x8F\xBF\xBF", U"\U0010FFFF" } } },
+		{ "mixed with ASCII and line ends", { { "\xCE\xBB", U"\u03BB" }, { "a", U"a" }, { "\r\n", U"\r\n" }, { "\xE8\xAA\x9E", U"\u8A9E" }, { "\xF0\x9F\x98\x80", U"\U0001F600" }, { " ", U" " }, { "\r", U"\r" } } },
+	};
+	for (const Case &c : cases) {
+		std::vector<std::string> units;
+		std::vector<std::u32string> unit_points;
+		uint32_t state = 11;
+		for (int i = 0; i < 60; i++) {
+			state = state * 1103515245u + 12345u;
+			const Piece &piece = c.pieces[(state >> 16) % c.pieces.size()];
+			units.push_back(piece.utf8);
+			unit_points.push_back(piece.code_points);
+		}
+		for (int prefix = 0; prefix < 20; prefix++) {
+			std::string text(prefix, 'x');
+			std::u32string expected(prefix, U'x');
+			// Every whole number of pieces, from a few bytes to well past several blocks.
+			for (size_t count = 0; count <= units.size(); count++) {
+				if (count > 0) {
+					text += units[count - 1];
+					expected += unit_points[count - 1];
+				}
+				std::u32string stripped;
+				for (char32_t ch : expected) {
+					if (ch != U'\r') {
+						stripped += ch;
+					}
+				}
+				String s;
+				ASSERT_EQ(s.parse_utf8(text.data(), (int64_t)text.size()), OK) << c.name;
+				ASSERT_EQ(code_points(s), expected) << c.name << ", prefix " << prefix << ", " << count << " pieces";
+				ASSERT_EQ(s.parse_utf8(text.data(), (int64_t)text.size(), true), OK) << c.name;
+				ASSERT_EQ(code_points(s), stripped) << c.name << " stripped, prefix " << prefix << ", " << count << " pieces";
+			}
+		}
+	}
+}
+
 TEST(StringStorage, ParseUtf8OfNullKeepsTheString) {
 	String s = "kept";
 	EXPECT_EQ(s.parse_utf8(nullptr, 4), ERR_INVALID_DATA);
