@@ -186,9 +186,6 @@ void register_first_class_block() {
 	ClassDB::register_class<PacketPeerStream>();
 	ClassDB::register_class<PacketPeerUDP>();
 	ClassDB::register_class<UDPServer>();
-	ClassDB::register_custom_instance_class<StreamPeerTLS>();
-	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
-	ClassDB::register_custom_instance_class<DTLSServer>();
 	ClassDB::register_abstract_class<WorkerThreadPool>();
 	ClassDB::register_custom_instance_class<HTTPClient>();
 	ClassDB::register_class<HashingContext>();
@@ -198,6 +195,9 @@ void register_first_class_block() {
 	ClassDB::register_abstract_class<TLSOptions>();
 	ClassDB::register_custom_instance_class<HMACContext>();
 	ClassDB::register_custom_instance_class<Crypto>();
+	ClassDB::register_custom_instance_class<StreamPeerTLS>();
+	ClassDB::register_custom_instance_class<PacketPeerDTLS>();
+	ClassDB::register_custom_instance_class<DTLSServer>();
 }
 
 void register_second_class_block() {

@@ -128,6 +128,25 @@ TEST_F(RegisterCoreTypesTest, ObjectAndTimeEnterTheRegistryFirst) {
 	EXPECT_FALSE(ClassDB::is_class_exposed("Geometry2D"));
 }
 
+// The first block ends with the HTTP client, the crypto classes and then the TLS and DTLS interfaces;
+// each enters the registry when it is registered, so the registry's order is the registration order.
+TEST_F(RegisterCoreTypesTest, FirstBlockEndsWithTheNetworkAndCryptoClassesInOrder) {
+	const char *expected[] = { "UDPServer", "WorkerThreadPool", "HTTPClient", "HashingContext", "AESContext", "X509Certificate", "CryptoKey", "TLSOptions", "HMACContext", "Crypto", "StreamPeerTLS", "PacketPeerDTLS", "DTLSServer" };
+	std::vector<std::string> order;
+	for (const KeyValue<StringName, ClassDB::ClassInfo> &entry : ClassDB::classes) {
+		order.push_back(String(entry.key).utf8().get_data());
+	}
+	auto at = order.end();
+	for (const char *name : expected) {
+		auto found = std::find(order.begin(), order.end(), name);
+		ASSERT_NE(found, order.end()) << name;
+		if (at != order.end()) {
+			EXPECT_EQ(found, at + 1) << name << " should follow " << *at;
+		}
+		at = found;
+	}
+}
+
 TEST_F(RegisterCoreTypesTest, ResourceExtensionsAndNativeStructures) {
 	List<String> extensions;
 	ClassDB::get_resource_base_extensions(&extensions);

@@ -430,6 +430,79 @@ bool poll_client_until(const Ref<HTTPClient> &p_client, HTTPClient::Status p_sta
 	});
 }
 
+// Scripts reach the client only through its bound methods: a client made by name is driven through
+// them alone, over loopback, and the method list and enumerations are the ones scripts rely on.
+TEST_F(HTTPClientTest, MadeByNameItWorksThroughItsBoundMethods) {
+	Object *object = ClassDB::instantiate("HTTPClient");
+	ASSERT_NE(object, nullptr);
+	Ref<HTTPClient> client(Object::cast_to<HTTPClient>(object));
+	ASSERT_TRUE(client.is_valid());
+	EXPECT_NE(dynamic_cast<HTTPClientTCP *>(client.ptr()), nullptr);
+
+	const char *methods[] = { "connect_to_host", "set_connection", "get_connection", "request_raw", "request", "close", "has_response",
+		"is_response_chunked", "get_response_code", "get_response_headers", "get_response_headers_as_dictionary",
+		"get_response_body_length", "read_response_body_chunk", "set_read_chunk_size", "get_read_chunk_size", "set_blocking_mode",
+		"is_blocking_mode_enabled", "get_status", "poll", "set_http_proxy", "set_https_proxy", "query_string_from_dict" };
+	List<MethodInfo> listed;
+	ClassDB::get_method_list("HTTPClient", &listed, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &method : listed) {
+		names.push_back(to_std(method.name));
+	}
+	EXPECT_EQ(names, std::vector<std::string>(std::begin(methods), std::end(methods)));
+	const struct {
+		const char *name;
+		int count;
+		const char *first;
+		const char *last;
+	} enums[] = {
+		{ "Method", 10, "METHOD_GET", "METHOD_MAX" },
+		{ "Status", 10, "STATUS_DISCONNECTED", "STATUS_TLS_HANDSHAKE_ERROR" },
+		{ "ResponseCode", 61, "RESPONSE_CONTINUE", "RESPONSE_NETWORK_AUTH_REQUIRED" },
+	};
+	for (const auto &e : enums) {
+		List<StringName> constants;
+		ClassDB::get_enum_constants("HTTPClient", e.name, &constants, true);
+		ASSERT_EQ(constants.size(), e.count) << e.name;
+		EXPECT_EQ(to_std(constants.front()->get()), e.first) << e.name;
+		EXPECT_EQ(to_std(constants.back()->get()), e.last) << e.name;
+	}
+
+	LoopbackServer server;
+	const int port = server.listen();
+	ASSERT_EQ(client->call("connect_to_host", "127.0.0.1", port), Variant(OK));
+	ASSERT_TRUE(poll_until([&] {
+		client->call("poll");
+		return client->call("get_status") == Variant(HTTPClient::STATUS_CONNECTED);
+	}));
+	ASSERT_TRUE(server.accept());
+	// The body argument is left to its default.
+	ASSERT_EQ(client->call("request", HTTPClient::METHOD_GET, "/by-name", PackedStringArray()), Variant(OK));
+	client->call("poll");
+	const std::string request = server.read_request();
+	EXPECT_EQ(request.substr(0, request.find("\r\n")), "GET /by-name HTTP/1.1");
+	server.send("HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\nX-Test: yes\r\n\r\nnope!");
+	ASSERT_TRUE(poll_until([&] {
+		client->call("poll");
+		return client->call("get_status") == Variant(HTTPClient::STATUS_BODY);
+	}));
+	EXPECT_EQ(client->call("get_response_code"), Variant(404));
+	EXPECT_EQ(client->call("get_response_body_length"), Variant(5));
+	const PackedStringArray headers = client->call("get_response_headers");
+	ASSERT_EQ(headers.size(), 2);
+	EXPECT_EQ(to_std(headers[1]), "X-Test: yes");
+	std::string body;
+	ASSERT_TRUE(poll_until([&] {
+		client->call("poll");
+		body += to_std(PackedByteArray(client->call("read_response_body_chunk")));
+		return client->call("get_status") != Variant(HTTPClient::STATUS_BODY);
+	}));
+	EXPECT_EQ(body, "nope!");
+	EXPECT_EQ(client->call("get_status"), Variant(HTTPClient::STATUS_CONNECTED));
+	client->call("close");
+	EXPECT_EQ(client->call("get_status"), Variant(HTTPClient::STATUS_DISCONNECTED));
+}
+
 TEST_F(HTTPClientTest, KeptAliveConnectionOverLoopbackCarriesTwoRequests) {
 	LoopbackServer server;
 	const int port = server.listen();
