@@ -14,9 +14,11 @@ packages=(
   libpolyclipping-dev # polygon booleans and offsets
   libturbojpeg0-dev libwebp-dev # the JPEG and WebP codecs
   libjpeg-turbo-progs # djpeg, the independent decode the JPEG test pixels were checked against
+  libminiupnpc-dev # UPnP discovery and port mapping
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev
   libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing
+  libcurl4-openssl-dev # the HTTP download
   lua5.4 # the interpreter whose start-up the engine's start-up is compared with
 )
 
