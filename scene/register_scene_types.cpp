@@ -3,6 +3,7 @@
 #include "core/config/engine.h"
 #include "core/object/class_db.h"
 #include "scene/animation/tween.h"
+#include "scene/debugger/scene_debugger.h"
 #include "scene/main/instance_placeholder.h"
 #include "scene/main/missing_node.h"
 #include "scene/main/multiplayer_api.h"
@@ -54,9 +55,13 @@ void register_scene_types() {
 		resource_saver_text.instantiate();
 		ResourceSaver::add_resource_format_saver(resource_saver_text, true);
 	}
+
+	SceneDebugger::initialize();
 }
 
 void unregister_scene_types() {
+	SceneDebugger::deinitialize();
+
 	if (resource_loader_text.is_valid()) {
 		ResourceLoader::remove_resource_format_loader(resource_loader_text);
 		resource_loader_text.unref();
