@@ -69,8 +69,8 @@ int UPNPMiniUPNP::discover(int timeout, int ttl, const String &p_device_filter) 
 }
 
 void UPNPMiniUPNP::add_device_to_list(UPNPDev *p_dev, UPNPDev *p_devlist) {
-	Ref<UPNPDevice> device(UPNPDevice::create());
-	ERR_FAIL_COND(device.is_null());
+	Ref<UPNPDeviceMiniUPNP> device;
+	device.instantiate();
 	// The library's text is taken one byte per character.
 	device->set_description_url(String(p_dev->descURL));
 	device->set_service_type(String(p_dev->st));
