@@ -83,6 +83,14 @@ public:
 		FORMAT_MAX
 	};
 
+	enum Interpolation : int32_t {
+		INTERPOLATE_NEAREST,
+		INTERPOLATE_BILINEAR,
+		INTERPOLATE_CUBIC,
+		INTERPOLATE_TRILINEAR,
+		INTERPOLATE_LANCZOS,
+	};
+
 	enum Image3DValidateError : int32_t {
 		IMAGE_3D_VALID,
 		IMAGE_3D_EMPTY_IMAGE,
@@ -263,6 +271,10 @@ public:
 	void convert(Format p_new_format);
 	void convert_ra_rgba8_to_rg();
 
+	// Resizing.
+	void resize_to_po2(bool p_square = false, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+	void resize(int p_width, int p_height, Interpolation p_interpolation = INTERPOLATE_BILINEAR);
+
 	// Mipmaps.
 	static void average_4_half(uint16_t &r_out, const uint16_t &p_a, const uint16_t &p_b, const uint16_t &p_c, const uint16_t &p_d);
 	static void average_4_rgbe9995(uint32_t &r_out, const uint32_t &p_a, const uint32_t &p_b, const uint32_t &p_c, const uint32_t &p_d);
@@ -289,9 +301,21 @@ public:
 	void fill(const Color &p_color);
 	void fill_rect(const Rect2i &p_rect, const Color &p_color);
 
+	// Colour processing.
+	void adjust_bcs(float p_brightness, float p_contrast, float p_saturation);
+	void fix_alpha_edges();
+	void premultiply_alpha();
+	void srgb_to_linear();
+	void linear_to_srgb();
+	void normal_map_to_xy();
+	Ref<Image> rgbe_to_srgb();
+	void bump_map_to_normal_map(float p_bump_scale = 1.0);
+
 	// Analysis used by compression and the encoders.
 	AlphaMode detect_alpha() const;
+	bool is_invisible() const;
 	UsedChannels detect_used_channels(CompressSource p_source = COMPRESS_SOURCE_GENERIC) const;
+	Dictionary compute_image_metrics(const Ref<Image> &p_compared_image, bool p_luma_metric);
 
 	// Loading and saving through the codec slots.
 	Error load(const String &p_path);
@@ -327,6 +351,7 @@ public:
 };
 
 VARIANT_ENUM_CAST(Image::Format);
+VARIANT_ENUM_CAST(Image::Interpolation);
 VARIANT_ENUM_CAST(Image::Image3DValidateError);
 VARIANT_ENUM_CAST(Image::CompressMode);
 VARIANT_ENUM_CAST(Image::CompressSource);

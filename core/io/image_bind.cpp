@@ -16,6 +16,8 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("convert"), &Image::convert);
 	ClassDB::bind_method(D_METHOD("get_mipmap_count"), &Image::get_mipmap_count);
 	ClassDB::bind_method(D_METHOD("get_mipmap_offset"), &Image::get_mipmap_offset);
+	ClassDB::bind_method(D_METHOD("resize_to_po2"), &Image::resize_to_po2, DEFVAL(false), DEFVAL(INTERPOLATE_BILINEAR));
+	ClassDB::bind_method(D_METHOD("resize"), &Image::resize, DEFVAL(INTERPOLATE_BILINEAR));
 
 	ClassDB::bind_method(D_METHOD("shrink_x2"), &Image::shrink_x2);
 	ClassDB::bind_method(D_METHOD("crop"), &Image::crop);
@@ -42,6 +44,7 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("save_webp_to_buffer"), &Image::save_webp_to_buffer, DEFVAL(false), DEFVAL(0.75f));
 
 	ClassDB::bind_method(D_METHOD("detect_alpha"), &Image::detect_alpha);
+	ClassDB::bind_method(D_METHOD("is_invisible"), &Image::is_invisible);
 	ClassDB::bind_method(D_METHOD("detect_used_channels"), &Image::detect_used_channels, DEFVAL(COMPRESS_SOURCE_GENERIC));
 	ClassDB::bind_method(D_METHOD("compress"), &Image::compress, DEFVAL(COMPRESS_SOURCE_GENERIC), DEFVAL(ASTC_FORMAT_4x4));
 	ClassDB::bind_method(D_METHOD("compress_from_channels"), &Image::compress_from_channels, DEFVAL(ASTC_FORMAT_4x4));
@@ -49,6 +52,14 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("is_compressed"), &Image::is_compressed);
 	ClassDB::bind_method(D_METHOD("rotate_90"), &Image::rotate_90);
 	ClassDB::bind_method(D_METHOD("rotate_180"), &Image::rotate_180);
+	ClassDB::bind_method(D_METHOD("fix_alpha_edges"), &Image::fix_alpha_edges);
+	ClassDB::bind_method(D_METHOD("premultiply_alpha"), &Image::premultiply_alpha);
+	ClassDB::bind_method(D_METHOD("srgb_to_linear"), &Image::srgb_to_linear);
+	ClassDB::bind_method(D_METHOD("linear_to_srgb"), &Image::linear_to_srgb);
+	ClassDB::bind_method(D_METHOD("normal_map_to_xy"), &Image::normal_map_to_xy);
+	ClassDB::bind_method(D_METHOD("rgbe_to_srgb"), &Image::rgbe_to_srgb);
+	ClassDB::bind_method(D_METHOD("bump_map_to_normal_map"), &Image::bump_map_to_normal_map, DEFVAL(1.0));
+	ClassDB::bind_method(D_METHOD("compute_image_metrics"), &Image::compute_image_metrics);
 
 	ClassDB::bind_method(D_METHOD("blit_rect"), &Image::blit_rect);
 	ClassDB::bind_method(D_METHOD("blit_rect_mask"), &Image::blit_rect_mask);
@@ -66,6 +77,7 @@ void Image::_bind_methods() {
 	ClassDB::bind_method(D_METHOD("get_pixel"), &Image::get_pixel);
 	ClassDB::bind_method(D_METHOD("set_pixelv"), &Image::set_pixelv);
 	ClassDB::bind_method(D_METHOD("set_pixel"), &Image::set_pixel);
+	ClassDB::bind_method(D_METHOD("adjust_bcs"), &Image::adjust_bcs);
 
 	ClassDB::bind_method(D_METHOD("load_png_from_buffer"), &Image::load_png_from_buffer);
 	ClassDB::bind_method(D_METHOD("load_jpg_from_buffer"), &Image::load_jpg_from_buffer);
@@ -121,6 +133,12 @@ void Image::_bind_methods() {
 	BIND_ENUM_CONSTANT(FORMAT_ASTC_8x8);
 	BIND_ENUM_CONSTANT(FORMAT_ASTC_8x8_HDR);
 	BIND_ENUM_CONSTANT(FORMAT_MAX);
+
+	BIND_ENUM_CONSTANT(INTERPOLATE_NEAREST);
+	BIND_ENUM_CONSTANT(INTERPOLATE_BILINEAR);
+	BIND_ENUM_CONSTANT(INTERPOLATE_CUBIC);
+	BIND_ENUM_CONSTANT(INTERPOLATE_TRILINEAR);
+	BIND_ENUM_CONSTANT(INTERPOLATE_LANCZOS);
 
 	BIND_ENUM_CONSTANT(ALPHA_NONE);
 	BIND_ENUM_CONSTANT(ALPHA_BIT);
