@@ -2,6 +2,7 @@
 
 #include "servers/display_server_headless.h"
 
+#include "core/input/input.h"
 #include "core/object/class_db.h"
 
 #include <cmath>
@@ -80,10 +81,39 @@ void DisplayServer::unregister_additional_output(Object *p_output) {
 	}
 }
 
+// Input reaches the display through these slots; each forwards to whichever display server exists.
+namespace display_server_input_hooks {
+
+void set_mouse_mode(Input::MouseMode p_mode) {
+	if (DisplayServer *ds = DisplayServer::get_singleton()) {
+		ds->mouse_set_mode(DisplayServer::MouseMode(p_mode));
+	}
+}
+
+Input::MouseMode get_mouse_mode() {
+	const DisplayServer *ds = DisplayServer::get_singleton();
+	return ds ? Input::MouseMode(ds->mouse_get_mode()) : Input::MOUSE_MODE_VISIBLE;
+}
+
+Input::CursorShape get_current_cursor_shape() {
+	const DisplayServer *ds = DisplayServer::get_singleton();
+	return ds ? Input::CursorShape(ds->cursor_get_shape()) : Input::CURSOR_ARROW;
+}
+
+} // namespace display_server_input_hooks
+
 DisplayServer::DisplayServer() {
 	singleton = this;
+	Input::set_mouse_mode_func = &display_server_input_hooks::set_mouse_mode;
+	Input::get_mouse_mode_func = &display_server_input_hooks::get_mouse_mode;
+	Input::get_current_cursor_shape_func = &display_server_input_hooks::get_current_cursor_shape;
 }
 
 DisplayServer::~DisplayServer() {
+	// Input outlives the display: nothing may call into a display server that is gone.
+	Input::clear_display_hooks();
+	if (Input *input = Input::get_singleton()) {
+		input->set_event_dispatch_function(nullptr);
+	}
 	singleton = nullptr;
 }

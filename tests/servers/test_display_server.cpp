@@ -1,6 +1,11 @@
 #include "servers/display_server_headless.h"
 
+#include "core/config/engine.h"
+#include "core/input/input.h"
+#include "core/input/input_map.h"
+
 #include "tests/report_capture.h"
+#include "tests/test_os.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +105,50 @@ TEST(DisplayServerHeadless, AnswersNeutrallyAndKeepsOneInputCallback) {
 	EXPECT_TRUE(ds.has_additional_outputs());
 	ds.unregister_additional_output(&a);
 	EXPECT_FALSE(ds.has_additional_outputs());
+}
+
+// A display that keeps the mouse mode it is given.
+class MouseModeDisplay : public DisplayServerHeadless {
+public:
+	MouseMode mode = MOUSE_MODE_VISIBLE;
+	void mouse_set_mode(MouseMode p_mode) override { mode = p_mode; }
+	MouseMode mouse_get_mode() const override { return mode; }
+};
+
+int dispatched_events = 0;
+void count_dispatch(const Ref<InputEvent> &) {
+	dispatched_events++;
+}
+
+TEST(DisplayServerHeadless, InputReachesTheDisplayOnlyWhileItExists) {
+	TestOS os;
+	Engine engine;
+	InputMap *map = memnew(InputMap);
+	Input *input = memnew(Input);
+	input->set_use_accumulated_input(false);
+	{
+		MouseModeDisplay ds;
+		input->set_mouse_mode(Input::MOUSE_MODE_CAPTURED);
+		EXPECT_EQ(ds.mode, DisplayServer::MOUSE_MODE_CAPTURED);
+		EXPECT_EQ(input->get_mouse_mode(), Input::MOUSE_MODE_CAPTURED);
+		input->set_event_dispatch_function(&count_dispatch);
+	}
+	// Gone with the display: the slots are empty, the mode answers its default and events go nowhere.
+	EXPECT_EQ(Input::set_mouse_mode_func, nullptr);
+	EXPECT_EQ(Input::get_mouse_mode_func, nullptr);
+	EXPECT_EQ(Input::get_current_cursor_shape_func, nullptr);
+	EXPECT_EQ(input->get_mouse_mode(), Input::MOUSE_MODE_VISIBLE);
+	input->set_mouse_mode(Input::MOUSE_MODE_HIDDEN);
+	Ref<InputEventKey> key;
+	key.instantiate();
+	key->set_keycode(Key::A);
+	key->set_pressed(true);
+	dispatched_events = 0;
+	input->parse_input_event(key);
+	EXPECT_EQ(dispatched_events, 0);
+	EXPECT_TRUE(input->is_key_pressed(Key::A));
+	memdelete(input);
+	memdelete(map);
 }
 
 } // namespace test_display_server

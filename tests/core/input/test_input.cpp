@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // Plays the main iteration's part for the frame counters.
@@ -540,6 +541,38 @@ TEST(InputJoypad, Vibration) {
 	input->stop_joy_vibration(3);
 	EXPECT_NE(input->get_joy_vibration_timestamp(3), 0u);
 	EXPECT_EQ(input->get_joy_vibration_strength(3), Vector2());
+}
+
+// Scripts reach Input's methods by position: registered in a fixed order, with no argument names.
+TEST(Input, ScriptMethodsInOrderWithoutArgumentNames) {
+	ClassDB::register_abstract_class<Input>();
+	List<MethodInfo> methods;
+	ClassDB::get_method_list("Input", &methods, true);
+	std::vector<std::string> names;
+	for (const MethodInfo &method : methods) {
+		names.push_back(s(method.name));
+		for (const PropertyInfo &argument : method.arguments) {
+			EXPECT_TRUE(String(argument.name).is_empty()) << names.back();
+		}
+	}
+	const std::vector<std::string> expected = {
+		"is_anything_pressed", "is_key_pressed", "is_physical_key_pressed", "is_key_label_pressed", "is_mouse_button_pressed",
+		"is_joy_button_pressed", "is_action_pressed", "is_action_just_pressed", "is_action_just_released", "get_action_strength",
+		"get_action_raw_strength", "get_axis", "get_vector", "add_joy_mapping", "remove_joy_mapping", "is_joy_known", "get_joy_axis",
+		"get_joy_name", "get_joy_guid", "get_joy_info", "should_ignore_device", "get_connected_joypads", "get_joy_vibration_strength",
+		"get_joy_vibration_duration", "start_joy_vibration", "stop_joy_vibration", "vibrate_handheld", "get_gravity",
+		"get_accelerometer", "get_magnetometer", "get_gyroscope", "set_gravity", "set_accelerometer", "set_magnetometer",
+		"set_gyroscope", "get_last_mouse_velocity", "get_last_mouse_screen_velocity", "get_mouse_button_mask", "set_mouse_mode",
+		"get_mouse_mode", "warp_mouse", "action_press", "action_release", "set_default_cursor_shape", "get_current_cursor_shape",
+		"set_custom_mouse_cursor", "parse_input_event", "set_use_accumulated_input", "is_using_accumulated_input",
+		"flush_buffered_events", "set_emulate_mouse_from_touch", "is_emulating_mouse_from_touch", "set_emulate_touch_from_mouse",
+		"is_emulating_touch_from_mouse"
+	};
+	EXPECT_EQ(names, expected);
+	MethodBind *vector = ClassDB::get_method("Input", "get_vector");
+	ASSERT_NE(vector, nullptr);
+	EXPECT_EQ(vector->get_argument_count(), 5);
+	EXPECT_EQ(vector->get_default_argument_count(), 1);
 }
 
 } // namespace
