@@ -747,6 +747,7 @@ void OVScript::clear(ClearData *p_clear_data) {
 		clear_data->functions.insert(function.value);
 	}
 	member_functions.clear();
+	OVScriptFunction::_function_tables_changed();
 
 	for (KeyValue<StringName, MemberInfo> &member : member_indices) {
 		clear_data->scripts.insert(member.value.data_type.script_type_ref);
@@ -794,6 +795,8 @@ ScriptLanguage *OVScript::get_language() const {
 }
 
 OVScript::~OVScript() {
+	// Call caches key on script addresses, which a new script may reuse.
+	OVScriptFunction::_function_tables_changed();
 	if (destructing) {
 		return;
 	}

@@ -365,6 +365,8 @@ OVScriptFunction *OVScriptByteCodeGenerator::write_end() {
 	}
 	function->stack_size = OVScriptFunction::FIXED_SLOT_COUNT + max_locals + int(temporaries.size());
 	function->instruction_args_size = instr_args_max;
+	function->call_caches = memnew_arr(OVScriptFunction::CallCache, call_cache_count);
+	function->call_cache_count = call_cache_count;
 
 	finished = true;
 	return function;
@@ -908,6 +910,7 @@ void OVScriptByteCodeGenerator::write_call_generic(OVScriptFunction::Opcode p_op
 	append(ct.target);
 	append(p_arguments.size());
 	append(p_function_name);
+	append(call_cache_count++);
 	if (ct.is_fresh) {
 		pop_temporary();
 	}

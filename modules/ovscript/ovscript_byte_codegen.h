@@ -185,6 +185,8 @@ class OVScriptByteCodeGenerator : public OVScriptCodeGenerator {
 
 	int max_locals = 0;
 	int instr_args_max = 0;
+	// Call instructions written so far, each with its own slot of the function's call caches.
+	int call_cache_count = 0;
 
 	HashMap<Variant, int, VariantHasher, VariantComparator> constant_map;
 	RBMap<StringName, int> name_map;

@@ -390,6 +390,7 @@ OVScriptFunction *OVScriptCompiler::_parse_function(Error &r_error, OVScript *p_
 
 	if (!is_implicit_initializer && !is_implicit_ready && !p_for_lambda) {
 		p_script->member_functions[function_name] = function;
+		OVScriptFunction::_function_tables_changed();
 	}
 	return function;
 }
@@ -519,6 +520,7 @@ Error OVScriptCompiler::_prepare_compilation(OVScript *p_script, const Parser::C
 	p_script->native = Ref<OVScriptNativeClass>();
 	p_script->base = Ref<OVScript>();
 	p_script->base_ptr = nullptr;
+	OVScriptFunction::_function_tables_changed();
 	p_script->members.clear();
 	{
 		HashMap<StringName, Variant> old_constants = p_script->constants;
@@ -617,6 +619,7 @@ Error OVScriptCompiler::_prepare_compilation(OVScript *p_script, const Parser::C
 			}
 			p_script->base = base;
 			p_script->base_ptr = base.ptr();
+			OVScriptFunction::_function_tables_changed();
 			p_script->member_indices = base->member_indices;
 		} break;
 		default: {
@@ -805,6 +808,7 @@ Error OVScriptCompiler::_compile_class(OVScript *p_script, const Parser::ClassNo
 
 	p_script->_static_default_init();
 	p_script->valid = true;
+	OVScriptFunction::_function_tables_changed();
 
 	// Live instances of a recompiled class get room for the members it gained.
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();

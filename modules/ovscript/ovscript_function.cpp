@@ -212,9 +212,15 @@ const OVScriptTypeInitializer type_init_function_table[Variant::VARIANT_MAX] = {
 
 OVScriptFunction::OVScriptFunction() :
 		name("<anonymous>") {
+	_function_tables_changed();
 }
 
 OVScriptFunction::~OVScriptFunction() {
+	// Before anything else: no call cache may hand out this record from now on.
+	_function_tables_changed();
+	if (call_caches != nullptr) {
+		memdelete_arr(call_caches);
+	}
 	if (script != nullptr) {
 		// Only this record's own entry goes: a newer record of the same name stays in the table.
 		HashMap<StringName, OVScriptFunction *>::Iterator entry = script->member_functions.find(name);

@@ -24,6 +24,8 @@
 #include "core/templates/vector.h"
 #include "core/variant/variant.h"
 
+#include <atomic>
+
 class MethodBind;
 class OVScript;
 class OVScriptInstance;
@@ -317,6 +319,18 @@ public:
 	Vector<OVScriptUtilityFunctionPtr> script_utilities;
 	Vector<MethodBind *> methods;
 	Vector<OVScriptFunction *> lambdas;
+	// The script function each call instruction reached last on a script instance, keyed by the
+	// instance's script and valid while no script's function table has changed since (see
+	// `find_call_target`). Indexed by the instruction's last word; written by any thread that runs the
+	// call, under a sequence count.
+	struct CallCache {
+		std::atomic<uint32_t> sequence = 0;
+		std::atomic<const OVScript *> script = nullptr;
+		std::atomic<OVScriptFunction *> function = nullptr;
+		std::atomic<uint64_t> generation = 0;
+	};
+	CallCache *call_caches = nullptr;
+	int call_cache_count = 0;
 	int default_arg_count = 0;
 	// Pairs (code position, source line), sorted by position: the line of any instruction, for run-time
 	// error reports, without an instruction on the hot path.
@@ -377,6 +391,14 @@ public:
 		int line = 0;
 	};
 	static int debug_get_level_count();
+
+	// The function a call of p_method on an instance of p_script runs: the first valid script of the
+	// chain from p_script up that has one, or null. p_cache remembers the answer for the next call.
+	static OVScriptFunction *find_call_target(const OVScript *p_script, const StringName &p_method, CallCache &p_cache);
+	// Tells the call caches that function records were made, freed or moved between scripts, or that a
+	// script's chain or validity changed: every cached answer is looked up again.
+	static void _function_tables_changed() { function_tables_generation.fetch_add(1, std::memory_order_acq_rel); }
+	static inline std::atomic<uint64_t> function_tables_generation = 1;
 	static bool debug_get_level(int p_level, DebugLevel &r_level);
 
 	OVScriptFunction();

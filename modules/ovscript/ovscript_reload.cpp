@@ -159,6 +159,7 @@ Error OVScript::reload(bool p_keep_state) {
 	}
 
 	valid = false;
+	OVScriptFunction::_function_tables_changed();
 	OVScriptParser parser;
 	const Error parse_error = binary_tokens.is_empty() ? parser.parse(source, path, false, true) : parser.parse_binary(binary_tokens, path);
 	OVScriptLanguage *language = OVScriptLanguage::get_singleton();

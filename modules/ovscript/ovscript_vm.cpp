@@ -364,6 +364,45 @@ void line_debug_step(const OVScriptFunction *p_function, int p_line) {
 
 } // namespace
 
+OVScriptFunction *OVScriptFunction::find_call_target(const OVScript *p_script, const StringName &p_method, CallCache &p_cache) {
+	// The generation is read before the lookup: a change made during it leaves an answer that the next
+	// call looks up again.
+	const uint64_t generation = function_tables_generation.load(std::memory_order_acquire);
+	const uint32_t sequence = p_cache.sequence.load(std::memory_order_acquire);
+	if (likely((sequence & 1) == 0)) {
+		const OVScript *cached_script = p_cache.script.load(std::memory_order_relaxed);
+		OVScriptFunction *cached_function = p_cache.function.load(std::memory_order_relaxed);
+		const uint64_t cached_generation = p_cache.generation.load(std::memory_order_relaxed);
+		std::atomic_thread_fence(std::memory_order_acquire);
+		if (likely(p_cache.sequence.load(std::memory_order_relaxed) == sequence && cached_script == p_script && cached_generation == generation)) {
+			return cached_function;
+		}
+	}
+
+	OVScriptFunction *found = nullptr;
+	for (const OVScript *current = p_script; current != nullptr; current = current->base_ptr) {
+		if (!current->valid) {
+			continue;
+		}
+		HashMap<StringName, OVScriptFunction *>::ConstIterator entry = current->member_functions.find(p_method);
+		if (entry) {
+			found = entry->value;
+			break;
+		}
+	}
+
+	// One writer at a time; a thread that finds the cache being written leaves it to the other.
+	uint32_t expected = p_cache.sequence.load(std::memory_order_relaxed);
+	if ((expected & 1) == 0 && p_cache.sequence.compare_exchange_strong(expected, expected + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+		std::atomic_thread_fence(std::memory_order_release);
+		p_cache.script.store(p_script, std::memory_order_relaxed);
+		p_cache.function.store(found, std::memory_order_relaxed);
+		p_cache.generation.store(generation, std::memory_order_relaxed);
+		p_cache.sequence.store(expected + 2, std::memory_order_release);
+	}
+	return found;
+}
+
 int OVScriptFunction::get_call_depth() {
 	return tls_call_depth;
 }
@@ -1485,23 +1524,35 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 			SAVE_IP();
 			Variant result;
 			Callable::CallError ce;
-			OVScriptFunction *own = nullptr;
-			// A call on self finds the script's own function directly, without the object's call path
-			// (which would reach it first anyway); the callee borrows the owner this frame holds.
-			if (ip[2 + argc] == SLOT_SELF && instance != nullptr && method != ready_method_name() && method != free_method_name()) {
-				for (OVScript *current = instance->script.ptr(); current != nullptr; current = current->base_ptr) {
-					if (!current->valid) {
-						continue;
-					}
-					HashMap<StringName, OVScriptFunction *>::ConstIterator found = current->member_functions.find(method);
-					if (found) {
-						own = found->value;
-						break;
+			// A call on a script instance finds the function through the instruction's cache, without
+			// the object's call path (which would reach it first anyway). The callee borrows an owner
+			// that this frame holds: its self, or a reference-counted object in one of its own slots,
+			// which nothing but this frame can overwrite during the call.
+			OVScriptInstance *callee_instance = nullptr;
+			bool owner_held = false;
+			if (method != ready_method_name() && method != free_method_name()) {
+				const int base_word = ip[2 + argc];
+				if (base_word == SLOT_SELF) {
+					callee_instance = instance;
+					owner_held = true;
+				} else if (base->get_type() == Variant::OBJECT) {
+					// A reference-counted object stays alive while a value holds it: no lookup of its id.
+					const Variant::ObjData &data = VariantInternal::get_object_data(base);
+					if (data.id.is_ref_counted() && data.obj != nullptr) {
+						ScriptInstance *script_instance = data.obj->get_script_instance();
+						if (script_instance != nullptr && script_instance->get_language() == OVScriptLanguage::get_singleton() && !script_instance->is_placeholder_instance()) {
+							callee_instance = static_cast<OVScriptInstance *>(script_instance);
+							owner_held = (base_word >> ADDRESS_BITS) == ADDRESS_STACK;
+						}
 					}
 				}
 			}
+			OVScriptFunction *own = nullptr;
+			if (callee_instance != nullptr) {
+				own = find_call_target(callee_instance->script.ptr(), method, call_caches[ip[4 + count]]);
+			}
 			if (own != nullptr) {
-				result = own->_call(instance, ARGS(0), argc, ce, nullptr, true);
+				result = own->_call(callee_instance, ARGS(0), argc, ce, nullptr, owner_held);
 			} else {
 				base->callp(method, ARGS(0), argc, result, ce);
 			}
@@ -1511,7 +1562,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 			if (keep_result) {
 				*instruction_args[argc + 1] = std::move(result);
 			}
-			ADVANCE(4 + count);
+			ADVANCE(5 + count);
 		} while (false);
 		CHECK_INSTANCE();
 		NEXT(advance_);

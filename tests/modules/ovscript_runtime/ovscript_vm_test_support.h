@@ -430,6 +430,9 @@ inline std::vector<std::string> opcode_names(const OVScriptFunction *p_function)
 			case OVScriptFunction::OPCODE_CONSTRUCT_TYPED_DICTIONARY:
 				length = code[ip + 1] + 7;
 				break;
+			case OVScriptFunction::OPCODE_CALL:
+			case OVScriptFunction::OPCODE_CALL_RETURN:
+			case OVScriptFunction::OPCODE_CALL_ASYNC:
 			case OVScriptFunction::OPCODE_CALL_BUILTIN_STATIC:
 				length = code[ip + 1] + 5;
 				break;

@@ -81,6 +81,42 @@ TEST_F(OVScriptCompiled, CallsOnSelfReachTheMostDerivedFunction) {
 	});
 }
 
+// Each call instruction remembers the function it reached last: the answer must follow the class of
+// every callee, and a recompilation of the callee's class under a call site that stays.
+TEST_F(OVScriptCompiled, CallSitesFollowTheCalleesClassAndItsRecompilation) {
+	const char *classes = "class A:\n\tfunc name():\n\t\treturn \"a\"\n"
+						  "class B extends A:\n\tfunc name():\n\t\treturn \"b\"\n"
+						  "class C extends A:\n\tpass\n";
+	const std::string alternating = std::string(classes) + "func run():\n\tvar out = []\n\tfor o in [A.new(), B.new(), C.new(), B.new(), A.new()]:\n\t\tout.append(o.name())\n\treturn out\n";
+	const std::string typed = std::string(classes) + "func run():\n\tvar out = []\n\tvar objects: Array[A] = [B.new(), A.new(), C.new()]\n\tfor o in objects:\n\t\tvar t: A = o\n\t\tout.append(t.name())\n\treturn out\n";
+	expect_runs({
+			{ "one call site over several classes", alternating.c_str(), "[\"a\", \"b\", \"a\", \"b\", \"a\"]" },
+			{ "typed call site over several classes", typed.c_str(), "[\"b\", \"a\", \"a\"]" },
+	});
+
+	Error error = FAILED;
+	Ref<OVScript> callee = compile_script("func value():\n\treturn 1\n", &error);
+	ASSERT_EQ(error, OK);
+	Ref<OVScript> caller = compile_script("func run(o):\n\treturn o.value()\nfunc run_self():\n\treturn value()\nfunc value():\n\treturn 10\n", &error);
+	ASSERT_EQ(error, OK);
+	const Variant target = instantiate(callee);
+	const Variant runner = instantiate(caller);
+	EXPECT_EQ(int64_t(call(runner, "run", { target })), 1);
+	EXPECT_EQ(int64_t(call(runner, "run_self")), 10);
+
+	callee->set_source_code("func value():\n\treturn 2\n");
+	ASSERT_EQ(callee->reload(true), OK);
+	EXPECT_EQ(int64_t(call(runner, "run", { target })), 2);
+
+	// Once the class no longer has the function, the call fails as any call of a missing method does.
+	ScriptErrorRecorder recorder;
+	callee->set_source_code("func other():\n\treturn 3\n");
+	ASSERT_EQ(callee->reload(true), OK);
+	EXPECT_EQ(call(runner, "run", { target }).get_type(), Variant::NIL);
+	ASSERT_EQ(recorder.script_errors().size(), 1u);
+	EXPECT_NE(recorder.script_errors()[0].message.find("value"), std::string::npos) << recorder.script_errors()[0].message;
+}
+
 TEST_F(OVScriptCompiled, ScriptsMadeInCodeAreReleasedWithTheirLastReference) {
 	const char *sources[] = {
 		"func run():\n\treturn 1\n",
