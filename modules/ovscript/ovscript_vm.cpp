@@ -142,6 +142,42 @@ constexpr bool zero_is_empty_value(Variant::Type p_type) {
 	}
 }
 
+// Whether a value of p_type lives wholly inside the value's bytes, owning nothing: such a value is
+// copied by copying its bytes and released by doing nothing. Every type whose empty value is zero
+// bytes is one; so are these three, whose empty values are not.
+constexpr bool holds_inline_value(Variant::Type p_type) {
+	return zero_is_empty_value(p_type) || p_type == Variant::QUATERNION || p_type == Variant::COLOR || p_type == Variant::RID;
+}
+
+// Copies p_source into the unconstructed slot p_slot, without the general copy for inline values.
+_FORCE_INLINE_ void copy_into_fresh_slot(Variant *p_slot, const Variant &p_source) {
+	if (holds_inline_value(p_source.get_type())) {
+		memcpy(static_cast<void *>(p_slot), static_cast<const void *>(&p_source), sizeof(Variant));
+	} else {
+		memnew_placement(p_slot, Variant(p_source));
+	}
+}
+
+// Moves p_value into the constructed slot p_slot; an inline value there needs no release first.
+_FORCE_INLINE_ void move_into_slot(Variant *p_slot, Variant &&p_value) {
+	if (holds_inline_value(p_slot->get_type())) {
+		memnew_placement(p_slot, Variant(std::move(p_value)));
+	} else {
+		*p_slot = std::move(p_value);
+	}
+}
+
+// Fills the still empty return value of a frame from the slot of operand word p_word: a value of the
+// frame's own locals and temporaries is moved, as the frame ends right after; members, constants and
+// the fixed slots (self may be borrowed) are copied.
+_FORCE_INLINE_ void take_return_value(Variant &r_return_value, Variant *p_slot, int p_word) {
+	if ((p_word >> OVScriptFunction::ADDRESS_BITS) == OVScriptFunction::ADDRESS_STACK && (p_word & OVScriptFunction::ADDRESS_MASK) >= OVScriptFunction::FIXED_SLOT_COUNT) {
+		memnew_placement(&r_return_value, Variant(std::move(*p_slot)));
+	} else {
+		copy_into_fresh_slot(&r_return_value, *p_slot);
+	}
+}
+
 // Gives a slot the empty value of p_type whatever it holds (the type-adjust instructions).
 void adjust_slot(Variant *p_slot, Variant::Type p_type) {
 	p_slot->~Variant();
@@ -532,7 +568,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 			// The common cases first: untyped parameters, and builtin types other than the containers
 			// whose element types need the full test.
 			if (!type.has_type || (type.kind == OVScriptDataType::KIND_BUILTIN && type.builtin_type == argument.get_type() && type.container_element_types.is_empty()) || type.is_value_of_type(argument)) {
-				memnew_placement(slot, Variant(argument));
+				copy_into_fresh_slot(slot, argument);
 				continue;
 			}
 			bool converted = false;
@@ -1552,7 +1588,8 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 				own = find_call_target(callee_instance->script.ptr(), method, call_caches[ip[4 + count]]);
 			}
 			if (own != nullptr) {
-				result = own->_call(callee_instance, ARGS(0), argc, ce, nullptr, owner_held);
+				// The result is still empty: constructed in place, without the general assignment.
+				memnew_placement(&result, Variant(own->_call(callee_instance, ARGS(0), argc, ce, nullptr, owner_held)));
 			} else {
 				base->callp(method, ARGS(0), argc, result, ce);
 			}
@@ -1560,7 +1597,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 				REPORT(call_error_message(base, method, ARGS(0), argc, ce));
 			}
 			if (keep_result) {
-				*instruction_args[argc + 1] = std::move(result);
+				move_into_slot(instruction_args[argc + 1], std::move(result));
 			}
 			ADVANCE(5 + count);
 		} while (false);
@@ -1956,7 +1993,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 
 	OPCODE(OPCODE_JUMP_IF) {
 		RESOLVE(condition, 1);
-		if (condition->booleanize()) {
+		if (condition->get_type() == Variant::BOOL ? *VariantInternal::get_bool(condition) : condition->booleanize()) {
 			ip = code + ip[2];
 			DISPATCH();
 		}
@@ -1965,7 +2002,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 
 	OPCODE(OPCODE_JUMP_IF_NOT) {
 		RESOLVE(condition, 1);
-		if (!condition->booleanize()) {
+		if (!(condition->get_type() == Variant::BOOL ? *VariantInternal::get_bool(condition) : condition->booleanize())) {
 			ip = code + ip[2];
 			DISPATCH();
 		}
@@ -1988,7 +2025,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 
 	OPCODE(OPCODE_RETURN) {
 		RESOLVE(value, 1);
-		return_value = *value;
+		take_return_value(return_value, value, ip[1]);
 		goto exit;
 	}
 
@@ -1996,7 +2033,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 		RESOLVE(value, 1);
 		const Variant::Type type = Variant::Type(ip[2]);
 		if (value->get_type() == type) {
-			return_value = *value;
+			take_return_value(return_value, value, ip[1]);
 		} else {
 			Callable::CallError ce;
 			if (Variant::can_convert_strict(value->get_type(), type)) {

@@ -58,6 +58,11 @@ TEST_F(OVScriptCompiled, ExpressionsAndStatementsRun) {
 			{ "string building", "func run():\n\tvar s = \"\"\n\tfor c in \"abc\":\n\t\ts += c.to_upper()\n\treturn s\n", "ABC" },
 			{ "type test and cast", "func run():\n\tvar v = 3\n\treturn [v is int, v is String, float(v)]\n", "[true, false, 3.0]" },
 			{ "default arguments", "func add(a, b = 10, c = 100):\n\treturn a + b + c\nfunc run():\n\treturn [add(1), add(1, 2), add(1, 2, 3)]\n", "[111, 103, 6]" },
+			{ "returned members, constants and self stay where they are",
+					"var m = [1]\nvar n: int = 5\nconst C = [2]\nfunc get_m():\n\treturn m\nfunc get_typed_m() -> Array:\n\treturn m\nfunc get_n() -> int:\n\treturn n\nfunc get_c():\n\treturn C\nfunc get_self():\n\treturn self\n"
+					"func run():\n\treturn [get_m(), get_m(), get_typed_m(), get_typed_m(), m, get_n(), get_n(), n, get_c(), get_c(), get_self() == self, get_self() == self]\n",
+					"[[1], [1], [1], [1], [1], 5, 5, 5, [2], [2], true, true]" },
+			{ "returned locals and parameters", "func pass_on(a):\n\tvar b = a\n\treturn b\nfunc twice(a: Array) -> Array:\n\treturn a\nfunc run():\n\tvar x = [3]\n\treturn [pass_on(x), pass_on(x), twice(x), x, pass_on(\"s\")]\n", "[[3], [3], [3], [3], \"s\"]" },
 			{ "typed dictionary literals assigned, returned and tested", "var m: Dictionary[String, int] = {}\nfunc g() -> Dictionary[String, int]:\n\treturn {}\nfunc run():\n\tvar d: Dictionary[String, int] = {\"a\": 1}\n\tm[\"b\"] = 2\n\treturn [d, m, g().is_typed(), d is Dictionary[String, int]]\n", "[{ \"a\": 1 }, { \"b\": 2 }, true, true]" },
 	});
 }
