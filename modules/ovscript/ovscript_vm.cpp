@@ -167,6 +167,18 @@ _FORCE_INLINE_ void move_into_slot(Variant *p_slot, Variant &&p_value) {
 	}
 }
 
+// Assigns p_source to the slot p_slot; between inline values a byte copy does it (the two may be one).
+_FORCE_INLINE_ void assign_slot(Variant *p_slot, const Variant &p_source) {
+	if (holds_inline_value(p_slot->get_type()) && holds_inline_value(p_source.get_type())) {
+		// Through a copy of the bytes, which the compiler keeps in registers (a call to memmove otherwise).
+		unsigned char bytes[sizeof(Variant)];
+		memcpy(bytes, static_cast<const void *>(&p_source), sizeof(Variant));
+		memcpy(static_cast<void *>(p_slot), bytes, sizeof(Variant));
+	} else {
+		*p_slot = p_source;
+	}
+}
+
 // Fills the still empty return value of a frame from the slot of operand word p_word: a value of the
 // frame's own locals and temporaries is moved, as the frame ends right after; members, constants and
 // the fixed slots (self may be borrowed) are copied.
@@ -927,7 +939,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 						type_init_function_table[result_type](&result);
 					}
 					evaluator(left, right, &result);
-					*target = std::move(result);
+					move_into_slot(target, std::move(result));
 				} else {
 					evaluator(left, right, target);
 				}
@@ -1252,13 +1264,17 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 	OPCODE(OPCODE_ASSIGN) {
 		RESOLVE(target, 1);
 		RESOLVE(source, 2);
-		*target = *source;
+		assign_slot(target, *source);
 		NEXT(3);
 	}
 
 	OPCODE(OPCODE_ASSIGN_NULL) {
 		RESOLVE(target, 1);
-		*target = Variant();
+		if (holds_inline_value(target->get_type())) {
+			memnew_placement(target, Variant);
+		} else {
+			*target = Variant();
+		}
 		NEXT(2);
 	}
 
@@ -1281,7 +1297,7 @@ Variant OVScriptFunction::_call(OVScriptInstance *p_instance, const Variant **p_
 			RESOLVE(source, 2);
 			const Variant::Type type = Variant::Type(ip[3]);
 			if (source->get_type() == type) {
-				*target = *source;
+				assign_slot(target, *source);
 			} else {
 				Variant converted;
 				Callable::CallError ce;

@@ -62,6 +62,9 @@ TEST_F(OVScriptCompiled, ExpressionsAndStatementsRun) {
 					"var m = [1]\nvar n: int = 5\nconst C = [2]\nfunc get_m():\n\treturn m\nfunc get_typed_m() -> Array:\n\treturn m\nfunc get_n() -> int:\n\treturn n\nfunc get_c():\n\treturn C\nfunc get_self():\n\treturn self\n"
 					"func run():\n\treturn [get_m(), get_m(), get_typed_m(), get_typed_m(), m, get_n(), get_n(), n, get_c(), get_c(), get_self() == self, get_self() == self]\n",
 					"[[1], [1], [1], [1], [1], 5, 5, 5, [2], [2], true, true]" },
+			{ "assignments between inline and owning values",
+					"func run():\n\tvar a = 1\n\tvar b = \"s\"\n\tvar out = []\n\ta = b\n\tb = Vector2(1, 2)\n\tout.append([a, b])\n\ta = a\n\tb = [b]\n\ta = 2.5\n\tout.append([a, b])\n\ta = null\n\tb = null\n\tout.append([a, b])\n\treturn out\n",
+					"[[\"s\", (1.0, 2.0)], [2.5, [(1.0, 2.0)]], [<null>, <null>]]" },
 			{ "returned locals and parameters", "func pass_on(a):\n\tvar b = a\n\treturn b\nfunc twice(a: Array) -> Array:\n\treturn a\nfunc run():\n\tvar x = [3]\n\treturn [pass_on(x), pass_on(x), twice(x), x, pass_on(\"s\")]\n", "[[3], [3], [3], [3], \"s\"]" },
 			{ "typed dictionary literals assigned, returned and tested", "var m: Dictionary[String, int] = {}\nfunc g() -> Dictionary[String, int]:\n\treturn {}\nfunc run():\n\tvar d: Dictionary[String, int] = {\"a\": 1}\n\tm[\"b\"] = 2\n\treturn [d, m, g().is_typed(), d is Dictionary[String, int]]\n", "[{ \"a\": 1 }, { \"b\": 2 }, true, true]" },
 	});
