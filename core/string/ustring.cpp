@@ -351,6 +351,50 @@ _FORCE_INLINE_ static uint8_t _ustr_enc_utf8_fault(uint8_t p_b, uint8_t p_prev1,
 // texts are walked in order.
 static constexpr int64_t _USTR_ENC_UTF8_BLOCK = 64;
 
+#ifdef USTR_ENC_AVX2
+// The rule of _ustr_enc_utf8_fault on thirty-two bytes at once, from p_from (at least three bytes
+// past the start) for as long as a whole block of _USTR_ENC_UTF8_BLOCK bytes is left: adds to the
+// fault, the continuation bytes and the carriage returns, and returns where it stopped.
+__attribute__((target("avx2"))) _FORCE_INLINE_ static __m256i _ustr_enc_bytes_avx2(uint8_t p_byte) {
+	return _mm256_set1_epi8((char)p_byte);
+}
+
+// Unsigned byte comparisons: at least and at most a constant.
+__attribute__((target("avx2"))) _FORCE_INLINE_ static __m256i _ustr_enc_at_least_avx2(__m256i p_v, __m256i p_c) {
+	return _mm256_cmpeq_epi8(_mm256_max_epu8(p_v, p_c), p_v);
+}
+
+__attribute__((target("avx2"))) _FORCE_INLINE_ static __m256i _ustr_enc_at_most_avx2(__m256i p_v, __m256i p_c) {
+	return _mm256_cmpeq_epi8(_mm256_min_epu8(p_v, p_c), p_v);
+}
+
+__attribute__((target("avx2"))) static int64_t _ustr_enc_count_blocks_avx2(const uint8_t *p_src, int64_t p_from, int64_t p_len, uint8_t &r_fault, int64_t &r_continuations, int64_t &r_carriage_returns) {
+	__m256i fault = _mm256_setzero_si256();
+	int64_t continuations = 0;
+	int64_t carriage_returns = 0;
+	int64_t i = p_from;
+	for (; p_len - i >= _USTR_ENC_UTF8_BLOCK; i += 32) {
+		const __m256i b = _mm256_loadu_si256((const __m256i *)(p_src + i));
+		const __m256i prev1 = _mm256_loadu_si256((const __m256i *)(p_src + i - 1));
+		const __m256i prev2 = _mm256_loadu_si256((const __m256i *)(p_src + i - 2));
+		const __m256i prev3 = _mm256_loadu_si256((const __m256i *)(p_src + i - 3));
+		const __m256i continuation = _mm256_cmpeq_epi8(_mm256_and_si256(b, _ustr_enc_bytes_avx2(0xc0)), _ustr_enc_bytes_avx2(0x80));
+		const __m256i expected = _mm256_or_si256(_mm256_or_si256(_ustr_enc_at_least_avx2(prev1, _ustr_enc_bytes_avx2(0xc0)), _ustr_enc_at_least_avx2(prev2, _ustr_enc_bytes_avx2(0xe0))), _ustr_enc_at_least_avx2(prev3, _ustr_enc_bytes_avx2(0xf0)));
+		const __m256i bad_lead = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_and_si256(b, _ustr_enc_bytes_avx2(0xfe)), _ustr_enc_bytes_avx2(0xc0)), _ustr_enc_at_least_avx2(b, _ustr_enc_bytes_avx2(0xf5)));
+		const __m256i bad_second = _mm256_or_si256(
+				_mm256_or_si256(_mm256_andnot_si256(_ustr_enc_at_least_avx2(b, _ustr_enc_bytes_avx2(0xa0)), _mm256_cmpeq_epi8(prev1, _ustr_enc_bytes_avx2(0xe0))), _mm256_andnot_si256(_ustr_enc_at_most_avx2(b, _ustr_enc_bytes_avx2(0x9f)), _mm256_cmpeq_epi8(prev1, _ustr_enc_bytes_avx2(0xed)))),
+				_mm256_or_si256(_mm256_andnot_si256(_ustr_enc_at_least_avx2(b, _ustr_enc_bytes_avx2(0x90)), _mm256_cmpeq_epi8(prev1, _ustr_enc_bytes_avx2(0xf0))), _mm256_andnot_si256(_ustr_enc_at_most_avx2(b, _ustr_enc_bytes_avx2(0x8f)), _mm256_cmpeq_epi8(prev1, _ustr_enc_bytes_avx2(0xf4)))));
+		fault = _mm256_or_si256(fault, _mm256_or_si256(_mm256_xor_si256(continuation, expected), _mm256_or_si256(bad_lead, bad_second)));
+		continuations += std::popcount((uint32_t)_mm256_movemask_epi8(continuation));
+		carriage_returns += std::popcount((uint32_t)_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, _ustr_enc_bytes_avx2('\r'))));
+	}
+	r_fault |= (uint8_t)!_mm256_testz_si256(fault, fault);
+	r_continuations += continuations;
+	r_carriage_returns += carriage_returns;
+	return i;
+}
+#endif
+
 // The first pass over text that is all ASCII and well-formed sequences, which draws no message:
 // counts its characters and carriage returns. False when some byte breaks the rules, and the
 // byte-by-byte walk must count and report instead. The text holds no zero byte.
@@ -391,6 +435,11 @@ static bool _ustr_enc_count_well_formed_utf8(const uint8_t *p_src, int64_t p_len
 	};
 	test_copied_block(0);
 	int64_t i = BLOCK;
+#ifdef USTR_ENC_AVX2
+	if (_ustr_enc_has_avx2()) {
+		i = _ustr_enc_count_blocks_avx2(p_src, i, p_len, fault, continuations, carriage_returns);
+	}
+#endif
 	for (; p_len - i >= BLOCK; i += BLOCK) {
 		test_block(p_src + i);
 	}

@@ -237,6 +237,52 @@ TEST(StringStorage, ParseUtf8OfDenseMultiByteTextMatchesAtEveryBoundary) {
 	}
 }
 
+// Long texts are first tested many bytes at once for any broken rule; every kind of fault, wherever
+// it falls among the blocks, must still send the text to the reporting walk.
+TEST(StringStorage, ParseUtf8ReportsFaultsAnywhereInLongTexts) {
+	const struct Fault {
+		const char *name;
+		const char *bytes;
+	} faults[] = {
+		{ "encoded surrogate", "\xED\xA0\x80" },
+		{ "overlong two-byte form", "\xC1\xBF" },
+		{ "overlong three-byte form", "\xE0\x9F\xBF" },
+		{ "overlong four-byte form", "\xF0\x8F\xBF\xBF" },
+		{ "beyond U+10FFFF", "\xF4\x90\x80\x80" },
+		{ "lead that never starts a sequence", "\xF8" },
+		{ "stray continuation byte", "\xBF" },
+		{ "sequence cut short", "\xE6\x97" },
+	};
+	// Well-formed filler of one- to four-byte sequences, so faults land at every place in a block.
+	const std::string filler = "ab\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80 ";
+	for (const Fault &f : faults) {
+		for (size_t offset = 60; offset < 200; offset += 7) {
+			std::string text;
+			while (text.size() < offset) {
+				text += filler;
+			}
+			text += f.bytes;
+			while (text.size() < offset + 300) {
+				text += filler;
+			}
+			String s;
+			Error err = OK;
+			const std::vector<std::string> lines = diagnostics_of([&] { err = s.parse_utf8(text.data(), (int64_t)text.size()); });
+			EXPECT_NE(err, OK) << f.name << " after " << offset << " bytes";
+			EXPECT_FALSE(lines.empty()) << f.name << " after " << offset << " bytes";
+		}
+	}
+	// The same filler alone is well formed at every length.
+	for (size_t length = 60; length < 260; length += 13) {
+		std::string text;
+		while (text.size() < length) {
+			text += filler;
+		}
+		String s;
+		EXPECT_EQ(s.parse_utf8(text.data(), (int64_t)text.size()), OK);
+	}
+}
+
 TEST(StringStorage, ParseUtf8OfNullKeepsTheString) {
 	String s = "kept";
 	EXPECT_EQ(s.parse_utf8(nullptr, 4), ERR_INVALID_DATA);
