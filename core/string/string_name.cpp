@@ -30,9 +30,7 @@ static bool _string_name_latin1_equals(const String &p_str, const char *p_cstr) 
 void StringName::setup() {
 	ERR_FAIL_COND(configured);
 	MutexLock lock(mutex);
-	for (uint32_t i = 0; i < STRING_TABLE_LEN; i++) {
-		_table[i] = nullptr;
-	}
+	// The table is already empty: it starts zeroed and cleanup() unlinks every record.
 	_record_count = 0;
 	configured = true;
 }

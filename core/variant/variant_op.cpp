@@ -418,12 +418,9 @@ void VariantOperatorTable::register_containment_operators() {
 
 /* Registration. */
 
+// The tables start zeroed (static storage) and every registration writes the same entries, so they
+// are not cleared first: clearing 1.2 MB touched every page of them at each start-up.
 void Variant::_register_variant_operators() {
-	memset(VariantOperatorTable::return_types, 0, sizeof(VariantOperatorTable::return_types));
-	memset(VariantOperatorTable::evaluators, 0, sizeof(VariantOperatorTable::evaluators));
-	memset(VariantOperatorTable::validated_evaluators, 0, sizeof(VariantOperatorTable::validated_evaluators));
-	memset(VariantOperatorTable::ptr_evaluators, 0, sizeof(VariantOperatorTable::ptr_evaluators));
-
 	VariantOperatorTable::register_comparison_operators();
 	VariantOperatorTable::register_logic_operators();
 	VariantOperatorTable::register_arithmetic_operators();
