@@ -1,5 +1,7 @@
 #include "servers/debugger/servers_debugger.h"
 
+#include "core/io/image.h"
+
 #include "core/config/engine.h"
 #include "core/config/project_settings.h"
 #include "core/debugger/engine_debugger.h"
@@ -330,7 +332,7 @@ void ServersDebugger::_send_resource_usage() {
 		if (info.depth != 0) {
 			entry.format += "x" + itos(info.depth);
 		}
-		entry.format += " " + (format_name_fn ? format_name_fn(info.format) : itos(info.format));
+		entry.format += " " + Image::get_format_name(Image::Format(info.format));
 		usage.infos.push_back(entry);
 	}
 	send("servers:memory_usage", usage.serialize());

@@ -128,9 +128,6 @@ private:
 	ServersDebugger();
 
 public:
-	// The name of an image format number; installed by the image module, the number itself before.
-	static inline String (*format_name_fn)(int p_format) = nullptr;
-
 	static ServersDebugger *get_singleton() { return singleton; }
 	static void initialize();
 	static void deinitialize();

@@ -1,5 +1,7 @@
 #include "servers/debugger/servers_debugger.h"
 
+#include "core/io/image.h"
+
 #include "core/debugger/engine_debugger.h"
 #include "core/debugger/script_debugger.h"
 #include "core/os/thread.h"
@@ -84,14 +86,16 @@ TEST_F(ServersDebuggerTest, TheMemoryReportListsTheLargestTexturesFirst) {
 		uint64_t id;
 		int64_t bytes;
 		uint32_t depth;
+		Image::Format format;
 		const char *path;
 	};
-	for (const Texture &t : { Texture{ 9, 100, 0, "res://small.png" }, Texture{ 7, 300, 6, "res://cube.png" }, Texture{ 5, 300, 0, "res://big.png" } }) {
+	for (const Texture &t : { Texture{ 9, 100, 0, Image::FORMAT_RGBA8, "res://small.png" }, Texture{ 7, 300, 6, Image::FORMAT_RGB8, "res://cube.png" }, Texture{ 5, 300, 0, Image::FORMAT_L8, "res://big.png" } }) {
 		RenderingServer::TextureInfo info;
 		info.texture = RID::from_uint64(t.id);
 		info.width = 256;
 		info.height = 256;
 		info.depth = t.depth;
+		info.format = t.format;
 		info.bytes = t.bytes;
 		info.path = t.path;
 		rendering.textures.push_back(info);
@@ -103,12 +107,13 @@ TEST_F(ServersDebuggerTest, TheMemoryReportListsTheLargestTexturesFirst) {
 	ASSERT_EQ(report.size(), 13);
 	EXPECT_EQ(int(report[0]), 12);
 	EXPECT_EQ(String(report[1]), "res://big.png");
-	EXPECT_EQ(String(report[2]), "256x256 0");
+	EXPECT_EQ(String(report[2]), "256x256 Lum8");
 	EXPECT_EQ(String(report[3]), "Texture");
 	EXPECT_EQ(int(report[4]), 300);
 	EXPECT_EQ(String(report[5]), "res://cube.png");
-	EXPECT_EQ(String(report[6]), "256x256x6 0");
+	EXPECT_EQ(String(report[6]), "256x256x6 RGB8");
 	EXPECT_EQ(String(report[9]), "res://small.png");
+	EXPECT_EQ(String(report[10]), "256x256 RGBA8");
 
 	// Without a change to draw, a draw request is still answered.
 	EXPECT_EQ(request("draw", captured), OK);
