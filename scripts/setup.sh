@@ -19,6 +19,7 @@ packages=(
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev
   libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing
   libcurl4-openssl-dev # the HTTP download
+  liblcms2-dev # colour transforms, for the sRGB transfer
   lua5.4 # the interpreter whose start-up the engine's start-up is compared with
 )
 
