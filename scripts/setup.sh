@@ -15,11 +15,13 @@ packages=(
   libturbojpeg0-dev libwebp-dev # the JPEG and WebP codecs
   libjpeg-turbo-progs # djpeg, the independent decode the JPEG test pixels were checked against
   libminiupnpc-dev # UPnP discovery and port mapping
+  libastcenc-dev # ASTC block decoding
   # comparison libraries, linked into the benchmarks only
   libabsl-dev liblua5.4-dev libglm-dev rapidjson-dev libmsgpack-dev libsimdjson-dev
   libssl-dev libqhull-dev libstb-dev # Base64, hulls and Delaunay, rectangle packing
   libcurl4-openssl-dev # the HTTP download
   liblcms2-dev # colour transforms, for the sRGB transfer
+  libsquish-dev # BC1 block decoding
   lua5.4 # the interpreter whose start-up the engine's start-up is compared with
 )
 

@@ -70,6 +70,10 @@ public:
 	virtual uint64_t get_frame_profile_frame() { return 0; }
 	virtual String get_video_adapter_name() const { return String(); }
 
+	// Whether the renderer supports a texture-compression family ("rgtc", "bptc", "s3tc", "etc2", "astc");
+	// with no renderer behind the server, none.
+	virtual bool has_os_feature(const String &p_feature) const { return false; }
+
 	// Nothing is drawn, so every count and every amount of memory is 0.
 	virtual uint64_t get_rendering_info(RenderingInfo p_info) const { return 0; }
 
