@@ -73,7 +73,9 @@ Ref<Image> basis_universal_unpacker_ptr(const uint8_t *p_data, int p_size) {
 	ERR_FAIL_COND_V_MSG(p_size < 4, Ref<Image>(), "Cannot unpack invalid BasisUniversal data.");
 	const uint32_t features = supported_features();
 	const uint32_t kind = uint32_t(p_data[0]) | (uint32_t(p_data[1]) << 8) | (uint32_t(p_data[2]) << 16) | (uint32_t(p_data[3]) << 24);
-	ERR_FAIL_COND_V(kind > 5, Ref<Image>());
+	if (kind > 5) {
+		ERR_FAIL_V(Ref<Image>());
+	}
 	const Image::Format format = basis_universal_target_format(kind, features);
 	ERR_FAIL_V_MSG(Ref<Image>(), vformat("BasisUniversal: Cannot transcode to %s: this build has no Basis Universal transcoder.", Image::get_format_name(format)));
 }

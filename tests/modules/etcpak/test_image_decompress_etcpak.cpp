@@ -109,6 +109,7 @@ TEST(ImageDecompressEtcpak, UnalignedImageWithMipmapsKeepsItsLevelCount) {
 }
 
 TEST(ImageDecompressEtcpak, UnsupportedFormatsAreRefusedAndLeftAlone) {
+	EtcpakSlots slots;
 	for (const Image::Format format : { Image::FORMAT_ETC2_RGB8A1, Image::FORMAT_ETC2_R11S, Image::FORMAT_ETC2_RG11S, Image::FORMAT_L8 }) {
 		const Ref<Image> image = Image::create_empty(4, 4, false, format);
 		const Vector<uint8_t> before = image->get_data();
