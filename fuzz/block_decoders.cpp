@@ -109,6 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (image->is_empty() || image->decompress() != OK) {
 		__builtin_trap();
 	}
+	if (!shape.aligned && image->get_format() == shape.source) {
+		// ASTC refuses a layout with a level that does not start on an 8-byte boundary; nothing else.
+		bool misaligned = false;
+		const int levels = mipmaps ? Image::get_image_required_mipmaps(width, height, shape.output) : 0;
+		for (int level = 0; level <= levels; level++) {
+			misaligned |= Image::get_image_mipmap_offset(width, height, shape.output, level) % 8 != 0;
+		}
+		if (!misaligned || image->get_data() != bytes) {
+			__builtin_trap();
+		}
+		return 0;
+	}
 	const int out_width = shape.aligned ? (width + 3) & ~3 : width;
 	const int out_height = shape.aligned ? (height + 3) & ~3 : height;
 	if (image->get_format() != shape.output || image->get_width() != out_width || image->get_height() != out_height || image->has_mipmaps() != mipmaps) {

@@ -99,6 +99,19 @@ TEST(ImageDecompressAstcenc, HighDynamicRangeLevelsToHalfFloats) {
 	}
 }
 
+TEST(ImageDecompressAstcenc, LevelsOffTheEightByteGridAreRefused) {
+	AstcencSlot slot;
+	// 6 × 6 RGBA8 levels start at bytes 0, 144 and 180: the last is off the grid the library is given.
+	const Ref<Image> image = image_of_levels(6, 6, true, Image::FORMAT_ASTC_4x4, { constant_block(false, 0xFFFF, 0, 0, 0xFFFF) });
+	const Vector<uint8_t> before = image->get_data();
+	ReportCapture capture;
+	EXPECT_EQ(image->decompress(), OK);
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.reports[0].error, "Condition \"destination_offset % 8 != 0\" is true.");
+	EXPECT_EQ(image->get_format(), Image::FORMAT_ASTC_4x4);
+	EXPECT_EQ(image->get_data(), before);
+}
+
 TEST(ImageDecompressAstcenc, OtherFormatsAreRefusedAndLeftAlone) {
 	for (const Image::Format format : { Image::FORMAT_RGBA8, Image::FORMAT_DXT1, Image::FORMAT_ETC2_RGB8 }) {
 		const Ref<Image> image = Image::create_empty(4, 4, false, format);

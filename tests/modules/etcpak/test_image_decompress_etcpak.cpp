@@ -108,6 +108,29 @@ TEST(ImageDecompressEtcpak, UnalignedImageWithMipmapsKeepsItsLevelCount) {
 	EXPECT_EQ(data[offset + 3], 0) << "the level the source did not have";
 }
 
+TEST(ImageDecompressEtcpak, StoredLevelsAreReadByTheImagesOwnLayout) {
+	EtcpakSlots slots;
+	// 9 × 9 stores levels 9, 4, 2 and 1 (nine blocks, then one each: twelve). The 12 × 12 layout's second
+	// level is 6 × 6; the stored 4 × 4 level fills its top left and the rest stays zero.
+	const Ref<Image> image = image_of(9, 9, true, Image::FORMAT_ETC2_RGB8, repeat(COLOUR, 12));
+	ASSERT_EQ(image->get_data_size(), 12 * 8);
+	ReportCapture capture;
+	ASSERT_EQ(image->decompress(), OK);
+	EXPECT_EQ(capture.count(), 0u);
+	EXPECT_EQ(image->get_format(), Image::FORMAT_RGBA8);
+	EXPECT_EQ(image->get_width(), 12);
+	EXPECT_EQ(image->get_data_size(), (144 + 36 + 9 + 1) * 4);
+	const Vector<uint8_t> data = image->get_data();
+	int64_t offset, size;
+	image->get_mipmap_offset_and_size(1, offset, size);
+	ASSERT_EQ(size, 6 * 6 * 4);
+	const int64_t pitch = 6 * 4;
+	EXPECT_EQ(data[offset], 137);
+	EXPECT_EQ(data[offset + 3 * pitch + 3 * 4], 132) << "bottom right of the stored level";
+	EXPECT_EQ(data[offset + 4 * 4 + 3], 0) << "right of the stored level";
+	EXPECT_EQ(data[offset + 5 * pitch + 3], 0) << "below the stored level";
+}
+
 TEST(ImageDecompressEtcpak, UnsupportedFormatsAreRefusedAndLeftAlone) {
 	EtcpakSlots slots;
 	for (const Image::Format format : { Image::FORMAT_ETC2_RGB8A1, Image::FORMAT_ETC2_R11S, Image::FORMAT_ETC2_RG11S, Image::FORMAT_L8 }) {
