@@ -1,5 +1,6 @@
 #include "modules/register_module_types.h"
 
+#include "core/io/image.h"
 #include "core/object/class_db.h"
 #include "modules/upnp/upnp.h"
 
@@ -20,6 +21,9 @@ TEST(ModuleRegistry, ModulesActOnlyAtTheirLevel) {
 		EXPECT_FALSE(ClassDB::class_exists("UPNP")) << level;
 		EXPECT_EQ(UPNP::create(), nullptr) << level;
 		EXPECT_EQ(UPNPDevice::create(), nullptr) << level;
+		EXPECT_EQ(Image::_image_decompress_bc, nullptr) << level;
+		EXPECT_EQ(Image::_image_decompress_astc, nullptr) << level;
+		EXPECT_EQ(Image::basis_universal_unpacker, nullptr) << level;
 		uninitialize_modules(level);
 	}
 	initialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
@@ -31,7 +35,17 @@ TEST(ModuleRegistry, ModulesActOnlyAtTheirLevel) {
 	EXPECT_EQ(upnp->get_class(), "UPNPMiniUPNP");
 	Ref<RefCounted> release(Object::cast_to<RefCounted>(upnp));
 	EXPECT_TRUE(ClassDB::class_exists("UPNPDevice"));
+	// The block decoders fill their slots at the scene level and leave them filled; only the Basis
+	// Universal module empties its slots again.
+	for (void (*slot)(Image *) : { Image::_image_decompress_bc, Image::_image_decompress_bptc, Image::_image_decompress_etc1, Image::_image_decompress_etc2, Image::_image_decompress_astc }) {
+		EXPECT_NE(slot, nullptr);
+	}
+	EXPECT_NE(Image::basis_universal_unpacker, nullptr);
 	uninitialize_modules(MODULE_INITIALIZATION_LEVEL_SCENE);
+	EXPECT_NE(Image::_image_decompress_bc, nullptr);
+	EXPECT_NE(Image::_image_decompress_astc, nullptr);
+	EXPECT_EQ(Image::basis_universal_unpacker, nullptr);
+	EXPECT_EQ(Image::basis_universal_unpacker_ptr, nullptr);
 }
 
 } // namespace test_module_registry
