@@ -93,16 +93,20 @@ struct BitReader {
 			high |= uint64_t(p_src[8 + i]) << (8 * i);
 		}
 	}
-	uint32_t bit(int p_index) const {
-		return uint32_t(p_index < 64 ? (low >> p_index) & 1 : (high >> (p_index - 64)) & 1);
-	}
+	// Reads p_count (at most 31) bits; past bit 127 the string reads as zeros.
 	uint32_t read(int p_count) {
-		uint32_t value = 0;
-		for (int i = 0; i < p_count; i++) {
-			value |= bit(position + i) << i;
+		uint64_t value;
+		if (position >= 128) {
+			value = 0;
+		} else if (position >= 64) {
+			value = high >> (position - 64);
+		} else if (position == 0) {
+			value = low;
+		} else {
+			value = (low >> position) | (high << (64 - position));
 		}
 		position += p_count;
-		return value;
+		return uint32_t(value & ((uint64_t(1) << p_count) - 1));
 	}
 };
 
