@@ -2,9 +2,11 @@
 // answered by an extension's C function (looked up once, then 10M calls through the dispatch), against
 // a C++ virtual call of the same operation and a Lua call of a C function. Then the method binds an
 // extension registers, in their three call forms (values, values read in place, native values) with 0,
-// 3 and 6 integer arguments, against a raw call of the same C function. A table of ratios (above 1 is
-// slower) is printed at exit, from the best pass of each case.
+// 3 and 6 integer arguments, against a raw call of the same C function. Also an engine class's
+// overridable method on a hot path, A*'s cost, answered by an extension, against the same C++ virtual
+// call. A table of ratios (above 1 is slower) is printed at exit, from the best pass of each case.
 #include "core/extension/ovextension_method_bind.h"
+#include "core/math/a_star.h"
 #include "core/object/class_db.h"
 #include "core/object/script_language_extension.h"
 
@@ -24,6 +26,14 @@
 extern "C" {
 __attribute__((noinline)) void bench_ext_stack_level_line(OVExtensionClassInstancePtr p_instance, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
 	*(int64_t *)r_ret = *(const int64_t *)p_args[0] + 1;
+}
+
+__attribute__((noinline)) void bench_ext_compute_cost(OVExtensionClassInstancePtr p_instance, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+	*(double *)r_ret = double(*(const int64_t *)p_args[0] + *(const int64_t *)p_args[1]);
+}
+
+static OVExtensionClassCallVirtual bench_ext_astar_lookup(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+	return *(const StringName *)p_name == StringName("_compute_cost") ? &bench_ext_compute_cost : nullptr;
 }
 
 static OVExtensionClassCallVirtual bench_ext_lookup(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
@@ -60,20 +70,26 @@ struct BenchScriptExtensionState {
 	ScriptLanguage *native_language = nullptr;
 	MethodBind *binds[3] = {};
 	Object *target = nullptr;
+	AStar2D *astar = nullptr;
 };
+
+// Registers an extension class over p_parent whose overrides p_lookup finds, and makes p_object one.
+static void bench_attach_extension(Object *p_object, ObjectOVExtension &r_record, const char *p_class, const char *p_parent, OVExtensionClassGetVirtual2 p_lookup) {
+	r_record.class_name = p_class;
+	r_record.parent_class_name = p_parent;
+	r_record.is_abstract = true;
+	r_record.get_virtual2 = p_lookup;
+	ClassDB::register_extension_class(&r_record);
+	ClassDB::set_object_extension_instance(p_object, p_class, &r_record);
+}
 
 static BenchScriptExtensionState &bench_script_extension_state() {
 	static BenchScriptExtensionState state = [] {
 		BenchScriptExtensionState s;
 		ClassDB::register_class<ScriptLanguageExtension>(true);
-		static ObjectOVExtension record;
-		record.class_name = "BenchExtensionLanguage";
-		record.parent_class_name = "ScriptLanguageExtension";
-		record.is_abstract = true;
-		record.get_virtual2 = &bench_ext_lookup;
-		ClassDB::register_extension_class(&record);
 		s.extension_language = memnew(ScriptLanguageExtension);
-		ClassDB::set_object_extension_instance(s.extension_language, "BenchExtensionLanguage", &record);
+		static ObjectOVExtension record;
+		bench_attach_extension(s.extension_language, record, "BenchExtensionLanguage", "ScriptLanguageExtension", &bench_ext_lookup);
 		s.native_language = memnew(BenchNativeLanguage);
 
 		static StringName names[3] = { StringName("sum0"), StringName("sum3"), StringName("sum6") };
@@ -96,6 +112,11 @@ static BenchScriptExtensionState &bench_script_extension_state() {
 			s.binds[i] = memnew(OVExtensionMethodBind(&info));
 		}
 		s.target = memnew(Object);
+
+		ClassDB::register_class<AStar2D>();
+		s.astar = memnew(AStar2D);
+		static ObjectOVExtension astar_record;
+		bench_attach_extension(s.astar, astar_record, "BenchExtensionAStar2D", "AStar2D", &bench_ext_astar_lookup);
 		return s;
 	}();
 	return state;
@@ -107,6 +128,7 @@ static constexpr int BENCH_BATCH = 1000;
 static BenchBestTimes bench_script_extension_times({
         { "virtual/extension", "virtual/c++" },
         { "virtual/lua", "virtual/c++" },
+        { "astar_cost/extension", "virtual/c++" },
         { "bind0/call", "bind0/raw" },
         { "bind0/validated_call", "bind0/raw" },
         { "bind0/ptrcall", "bind0/raw" },
@@ -145,6 +167,18 @@ static void BM_ScriptExtension_Virtual_Extension(benchmark::State &p_state) {
 	}
 	bench_script_extension_run(p_state, "virtual/extension", [&] {
 		benchmark::DoNotOptimize(language->debug_get_stack_level_line(level));
+	});
+}
+
+static void BM_ScriptExtension_AStarCost_Extension(benchmark::State &p_state) {
+	AStar2D *astar = bench_script_extension_state().astar;
+	int64_t from = 1;
+	if (astar->_compute_cost(from, 2) != 3) {
+		p_state.SkipWithError("the extension did not answer");
+		return;
+	}
+	bench_script_extension_run(p_state, "astar_cost/extension", [&] {
+		benchmark::DoNotOptimize(astar->_compute_cost(from, 2));
 	});
 }
 
@@ -213,4 +247,5 @@ static void BM_ScriptExtension_Bind(benchmark::State &p_state) {
 
 BENCHMARK(BM_ScriptExtension_Virtual_Cpp)->Iterations(10000);
 BENCHMARK(BM_ScriptExtension_Virtual_Extension)->Iterations(10000);
+BENCHMARK(BM_ScriptExtension_AStarCost_Extension)->Iterations(10000);
 BENCHMARK(BM_ScriptExtension_Bind)->ArgsProduct({ { 0, 1, 2 }, { 0, 1, 2, 3 } });

@@ -33,17 +33,17 @@ MethodInfo EngineProfiler::_describe_tick() {
 // The script methods return nothing; the result slot only satisfies the call's form.
 void EngineProfiler::toggle(bool p_enable, const Array &p_opts) {
 	bool unused = false;
-	toggle_override.call(this, get_class_static(), &_describe_toggle, unused, p_enable, p_opts);
+	toggle_override.call(this, &get_class_static, &_describe_toggle, unused, p_enable, p_opts);
 }
 
 void EngineProfiler::add(const Array &p_data) {
 	bool unused = false;
-	add_override.call(this, get_class_static(), &_describe_add_frame, unused, p_data);
+	add_override.call(this, &get_class_static, &_describe_add_frame, unused, p_data);
 }
 
 void EngineProfiler::tick(double p_frame_time, double p_process_time, double p_physics_time, double p_physics_frame_time) {
 	bool unused = false;
-	tick_override.call(this, get_class_static(), &_describe_tick, unused, p_frame_time, p_process_time, p_physics_time, p_physics_frame_time);
+	tick_override.call(this, &get_class_static, &_describe_tick, unused, p_frame_time, p_process_time, p_physics_time, p_physics_frame_time);
 }
 
 Error EngineProfiler::bind(const String &p_name) {

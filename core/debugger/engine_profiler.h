@@ -5,16 +5,16 @@
 // default hand them to the script's "_toggle", "_add_frame" and "_tick" (or a native extension's).
 
 #include "core/object/ref_counted.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 
 class EngineProfiler : public RefCounted {
 	OVCLASS(EngineProfiler, RefCounted);
 
 	String bound_name;
 
-	ScriptVirtual toggle_override { "_toggle" };
-	ScriptVirtual add_override { "_add_frame" };
-	ScriptVirtual tick_override { "_tick" };
+	OVVirtual toggle_override { "_toggle" };
+	OVVirtual add_override { "_add_frame" };
+	OVVirtual tick_override { "_tick" };
 
 	static MethodInfo _describe_toggle();
 	static MethodInfo _describe_add_frame();

@@ -44,13 +44,13 @@ void ImageFormatLoaderExtension::_bind_methods() {
 
 Error ImageFormatLoaderExtension::load_image(Ref<Image> p_image, Ref<FileAccess> p_fileaccess, BitField<ImageFormatLoader::LoaderFlags> p_flags, float p_scale) {
 	Error err = ERR_UNAVAILABLE;
-	load_image_override.call(this, get_class_static(), &_describe_load_image, err, p_image, p_fileaccess, int64_t(p_flags), p_scale);
+	load_image_override.call(this, &get_class_static, &_describe_load_image, err, p_image, p_fileaccess, int64_t(p_flags), p_scale);
 	return err;
 }
 
 void ImageFormatLoaderExtension::get_recognized_extensions(List<String> *p_extensions) const {
 	PackedStringArray extensions;
-	if (get_recognized_extensions_override.call(this, get_class_static(), &_describe_get_recognized_extensions, extensions)) {
+	if (get_recognized_extensions_override.call(this, &get_class_static, &_describe_get_recognized_extensions, extensions)) {
 		for (const String &extension : extensions) {
 			p_extensions->push_back(extension);
 		}

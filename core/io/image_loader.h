@@ -45,8 +45,8 @@ VARIANT_BITFIELD_CAST(ImageFormatLoader::LoaderFlags);
 class ImageFormatLoaderExtension : public ImageFormatLoader {
 	OVCLASS(ImageFormatLoaderExtension, ImageFormatLoader);
 
-	mutable ScriptVirtual get_recognized_extensions_override { "_get_recognized_extensions" };
-	mutable ScriptVirtual load_image_override { "_load_image" };
+	mutable OVVirtual get_recognized_extensions_override { "_get_recognized_extensions" };
+	mutable OVVirtual load_image_override { "_load_image" };
 
 	static MethodInfo _describe_get_recognized_extensions();
 	static MethodInfo _describe_load_image();

@@ -137,7 +137,7 @@ MethodInfo PacketPeerExtension::_describe_get_max_packet_size() { return _packet
 Error PacketPeerExtension::get_packet(const uint8_t **r_buffer, int &r_buffer_size) {
 	static std::atomic<bool> warned = false;
 	int64_t result = FAILED;
-	if (get_packet_override.call(this, get_class_static(), &_describe_get_packet, result, (int64_t)(intptr_t)r_buffer, (int64_t)(intptr_t)&r_buffer_size)) {
+	if (get_packet_override.call(this, &get_class_static, &_describe_get_packet, result, (int64_t)(intptr_t)r_buffer, (int64_t)(intptr_t)&r_buffer_size)) {
 		return (Error)result;
 	}
 	if (!warned.exchange(true)) {
@@ -149,7 +149,7 @@ Error PacketPeerExtension::get_packet(const uint8_t **r_buffer, int &r_buffer_si
 Error PacketPeerExtension::put_packet(const uint8_t *p_buffer, int p_buffer_size) {
 	static std::atomic<bool> warned = false;
 	int64_t result = FAILED;
-	if (put_packet_override.call(this, get_class_static(), &_describe_put_packet, result, (int64_t)(intptr_t)p_buffer, (int64_t)p_buffer_size)) {
+	if (put_packet_override.call(this, &get_class_static, &_describe_put_packet, result, (int64_t)(intptr_t)p_buffer, (int64_t)p_buffer_size)) {
 		return (Error)result;
 	}
 	if (!warned.exchange(true)) {
@@ -158,9 +158,9 @@ Error PacketPeerExtension::put_packet(const uint8_t *p_buffer, int p_buffer_size
 	return FAILED;
 }
 
-int PacketPeerExtension::_required_int(ScriptVirtual &p_virtual, MethodInfo (*p_describe)(), bool &r_reported) const {
+int PacketPeerExtension::_required_int(OVVirtual &p_virtual, MethodInfo (*p_describe)(), bool &r_reported) const {
 	int64_t result = 0;
-	if (p_virtual.call(this, get_class_static(), p_describe, result)) {
+	if (p_virtual.call(this, &get_class_static, p_describe, result)) {
 		return (int)result;
 	}
 	if (!r_reported) {
@@ -173,12 +173,12 @@ int PacketPeerExtension::_required_int(ScriptVirtual &p_virtual, MethodInfo (*p_
 int PacketPeerExtension::get_available_packet_count() const {
 	static bool reported = false;
 	// The override records cache their lookup; calling through them changes nothing visible.
-	return _required_int(const_cast<ScriptVirtual &>(get_available_packet_count_override), &_describe_get_available_packet_count, reported);
+	return _required_int(const_cast<OVVirtual &>(get_available_packet_count_override), &_describe_get_available_packet_count, reported);
 }
 
 int PacketPeerExtension::get_max_packet_size() const {
 	static bool reported = false;
-	return _required_int(const_cast<ScriptVirtual &>(get_max_packet_size_override), &_describe_get_max_packet_size, reported);
+	return _required_int(const_cast<OVVirtual &>(get_max_packet_size_override), &_describe_get_max_packet_size, reported);
 }
 
 /* PacketPeerStream */

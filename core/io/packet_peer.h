@@ -42,17 +42,17 @@ public:
 class PacketPeerExtension : public PacketPeer {
 	OVCLASS(PacketPeerExtension, PacketPeer);
 
-	ScriptVirtual get_packet_override{ "_get_packet" };
-	ScriptVirtual put_packet_override{ "_put_packet" };
-	ScriptVirtual get_available_packet_count_override{ "_get_available_packet_count" };
-	ScriptVirtual get_max_packet_size_override{ "_get_max_packet_size" };
+	OVVirtual get_packet_override{ "_get_packet" };
+	OVVirtual put_packet_override{ "_put_packet" };
+	OVVirtual get_available_packet_count_override{ "_get_available_packet_count" };
+	OVVirtual get_max_packet_size_override{ "_get_max_packet_size" };
 
 	static MethodInfo _describe_get_packet();
 	static MethodInfo _describe_put_packet();
 	static MethodInfo _describe_get_available_packet_count();
 	static MethodInfo _describe_get_max_packet_size();
 
-	int _required_int(ScriptVirtual &p_virtual, MethodInfo (*p_describe)(), bool &r_reported) const;
+	int _required_int(OVVirtual &p_virtual, MethodInfo (*p_describe)(), bool &r_reported) const;
 
 protected:
 	static void _bind_methods() {}

@@ -129,7 +129,7 @@ void Resource::set_path(const String &p_path, bool p_take_over) {
 
 void Resource::set_path_cache(const String &p_path) {
 	path_cache = p_path;
-	set_path_cache_override.call_no_result(this, get_class_static(), &_describe_set_path_cache);
+	set_path_cache_override.call_no_result(this, &get_class_static, &_describe_set_path_cache);
 }
 
 bool Resource::is_built_in() const {
@@ -367,7 +367,7 @@ void Resource::configure_for_local_scene(Node *p_scene, LocalSceneRemap &p_remap
 void Resource::setup_local_to_scene() {
 	static const StringName requested("setup_local_to_scene_requested", true);
 	emit_signal(requested);
-	setup_local_to_scene_override.call_no_result(this, get_class_static(), &_describe_setup_local_to_scene);
+	setup_local_to_scene_override.call_no_result(this, &get_class_static, &_describe_setup_local_to_scene);
 }
 
 Node *Resource::get_local_scene() const {
@@ -381,7 +381,7 @@ Node *Resource::get_local_scene() const {
 }
 
 void Resource::reset_state() {
-	reset_state_override.call_no_result(this, get_class_static(), &_describe_reset_state);
+	reset_state_override.call_no_result(this, &get_class_static, &_describe_reset_state);
 }
 
 Error Resource::copy_from(const Ref<Resource> &p_resource) {
@@ -415,7 +415,7 @@ void Resource::reload_from_file() {
 
 RID Resource::get_rid() const {
 	RID rid;
-	if (get_rid_override.call(this, get_class_static(), &_describe_get_rid, rid)) {
+	if (get_rid_override.call(this, &get_class_static, &_describe_get_rid, rid)) {
 		return rid;
 	}
 	if (_get_extension() && _get_extension()->get_rid) {

@@ -13,7 +13,7 @@
 // every path held by at most one live resource.
 
 #include "core/object/ref_counted.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/rid.h"
@@ -49,10 +49,10 @@ private:
 	Node *local_scene = nullptr;
 	SelfList<Resource> remapped_list;
 
-	mutable ScriptVirtual setup_local_to_scene_override { "_setup_local_to_scene" };
-	mutable ScriptVirtual get_rid_override { "_get_rid" };
-	mutable ScriptVirtual set_path_cache_override { "_set_path_cache" };
-	mutable ScriptVirtual reset_state_override { "_reset_state" };
+	mutable OVVirtual setup_local_to_scene_override { "_setup_local_to_scene" };
+	mutable OVVirtual get_rid_override { "_get_rid" };
+	mutable OVVirtual set_path_cache_override { "_set_path_cache" };
+	mutable OVVirtual reset_state_override { "_reset_state" };
 
 	static MethodInfo _describe_setup_local_to_scene();
 	static MethodInfo _describe_get_rid();

@@ -71,7 +71,7 @@ void ResourceFormatLoader::_bind_methods() {
 
 Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &p_original_path, Error *r_error, bool p_use_sub_threads, float *r_progress, CacheMode p_cache_mode) {
 	Variant result;
-	if (!load_override.call(this, get_class_static(), &_describe_load, result, p_path, p_original_path, p_use_sub_threads, int32_t(p_cache_mode))) {
+	if (!load_override.call(this, &get_class_static, &_describe_load, result, p_path, p_original_path, p_use_sub_threads, int32_t(p_cache_mode))) {
 		ERR_FAIL_V_MSG(Ref<Resource>(), vformat("Failed to load resource '%s'. ResourceFormatLoader::load was not implemented for this resource type.", p_path));
 	}
 	if (result.get_type() == Variant::INT) {
@@ -88,7 +88,7 @@ Ref<Resource> ResourceFormatLoader::load(const String &p_path, const String &p_o
 
 bool ResourceFormatLoader::exists(const String &p_path) const {
 	bool found = false;
-	if (exists_override.call(this, get_class_static(), &_describe_exists, found, p_path)) {
+	if (exists_override.call(this, &get_class_static, &_describe_exists, found, p_path)) {
 		return found;
 	}
 	return FileAccess::exists(p_path);
@@ -96,7 +96,7 @@ bool ResourceFormatLoader::exists(const String &p_path) const {
 
 void ResourceFormatLoader::get_recognized_extensions(List<String> *p_extensions) const {
 	PackedStringArray extensions;
-	if (get_recognized_extensions_override.call(this, get_class_static(), &_describe_get_recognized_extensions, extensions)) {
+	if (get_recognized_extensions_override.call(this, &get_class_static, &_describe_get_recognized_extensions, extensions)) {
 		for (const String &extension : extensions) {
 			p_extensions->push_back(extension);
 		}
@@ -111,7 +111,7 @@ void ResourceFormatLoader::get_recognized_extensions_for_type(const String &p_ty
 
 bool ResourceFormatLoader::recognize_path(const String &p_path, const String &p_for_type) const {
 	bool recognized = false;
-	if (recognize_path_override.call(this, get_class_static(), &_describe_recognize_path, recognized, p_path, StringName(p_for_type))) {
+	if (recognize_path_override.call(this, &get_class_static, &_describe_recognize_path, recognized, p_path, StringName(p_for_type))) {
 		return recognized;
 	}
 
@@ -132,7 +132,7 @@ bool ResourceFormatLoader::recognize_path(const String &p_path, const String &p_
 
 bool ResourceFormatLoader::handles_type(const String &p_type) const {
 	bool handles = false;
-	if (handles_type_override.call(this, get_class_static(), &_describe_handles_type, handles, StringName(p_type))) {
+	if (handles_type_override.call(this, &get_class_static, &_describe_handles_type, handles, StringName(p_type))) {
 		return handles;
 	}
 	return false;
@@ -140,7 +140,7 @@ bool ResourceFormatLoader::handles_type(const String &p_type) const {
 
 void ResourceFormatLoader::get_classes_used(const String &p_path, HashSet<StringName> *r_classes) {
 	PackedStringArray classes;
-	if (get_classes_used_override.call(this, get_class_static(), &_describe_get_classes_used, classes, p_path)) {
+	if (get_classes_used_override.call(this, &get_class_static, &_describe_get_classes_used, classes, p_path)) {
 		for (const String &class_name : classes) {
 			r_classes->insert(StringName(class_name));
 		}
@@ -154,13 +154,13 @@ void ResourceFormatLoader::get_classes_used(const String &p_path, HashSet<String
 
 String ResourceFormatLoader::get_resource_type(const String &p_path) const {
 	String type;
-	get_resource_type_override.call(this, get_class_static(), &_describe_get_resource_type, type, p_path);
+	get_resource_type_override.call(this, &get_class_static, &_describe_get_resource_type, type, p_path);
 	return type;
 }
 
 String ResourceFormatLoader::get_resource_script_class(const String &p_path) const {
 	String script_class;
-	get_resource_script_class_override.call(this, get_class_static(), &_describe_get_resource_script_class, script_class, p_path);
+	get_resource_script_class_override.call(this, &get_class_static, &_describe_get_resource_script_class, script_class, p_path);
 	return script_class;
 }
 
@@ -170,13 +170,13 @@ bool ResourceFormatLoader::has_custom_uid_support() const {
 			return true;
 		}
 	}
-	return get_resource_uid_override.has_extension_override(this, get_class_static(), &_describe_get_resource_uid);
+	return get_resource_uid_override.has_extension_override(this, &get_class_static, &_describe_get_resource_uid);
 }
 
 int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 	if (has_custom_uid_support()) {
 		int64_t uid = ResourceUID::INVALID_ID;
-		if (get_resource_uid_override.call(this, get_class_static(), &_describe_get_resource_uid, uid, p_path)) {
+		if (get_resource_uid_override.call(this, &get_class_static, &_describe_get_resource_uid, uid, p_path)) {
 			return uid;
 		}
 		return ResourceUID::INVALID_ID;
@@ -191,7 +191,7 @@ int64_t ResourceFormatLoader::get_resource_uid(const String &p_path) const {
 
 void ResourceFormatLoader::get_dependencies(const String &p_path, List<String> *p_dependencies, bool p_add_types) {
 	PackedStringArray dependencies;
-	if (get_dependencies_override.call(this, get_class_static(), &_describe_get_dependencies, dependencies, p_path, p_add_types)) {
+	if (get_dependencies_override.call(this, &get_class_static, &_describe_get_dependencies, dependencies, p_path, p_add_types)) {
 		for (const String &dependency : dependencies) {
 			p_dependencies->push_back(dependency);
 		}
@@ -204,7 +204,7 @@ Error ResourceFormatLoader::rename_dependencies(const String &p_path, const Hash
 		renames[E.key] = E.value;
 	}
 	Error err = OK;
-	if (rename_dependencies_override.call(this, get_class_static(), &_describe_rename_dependencies, err, p_path, renames)) {
+	if (rename_dependencies_override.call(this, &get_class_static, &_describe_rename_dependencies, err, p_path, renames)) {
 		return err;
 	}
 	return OK;

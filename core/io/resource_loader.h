@@ -13,7 +13,7 @@
 // requests for one path share it, scripts run theirs on the worker pool and collect them later.
 
 #include "core/io/resource.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 #include "core/os/mutex.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/hash_set.h"
@@ -37,18 +37,18 @@ public:
 
 private:
 	// The overridable operations, in the order the object holds them. Their extension lookups are
-	// shared by every thread that loads, so ScriptVirtual guards the one-time lookup.
-	mutable ScriptVirtual get_recognized_extensions_override { "_get_recognized_extensions" };
-	mutable ScriptVirtual recognize_path_override { "_recognize_path" };
-	mutable ScriptVirtual handles_type_override { "_handles_type" };
-	mutable ScriptVirtual get_resource_type_override { "_get_resource_type" };
-	mutable ScriptVirtual get_resource_script_class_override { "_get_resource_script_class" };
-	mutable ScriptVirtual get_resource_uid_override { "_get_resource_uid" };
-	mutable ScriptVirtual get_dependencies_override { "_get_dependencies" };
-	mutable ScriptVirtual get_classes_used_override { "_get_classes_used" };
-	mutable ScriptVirtual rename_dependencies_override { "_rename_dependencies" };
-	mutable ScriptVirtual exists_override { "_exists" };
-	mutable ScriptVirtual load_override { "_load" };
+	// shared by every thread that loads, so OVVirtual guards the one-time lookup.
+	mutable OVVirtual get_recognized_extensions_override { "_get_recognized_extensions" };
+	mutable OVVirtual recognize_path_override { "_recognize_path" };
+	mutable OVVirtual handles_type_override { "_handles_type" };
+	mutable OVVirtual get_resource_type_override { "_get_resource_type" };
+	mutable OVVirtual get_resource_script_class_override { "_get_resource_script_class" };
+	mutable OVVirtual get_resource_uid_override { "_get_resource_uid" };
+	mutable OVVirtual get_dependencies_override { "_get_dependencies" };
+	mutable OVVirtual get_classes_used_override { "_get_classes_used" };
+	mutable OVVirtual rename_dependencies_override { "_rename_dependencies" };
+	mutable OVVirtual exists_override { "_exists" };
+	mutable OVVirtual load_override { "_load" };
 
 	static MethodInfo _describe_get_recognized_extensions();
 	static MethodInfo _describe_recognize_path();

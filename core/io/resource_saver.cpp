@@ -41,25 +41,25 @@ void ResourceFormatSaver::_bind_methods() {
 
 Error ResourceFormatSaver::save(const Ref<Resource> &p_resource, const String &p_path, uint32_t p_flags) {
 	Error err = ERR_METHOD_NOT_FOUND;
-	save_override.call(this, get_class_static(), &_describe_save, err, p_resource, p_path, p_flags);
+	save_override.call(this, &get_class_static, &_describe_save, err, p_resource, p_path, p_flags);
 	return err;
 }
 
 Error ResourceFormatSaver::set_uid(const String &p_path, int64_t p_uid) {
 	Error err = ERR_FILE_UNRECOGNIZED;
-	set_uid_override.call(this, get_class_static(), &_describe_set_uid, err, p_path, p_uid);
+	set_uid_override.call(this, &get_class_static, &_describe_set_uid, err, p_path, p_uid);
 	return err;
 }
 
 bool ResourceFormatSaver::recognize(const Ref<Resource> &p_resource) const {
 	bool recognized = false;
-	recognize_override.call(this, get_class_static(), &_describe_recognize, recognized, p_resource);
+	recognize_override.call(this, &get_class_static, &_describe_recognize, recognized, p_resource);
 	return recognized;
 }
 
 void ResourceFormatSaver::get_recognized_extensions(const Ref<Resource> &p_resource, List<String> *p_extensions) const {
 	PackedStringArray extensions;
-	if (get_recognized_extensions_override.call(this, get_class_static(), &_describe_get_recognized_extensions, extensions, p_resource)) {
+	if (get_recognized_extensions_override.call(this, &get_class_static, &_describe_get_recognized_extensions, extensions, p_resource)) {
 		for (const String &extension : extensions) {
 			p_extensions->push_back(extension);
 		}
@@ -68,7 +68,7 @@ void ResourceFormatSaver::get_recognized_extensions(const Ref<Resource> &p_resou
 
 bool ResourceFormatSaver::recognize_path(const Ref<Resource> &p_resource, const String &p_path) const {
 	bool recognized = false;
-	if (recognize_path_override.call(this, get_class_static(), &_describe_recognize_path, recognized, p_resource, p_path)) {
+	if (recognize_path_override.call(this, &get_class_static, &_describe_recognize_path, recognized, p_resource, p_path)) {
 		return recognized;
 	}
 	const String extension = p_path.get_extension();

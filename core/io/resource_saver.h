@@ -11,17 +11,17 @@
 #include "core/io/resource.h"
 #include "core/os/mutex.h"
 #include "core/templates/local_vector.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 #include "core/templates/list.h"
 
 class ResourceFormatSaver : public RefCounted {
 	OVCLASS(ResourceFormatSaver, RefCounted);
 
-	mutable ScriptVirtual save_override { "_save" };
-	mutable ScriptVirtual set_uid_override { "_set_uid" };
-	mutable ScriptVirtual recognize_override { "_recognize" };
-	mutable ScriptVirtual get_recognized_extensions_override { "_get_recognized_extensions" };
-	mutable ScriptVirtual recognize_path_override { "_recognize_path" };
+	mutable OVVirtual save_override { "_save" };
+	mutable OVVirtual set_uid_override { "_set_uid" };
+	mutable OVVirtual recognize_override { "_recognize" };
+	mutable OVVirtual get_recognized_extensions_override { "_get_recognized_extensions" };
+	mutable OVVirtual recognize_path_override { "_recognize_path" };
 
 	static MethodInfo _describe_save();
 	static MethodInfo _describe_set_uid();

@@ -337,9 +337,9 @@ MethodInfo StreamPeerExtension::_describe_get_available_bytes() {
 }
 
 // Forwards one byte operation; a missing override is told once per process per operation.
-static Error _stream_peer_forward(const Object *p_object, ScriptVirtual &p_virtual, MethodInfo (*p_describe)(), std::atomic<bool> &r_warned, const void *p_data, int p_bytes, int *r_count) {
+static Error _stream_peer_forward(const Object *p_object, OVVirtual &p_virtual, MethodInfo (*p_describe)(), std::atomic<bool> &r_warned, const void *p_data, int p_bytes, int *r_count) {
 	int64_t result = FAILED;
-	if (p_virtual.call(p_object, StreamPeerExtension::get_class_static(), p_describe, result, (int64_t)(intptr_t)p_data, (int64_t)p_bytes, (int64_t)(intptr_t)r_count)) {
+	if (p_virtual.call(p_object, &StreamPeerExtension::get_class_static, p_describe, result, (int64_t)(intptr_t)p_data, (int64_t)p_bytes, (int64_t)(intptr_t)r_count)) {
 		return (Error)result;
 	}
 	if (!r_warned.exchange(true)) {
@@ -374,8 +374,8 @@ int StreamPeerExtension::get_available_bytes() const {
 	static std::atomic<bool> reported = false;
 	int64_t result = 0;
 	// The override record is the object's own cache of the lookup, not part of its visible state.
-	ScriptVirtual &virt = const_cast<ScriptVirtual &>(get_available_bytes_override);
-	if (virt.call(this, get_class_static(), &_describe_get_available_bytes, result)) {
+	OVVirtual &virt = const_cast<OVVirtual &>(get_available_bytes_override);
+	if (virt.call(this, &get_class_static, &_describe_get_available_bytes, result)) {
 		return (int)result;
 	}
 	if (!reported.exchange(true)) {

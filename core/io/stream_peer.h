@@ -5,7 +5,7 @@
 // peer is switched to big-endian.
 
 #include "core/object/ref_counted.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 #include "core/string/ustring.h"
 
 class StreamPeer : public RefCounted {
@@ -79,11 +79,11 @@ public:
 class StreamPeerExtension : public StreamPeer {
 	OVCLASS(StreamPeerExtension, StreamPeer);
 
-	ScriptVirtual put_data_override{ "_put_data" };
-	ScriptVirtual put_partial_data_override{ "_put_partial_data" };
-	ScriptVirtual get_data_override{ "_get_data" };
-	ScriptVirtual get_partial_data_override{ "_get_partial_data" };
-	ScriptVirtual get_available_bytes_override{ "_get_available_bytes" };
+	OVVirtual put_data_override{ "_put_data" };
+	OVVirtual put_partial_data_override{ "_put_partial_data" };
+	OVVirtual get_data_override{ "_get_data" };
+	OVVirtual get_partial_data_override{ "_get_partial_data" };
+	OVVirtual get_available_bytes_override{ "_get_available_bytes" };
 
 	static MethodInfo _describe_get_data();
 	static MethodInfo _describe_get_partial_data();

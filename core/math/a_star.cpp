@@ -395,7 +395,7 @@ real_t AStar3D::_default_compute_cost(int64_t p_from_id, int64_t p_to_id) const 
 
 real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
 	real_t scost;
-	if (estimate_cost_override.call(this, get_class_static(), &_describe_estimate_cost, scost, p_from_id, p_end_id)) {
+	if (estimate_cost_override.call(this, &get_class_static, &_describe_estimate_cost, scost, p_from_id, p_end_id)) {
 		return scost;
 	}
 	return _default_estimate_cost(p_from_id, p_end_id);
@@ -403,7 +403,7 @@ real_t AStar3D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
 
 real_t AStar3D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
 	real_t scost;
-	if (compute_cost_override.call(this, get_class_static(), &_describe_compute_cost, scost, p_from_id, p_to_id)) {
+	if (compute_cost_override.call(this, &get_class_static, &_describe_compute_cost, scost, p_from_id, p_to_id)) {
 		return scost;
 	}
 	return _default_compute_cost(p_from_id, p_to_id);
@@ -603,7 +603,7 @@ real_t AStar2D::_default_compute_cost(int64_t p_from_id, int64_t p_to_id) const 
 
 real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
 	real_t scost;
-	if (estimate_cost_override.call(this, get_class_static(), &AStar3D::_describe_estimate_cost, scost, p_from_id, p_end_id)) {
+	if (estimate_cost_override.call(this, &get_class_static, &AStar3D::_describe_estimate_cost, scost, p_from_id, p_end_id)) {
 		return scost;
 	}
 	return _default_estimate_cost(p_from_id, p_end_id);
@@ -611,7 +611,7 @@ real_t AStar2D::_estimate_cost(int64_t p_from_id, int64_t p_end_id) {
 
 real_t AStar2D::_compute_cost(int64_t p_from_id, int64_t p_to_id) {
 	real_t scost;
-	if (compute_cost_override.call(this, get_class_static(), &AStar3D::_describe_compute_cost, scost, p_from_id, p_to_id)) {
+	if (compute_cost_override.call(this, &get_class_static, &AStar3D::_describe_compute_cost, scost, p_from_id, p_to_id)) {
 		return scost;
 	}
 	return _default_compute_cost(p_from_id, p_to_id);

@@ -13,7 +13,7 @@
 #include "core/math/vector2.h"
 #include "core/math/vector3.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 #include "core/templates/hash_set.h"
 #include "core/templates/oa_hash_map.h"
 #include "core/variant/variant.h"
@@ -86,8 +86,8 @@ private:
 	// The end of a partial path, chosen by the last search.
 	Point *closest_reached = nullptr;
 
-	ScriptVirtual estimate_cost_override { "_estimate_cost" };
-	ScriptVirtual compute_cost_override { "_compute_cost" };
+	OVVirtual estimate_cost_override { "_estimate_cost" };
+	OVVirtual compute_cost_override { "_compute_cost" };
 
 	// The search, shared with AStar2D, which brings its own cost methods.
 	template <typename Estimate, typename Compute>
@@ -154,8 +154,8 @@ class AStar2D : public RefCounted {
 
 	AStar3D graph;
 
-	ScriptVirtual estimate_cost_override { "_estimate_cost" };
-	ScriptVirtual compute_cost_override { "_compute_cost" };
+	OVVirtual estimate_cost_override { "_estimate_cost" };
+	OVVirtual compute_cost_override { "_compute_cost" };
 
 protected:
 	static void _bind_methods();

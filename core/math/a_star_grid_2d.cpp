@@ -513,7 +513,7 @@ MethodInfo AStarGrid2D::_describe_compute_cost() {
 
 real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_end_id) {
 	real_t scost;
-	if (estimate_cost_override.call(this, get_class_static(), &_describe_estimate_cost, scost, p_from_id, p_end_id)) {
+	if (estimate_cost_override.call(this, &get_class_static, &_describe_estimate_cost, scost, p_from_id, p_end_id)) {
 		return scost;
 	}
 	return heuristics[default_estimate_heuristic](p_from_id, p_end_id);
@@ -521,7 +521,7 @@ real_t AStarGrid2D::_estimate_cost(const Vector2i &p_from_id, const Vector2i &p_
 
 real_t AStarGrid2D::_compute_cost(const Vector2i &p_from_id, const Vector2i &p_to_id) {
 	real_t scost;
-	if (compute_cost_override.call(this, get_class_static(), &_describe_compute_cost, scost, p_from_id, p_to_id)) {
+	if (compute_cost_override.call(this, &get_class_static, &_describe_compute_cost, scost, p_from_id, p_to_id)) {
 		return scost;
 	}
 	return heuristics[default_compute_heuristic](p_from_id, p_to_id);

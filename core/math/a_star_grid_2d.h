@@ -13,7 +13,7 @@
 #include "core/math/rect2i.h"
 #include "core/math/vector2.h"
 #include "core/object/ref_counted.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 #include "core/templates/local_vector.h"
 #include "core/variant/typed_array.h"
 
@@ -81,8 +81,8 @@ private:
 
 	uint64_t search_counter = 1;
 
-	ScriptVirtual estimate_cost_override { "_estimate_cost" };
-	ScriptVirtual compute_cost_override { "_compute_cost" };
+	OVVirtual estimate_cost_override { "_estimate_cost" };
+	OVVirtual compute_cost_override { "_compute_cost" };
 
 	_FORCE_INLINE_ bool _is_walkable(int64_t p_x, int64_t p_y) const {
 		if (region.has_point(Vector2i(p_x, p_y))) {

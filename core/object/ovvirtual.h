@@ -1,35 +1,31 @@
 #pragma once
 
-// `OVVirtual`: one script-overridable method of a class that exists to be implemented outside the engine
-// (ScriptExtension, ScriptLanguageExtension). Like ScriptVirtual it asks the object's script instance
-// first, then the override of the object's native extension class (looked up once per object, by name
-// and signature hash, and kept whether found or not), but it follows the native layout of the C
-// interface to the letter: a method without arguments passes a null argument array and one without
-// result a null result pointer, a bool result is read from one byte, an array result arrives untyped,
-// and a raw pointer crosses as the pointer itself (`OVExtensionPtr`).
+// `OVVirtual`: one method that a script or a native extension class may override, a name with a
+// leading underscore that is not registered with the class. Engine classes use it on their hot paths
+// (A*'s costs, format loaders) and the classes that exist to be implemented outside the engine
+// (ScriptExtension, ScriptLanguageExtension) for every method.
+//
+// A call asks the object's script instance first; when the script has no such method or the call
+// fails, it asks the object's native extension class, whose override is looked up once per record, by
+// name and the hash of the method's signature, and kept whether found or not. When neither answers,
+// the caller runs its own default. Each object owns its records; the one lookup is guarded, so threads
+// that share an object (format loaders run on every loading thread) may call it at once.
+//
+// The extension path follows the native layout of the C interface: integers and enumerations are 64
+// bits wide, a float is a double, a bool is one byte, an array result arrives untyped, a raw pointer
+// crosses as the pointer itself (`OVExtensionPtr`), and a method without arguments passes a null
+// argument array and one without result a null result pointer.
 //
 // `OVExtensionPtr<T>`: a raw pointer that crosses to an extension as the pointer itself and to a script
 // as an integer holding the address. A script can read such an integer but never hands one back: an
 // integer a script returns where a pointer is expected is dropped and reported.
 
-#include "core/object/script_virtual.h"
-#include "core/variant/typed_array.h"
+#include "core/object/object.h"
+#include "core/object/script_instance.h"
+#include "core/variant/binder_common.h"
 
 #include <atomic>
 #include <tuple>
-
-// The lookup and the call of an override, shared with ScriptVirtual. The lookup runs once per record:
-// r_looked_up and r_entry are the record's, r_entry the one thing the lookup found (call data or a
-// function). A class with a call entry takes every entry through it.
-void script_virtual_look_up_once(const Object *p_object, const StringName &p_class, const StringName &p_name, MethodInfo (*p_describe)(), std::atomic<bool> &r_looked_up, void *&r_entry);
-inline void script_virtual_call_entry(const Object *p_object, const StringName &p_name, void *p_entry, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
-	const ObjectOVExtension *extension = p_object->_get_extension();
-	if (extension->call_virtual_with_data) {
-		extension->call_virtual_with_data(p_object->_get_extension_instance(), &p_name, p_entry, p_args, r_ret);
-	} else {
-		reinterpret_cast<OVExtensionClassCallVirtual>(p_entry)(p_object->_get_extension_instance(), p_args, r_ret);
-	}
-}
 
 // The pointee's name as the integer-is-pointer hint gives it; a pointee type declares its own.
 template <typename T>
@@ -79,11 +75,11 @@ class OVVirtual {
 	template <typename T>
 	struct IsPtr<OVExtensionPtr<T>> : std::true_type {};
 
-	// The native slot of an argument or result: integers and enumerations are 64 bits wide, a bool is
-	// one byte, an array (typed or not) is an Array.
+	// The native slot of an argument or result: integers and enumerations are 64 bits wide, a float is
+	// a double, a bool is one byte, an array (typed or not) is an Array.
 	template <typename T>
 	struct SlotOf {
-		using type = std::conditional_t<binder_travels_as_int<T>, int64_t, T>;
+		using type = std::conditional_t<binder_travels_as_int<T>, int64_t, std::conditional_t<std::is_same_v<T, float>, double, T>>;
 	};
 	template <typename T>
 	struct SlotOf<TypedArray<T>> {
@@ -112,15 +108,25 @@ class OVVirtual {
 		}
 	}
 
+	// The one lookup of the override, shared by every caller of this record: entry becomes the one
+	// thing the library handed back (call data or a function), or stays null.
+	void _look_up(const Object *p_object, String (*p_class)(), MethodInfo (*p_describe)());
+
 	bool _call_extension(const Object *p_object, String (*p_class)(), MethodInfo (*p_describe)(), const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
 		// The class name is made only for the one lookup: making it costs more than the call itself.
 		if (unlikely(!looked_up.load(std::memory_order_acquire))) {
-			script_virtual_look_up_once(p_object, StringName(p_class()), name, p_describe, looked_up, entry);
+			_look_up(p_object, p_class, p_describe);
 		}
 		if (!entry) {
 			return false;
 		}
-		script_virtual_call_entry(p_object, name, entry, p_args, r_ret);
+		// A class with a call entry takes every entry through it.
+		const ObjectOVExtension *extension = p_object->_get_extension();
+		if (extension->call_virtual_with_data) {
+			extension->call_virtual_with_data(p_object->_get_extension_instance(), &name, entry, p_args, r_ret);
+		} else {
+			reinterpret_cast<OVExtensionClassCallVirtual>(entry)(p_object->_get_extension_instance(), p_args, r_ret);
+		}
 		return true;
 	}
 
@@ -185,6 +191,15 @@ public:
 			return true;
 		}
 	}
+
+	// The same for a method without a result.
+	bool call_no_result(const Object *p_object, String (*p_class)(), MethodInfo (*p_describe)()) {
+		NoResult none;
+		return call(p_object, p_class, p_describe, none);
+	}
+
+	// Whether the object's native extension class implements the method (looked up once, no call).
+	bool has_extension_override(const Object *p_object, String (*p_class)(), MethodInfo (*p_describe)());
 
 	// The report for a required method that neither the script nor the extension answered, naming the
 	// object's class; p_file is the declaring class's source.

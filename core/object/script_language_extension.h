@@ -14,6 +14,7 @@
 #include "core/object/ovvirtual.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/variant/typed_array.h"
 
 template <>
 struct OVExtensionPtrTypeName<ScriptLanguage::ProfilingInfo> {

@@ -42,23 +42,23 @@ void MainLoop::_bind_methods() {
 }
 
 void MainLoop::initialize() {
-	initialize_override.call_no_result(this, get_class_static(), &_describe_initialize);
+	initialize_override.call_no_result(this, &get_class_static, &_describe_initialize);
 }
 
 bool MainLoop::physics_process(double p_time) {
 	bool quit = false;
-	physics_process_override.call(this, get_class_static(), &_describe_physics_process, quit, p_time);
+	physics_process_override.call(this, &get_class_static, &_describe_physics_process, quit, p_time);
 	return quit;
 }
 
 bool MainLoop::process(double p_time) {
 	bool quit = false;
-	process_override.call(this, get_class_static(), &_describe_process, quit, p_time);
+	process_override.call(this, &get_class_static, &_describe_process, quit, p_time);
 	return quit;
 }
 
 void MainLoop::finalize() {
-	finalize_override.call_no_result(this, get_class_static(), &_describe_finalize);
+	finalize_override.call_no_result(this, &get_class_static, &_describe_finalize);
 	if (get_script().get_type() != Variant::NIL) {
 		set_script(Variant());
 	}

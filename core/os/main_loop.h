@@ -7,15 +7,15 @@
 // quit. The engine's services tell it about changes that concern the whole game through notifications.
 
 #include "core/object/object.h"
-#include "core/object/script_virtual.h"
+#include "core/object/ovvirtual.h"
 
 class MainLoop : public Object {
 	OVCLASS(MainLoop, Object);
 
-	ScriptVirtual initialize_override { "_initialize" };
-	ScriptVirtual physics_process_override { "_physics_process" };
-	ScriptVirtual process_override { "_process" };
-	ScriptVirtual finalize_override { "_finalize" };
+	OVVirtual initialize_override { "_initialize" };
+	OVVirtual physics_process_override { "_physics_process" };
+	OVVirtual process_override { "_process" };
+	OVVirtual finalize_override { "_finalize" };
 
 	static MethodInfo _describe_initialize();
 	static MethodInfo _describe_physics_process();

@@ -1,5 +1,6 @@
 #include "core/math/a_star.h"
 #include "core/math/a_star_heap.h"
+#include "core/object/class_db.h"
 
 #include "tests/core/object/object_test_support.h"
 #include "tests/report_capture.h"
@@ -333,6 +334,53 @@ TEST(AStar2D, ScriptCostsDecideItsPaths) {
 	const Vector<Vector2> positions = graph->get_point_path(0, 1);
 	ASSERT_EQ(positions.size(), 2);
 	EXPECT_EQ(positions[1], Vector2(10, 0));
+}
+
+// A native extension class's cost: ids go over as 64-bit integers and the cost comes back as a double,
+// the forms of the C interface, whatever the width of the engine's own floats.
+struct AStarTestExtension {
+	static inline std::vector<std::pair<int64_t, int64_t>> calls;
+
+	static void compute_cost(OVExtensionClassInstancePtr p_instance, const OVExtensionConstTypePtr *p_args, OVExtensionTypePtr r_ret) {
+		calls.emplace_back(*(const int64_t *)p_args[0], *(const int64_t *)p_args[1]);
+		*(double *)r_ret = 1.25;
+	}
+	static OVExtensionClassCallVirtual get_virtual(void *p_userdata, OVExtensionConstStringNamePtr p_name, uint32_t p_hash) {
+		return *(const StringName *)p_name == StringName("_compute_cost") ? &compute_cost : nullptr;
+	}
+};
+
+TEST(AStar2D, ExtensionCostsDecideItsPaths) {
+	static ObjectOVExtension record;
+	record.class_name = "AStar2DTestExtension";
+	record.parent_class_name = "AStar2D";
+	record.is_abstract = true;
+	record.get_virtual2 = &AStarTestExtension::get_virtual;
+	Ref<AStar2D> registration;
+	registration.instantiate();
+	ClassDB::register_extension_class(&record);
+	{
+		Ref<AStar2D> graph;
+		graph.instantiate();
+		ClassDB::set_object_extension_instance(graph.ptr(), "AStar2DTestExtension", &record);
+		graph->add_point(0, Vector2(0, 0));
+		graph->add_point(1, Vector2(10, 0));
+		graph->add_point(2, Vector2(5, 0), 0.5);
+		graph->connect_points(0, 1);
+		graph->connect_points(0, 2);
+		graph->connect_points(2, 1);
+		// Every step costing the same, the direct link wins over the detour that distances favour.
+		EXPECT_EQ(ids(graph->get_id_path(0, 1)), (std::vector<int64_t> { 0, 1 }));
+		ASSERT_FALSE(AStarTestExtension::calls.empty());
+		EXPECT_EQ(AStarTestExtension::calls.front(), (std::pair<int64_t, int64_t>(0, 1)));
+
+		AStarTestExtension::calls.clear();
+		EXPECT_EQ(graph->_compute_cost(int64_t(1) << 40, -7), real_t(1.25));
+		EXPECT_EQ(AStarTestExtension::calls, (std::vector<std::pair<int64_t, int64_t>> { { int64_t(1) << 40, -7 } }));
+		// The estimate is not overridden: the distance answers.
+		EXPECT_EQ(graph->_estimate_cost(0, 1), real_t(10));
+	}
+	ClassDB::unregister_extension_class("AStar2DTestExtension");
 }
 
 TEST(AStar3D, ScriptInterface) {
