@@ -64,11 +64,8 @@ void object_delete(Object *p_object) {
 }
 
 const StringName *Object::_get_class_namev() const {
-	static StringName _class_name_static;
-	if (unlikely(_class_name_static.is_empty())) {
-		StringName::assign_static_unique_class_name(&_class_name_static, "Object");
-	}
-	return &_class_name_static;
+	static StaticNameCache _class_name_static;
+	return &_class_name_static.get("Object");
 }
 
 String Object::get_class() const {

@@ -326,11 +326,8 @@ public:                                                                         
 		return String(#m_class);                                                                                                      \
 	}                                                                                                                                 \
 	virtual const StringName *_get_class_namev() const override {                                                                    \
-		static StringName _class_name_static;                                                                                         \
-		if (unlikely(_class_name_static.is_empty())) {                                                                                \
-			StringName::assign_static_unique_class_name(&_class_name_static, #m_class);                                              \
-		}                                                                                                                             \
-		return &_class_name_static;                                                                                                   \
+		static StaticNameCache _class_name_static;                                                                                    \
+		return &_class_name_static.get(#m_class);                                                                                     \
 	}                                                                                                                                 \
 	static _FORCE_INLINE_ void *get_class_ptr_static() {                                                                             \
 		static int ptr;                                                                                                               \

@@ -20,11 +20,8 @@ static const char *_undo_redo_busy_message() {
 
 // The signal's name, made on first use: names exist only once the name table is set up.
 static const StringName &_undo_redo_version_changed() {
-	static StringName name;
-	if (unlikely(name == StringName())) {
-		StringName::assign_static_unique_class_name(&name, "version_changed");
-	}
-	return name;
+	static StaticNameCache name;
+	return name.get("version_changed");
 }
 
 void UndoRedo::Operation::delete_reference() {

@@ -166,6 +166,18 @@ void StringName::assign_static_unique_class_name(StringName *p_name, const char 
 	}
 }
 
+const StringName &StaticNameCache::_make(const char *p_text) {
+	MutexLock lock(StringName::mutex);
+	if (!published.load(std::memory_order_relaxed)) {
+		StringName::assign_static_unique_class_name(&name, p_text);
+		// Asked before the table is set up, the name stays empty and is made on a later call.
+		if (!name.is_empty()) {
+			published.store(&name, std::memory_order_release);
+		}
+	}
+	return name;
+}
+
 /*************************************************************************/
 /* Construction and assignment                                           */
 /*************************************************************************/

@@ -78,8 +78,8 @@ public:
 	// Drops this name's reference, freeing the record at the last one; the name becomes empty.
 	void unref();
 
-	// Under the lock, assigns the static name of p_text to *p_name if it is still empty. Per-class
-	// name caches that several threads may fill use it.
+	// Under the lock, assigns the static name of p_text to *p_name if it is still empty. Readers that
+	// do not take the lock go through StaticNameCache, which publishes the name once it is made.
 	static void assign_static_unique_class_name(StringName *p_name, const char *p_text);
 
 	// The String hash of the empty text: the hash of the empty name as a key.
@@ -132,13 +132,30 @@ public:
 	StringName(const StaticCString &p_static_string, bool p_static = false);
 	StringName(const StringName &p_name);
 	StringName(StringName &&p_name);
-	_FORCE_INLINE_ StringName() {}
+	_FORCE_INLINE_ constexpr StringName() {}
 
 	_FORCE_INLINE_ ~StringName() {
 		// After cleanup() every record is gone; names still held in static storage release nothing.
 		if (likely(configured.load(std::memory_order_relaxed)) && _data) {
 			unref();
 		}
+	}
+};
+
+// A name made on first use and kept for the rest of the process (as a static name), for caches in
+// static storage, which exists before the name table is set up. Threads may ask at once without a
+// lock: the name is made under the table's lock and its address published with a release store, so a
+// thread that loads the address also sees the finished name.
+class StaticNameCache {
+	std::atomic<const StringName *> published = nullptr;
+	StringName name;
+
+	const StringName &_make(const char *p_text);
+
+public:
+	_FORCE_INLINE_ const StringName &get(const char *p_text) {
+		const StringName *made = published.load(std::memory_order_acquire);
+		return likely(made != nullptr) ? *made : _make(p_text);
 	}
 };
 

@@ -13,23 +13,17 @@
 // The names of the three script-overridable iterator methods, made on first use: they exist only
 // once the name table is set up, and are kept (as static names) for the rest of the process.
 struct VariantIterationNames {
-	static const StringName &get(StringName &r_name, const char *p_text) {
-		if (unlikely(r_name == StringName())) {
-			StringName::assign_static_unique_class_name(&r_name, p_text);
-		}
-		return r_name;
-	}
 	static const StringName &iter_init() {
-		static StringName name;
-		return get(name, "_iter_init");
+		static StaticNameCache name;
+		return name.get("_iter_init");
 	}
 	static const StringName &iter_next() {
-		static StringName name;
-		return get(name, "_iter_next");
+		static StaticNameCache name;
+		return name.get("_iter_next");
 	}
 	static const StringName &iter_get() {
-		static StringName name;
-		return get(name, "_iter_get");
+		static StaticNameCache name;
+		return name.get("_iter_get");
 	}
 };
 

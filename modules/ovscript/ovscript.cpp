@@ -400,7 +400,7 @@ OVScriptInstance *OVScript::_create_instance(const Variant **p_args, int p_argco
 
 	_super_implicit_constructor(this, instance, r_error);
 	if (r_error.error != Callable::CallError::CALL_OK) {
-		static StringName implicit_new;
+		static StaticNameCache implicit_new;
 		fail(ovscript_static_name(implicit_new, "@implicit_new"), nullptr, 0);
 		return nullptr;
 	}

@@ -12,22 +12,22 @@ using Parser = OVScriptParser;
 namespace {
 
 const StringName &static_initializer_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "@static_initializer");
 }
 
 const StringName &implicit_new_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "@implicit_new");
 }
 
 const StringName &implicit_ready_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "@implicit_ready");
 }
 
 const StringName &anonymous_lambda_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "<anonymous lambda>");
 }
 

@@ -119,7 +119,7 @@ OVScriptCodeGenerator::Address OVScriptCompiler::_parse_identifier(CodeGen &code
 					native_class = current->native.ptr();
 				}
 			}
-			static StringName free_name;
+			static StaticNameCache free_name;
 			if (native_class != nullptr && (name == ovscript_static_name(free_name, "free") || ClassDB::has_signal(native_class->get_name(), name) || ClassDB::has_method(native_class->get_name(), name))) {
 				const Address result = codegen.add_temporary();
 				gen->write_get_named(result, name, Address(Address::SELF));
@@ -224,7 +224,7 @@ OVScriptCodeGenerator::Address OVScriptCompiler::_parse_call(CodeGen &codegen, E
 		gen->write_super_call(result, call->function_name, arguments);
 	} else if (callee_is_identifier) {
 		MethodBind *method = codegen.script->native.is_valid() && ClassDB::has_method(codegen.script->native->get_name(), call->function_name) ? ClassDB::get_method(codegen.script->native->get_name(), call->function_name) : nullptr;
-		static StringName new_name;
+		static StaticNameCache new_name;
 		if (method != nullptr) {
 			if (can_use_validated_call(method, arguments)) {
 				gen->write_call_method_bind_validated(result, Address(Address::SELF), method, arguments);
@@ -252,7 +252,7 @@ OVScriptCodeGenerator::Address OVScriptCompiler::_parse_call(CodeGen &codegen, E
 		const StringName attribute = subscript->attribute->name;
 		const bool base_is_identifier = subscript->base->type == Parser::Node::IDENTIFIER;
 		const StringName base_name = base_is_identifier ? static_cast<const Parser::IdentifierNode *>(subscript->base)->name : StringName();
-		static StringName new_name;
+		static StaticNameCache new_name;
 		if (base_is_identifier && Parser::get_builtin_type(base_name) < Variant::VARIANT_MAX) {
 			gen->write_call_builtin_type_static(result, Parser::get_builtin_type(base_name), attribute, arguments);
 		} else if (base_is_identifier && call->function_name != ovscript_static_name(new_name, "new") && ClassDB::class_exists(base_name) && !(Engine::get_singleton() != nullptr && Engine::get_singleton()->has_singleton(base_name))) {

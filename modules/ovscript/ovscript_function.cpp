@@ -306,7 +306,7 @@ void OVScriptFunction::debug_get_stack_member_state(int p_line, List<Pair<String
 namespace {
 
 const StringName &_completed_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "completed");
 }
 

@@ -75,11 +75,8 @@ public:
 
 // A name made on first use and kept for the rest of the process (as a static name), since names exist
 // only once the name table is set up.
-_FORCE_INLINE_ const StringName &ovscript_static_name(StringName &r_name, const char *p_text) {
-	if (unlikely(r_name.is_empty())) {
-		StringName::assign_static_unique_class_name(&r_name, p_text);
-	}
-	return r_name;
+_FORCE_INLINE_ const StringName &ovscript_static_name(StaticNameCache &r_name, const char *p_text) {
+	return r_name.get(p_text);
 }
 
 // Turns a Nil slot with a zero payload into the empty value of one type.

@@ -12,12 +12,12 @@
 namespace {
 
 const StringName &ready_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_ready");
 }
 
 const StringName &to_string_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_to_string");
 }
 

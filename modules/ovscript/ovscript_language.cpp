@@ -55,7 +55,7 @@ Variant OVScriptNativeClass::_new() {
 }
 
 Variant OVScriptNativeClass::callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) {
-	static StringName new_name;
+	static StaticNameCache new_name;
 	if (p_method == ovscript_static_name(new_name, "new")) {
 		return Object::callp(p_method, p_args, p_argcount, r_error);
 	}

@@ -57,7 +57,7 @@ Error OVScriptRPCCallable::rpc(int p_peer_id, const Variant **p_arguments, int p
 	r_call_error.error = Callable::CallError::CALL_OK;
 	// The node's remote-call entry is reached through its bound method, which takes the peer and the
 	// method name in front of the call's arguments.
-	static StringName rpc_id;
+	static StaticNameCache rpc_id;
 	const Variant peer = p_peer_id;
 	const Variant method_name = method;
 	const Variant **arguments = static_cast<const Variant **>(alloca(sizeof(Variant *) * (p_argcount + 2)));
@@ -90,7 +90,7 @@ OVScriptRPCCallable::OVScriptRPCCallable(Object *p_object, const StringName &p_m
 	const uint64_t id = uint64_t(object_id);
 	hash_value = hash_murmur3_one_32(uint32_t(id), p_method.hash());
 	hash_value = hash_murmur3_one_32(uint32_t(id >> 32), hash_value);
-	static StringName node_class;
+	static StaticNameCache node_class;
 	is_node = ClassDB::is_parent_class(p_object->get_class_name(), ovscript_static_name(node_class, "Node"));
 	if (!is_node) {
 		_err_print_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"node\" is null.", "RPC can only be defined on class that extends Node.");

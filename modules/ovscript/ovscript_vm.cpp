@@ -310,31 +310,31 @@ String typed_container_text(const Variant &p_value) {
 
 // The script-overridable iterator methods of objects.
 const StringName &iter_init_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_iter_init");
 }
 const StringName &iter_next_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_iter_next");
 }
 const StringName &iter_get_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_iter_get");
 }
 const StringName &ready_method_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_ready");
 }
 const StringName &free_method_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "free");
 }
 const StringName &signal_callback_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "_signal_callback");
 }
 const StringName &completed_name() {
-	static StringName name;
+	static StaticNameCache name;
 	return ovscript_static_name(name, "completed");
 }
 

@@ -306,16 +306,18 @@ TEST(StringName, SecondSetupIsReportedAndKeepsTheTable) {
 	EXPECT_EQ(StringName("setup_twice_probe"), held);
 }
 
-TEST(StringName, StaticClassNameIsAssignedOnceAcrossThreads) {
-	static StringName class_name;
-	ASSERT_TRUE(class_name.is_empty());
+TEST(StringName, StaticClassNameIsMadeOnceAcrossThreads) {
+	// Threads ask the cache at once, without a lock: each sees the one finished name.
+	static StaticNameCache class_name;
 	std::vector<std::thread> threads;
 	std::atomic<int> mismatches = 0;
+	std::atomic<const StringName *> seen = nullptr;
 	for (int t = 0; t < 8; t++) {
 		threads.emplace_back([&]() {
 			for (int i = 0; i < 200; i++) {
-				StringName::assign_static_unique_class_name(&class_name, "UniqueClassProbe");
-				if (!(class_name == "UniqueClassProbe")) {
+				const StringName &name = class_name.get("UniqueClassProbe");
+				const StringName *expected = nullptr;
+				if (!(name == "UniqueClassProbe") || (!seen.compare_exchange_strong(expected, &name) && expected != &name)) {
 					mismatches++;
 				}
 			}
@@ -325,11 +327,14 @@ TEST(StringName, StaticClassNameIsAssignedOnceAcrossThreads) {
 		t.join();
 	}
 	EXPECT_EQ(mismatches.load(), 0);
-	const StringName first = class_name;
-	// A name already set is left alone.
-	StringName::assign_static_unique_class_name(&class_name, "OtherClassProbe");
-	EXPECT_EQ(class_name, first);
-	class_name = StringName(); // Released here, so the static's destructor at exit has nothing to do.
+	// A name already made is kept whatever a later caller asks.
+	EXPECT_EQ(class_name.get("OtherClassProbe"), StringName("UniqueClassProbe"));
+
+	// The locked assignment leaves a name already set alone.
+	StringName held;
+	StringName::assign_static_unique_class_name(&held, "UniqueClassProbe");
+	StringName::assign_static_unique_class_name(&held, "OtherClassProbe");
+	EXPECT_EQ(held, StringName("UniqueClassProbe"));
 }
 
 TEST(StringName, ThreadsMakingAndDroppingNamesLeaveTheTableConsistent) {
