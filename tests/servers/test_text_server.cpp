@@ -39,6 +39,10 @@ TEST(TextServerDummy, ShapesNothingAndMeasuresZeroWithoutAReport) {
 	EXPECT_EQ(server->font_get_fixed_size(font), 0);
 	EXPECT_FALSE(server->font_has_char(font, 'A'));
 	EXPECT_EQ(server->font_get_size_cache_list(font).size(), 0);
+	Ref<Image> atlas = Image::create_empty(4, 4, false, Image::FORMAT_L8);
+	server->font_set_texture_image(font, Vector2i(16, 0), 0, atlas);
+	EXPECT_EQ(server->font_get_texture_count(font, Vector2i(16, 0)), 0);
+	EXPECT_TRUE(server->font_get_texture_image(font, Vector2i(16, 0), 0).is_null());
 	server->free_rid(shaped);
 	EXPECT_EQ(reports.count(), 0u);
 }
