@@ -65,6 +65,10 @@ void check_resize(const Ref<Image> &p_image, int p_width, int p_height, int p_mo
 	if (!affordable(p_width, p_height, p_image->get_format())) {
 		return;
 	}
+	// Lanczos also holds source height × destination width pixels of floats in between.
+	if (p_mode == Image::INTERPOLATE_LANCZOS && p_width > 0 && int64_t(p_image->get_height()) * p_width * 4 * int64_t(sizeof(float)) > (int64_t(64) << 20)) {
+		return;
+	}
 	const Vector<uint8_t> before = p_image->get_data();
 	const Size2i size = p_image->get_size();
 	const bool mipmaps = p_image->has_mipmaps();

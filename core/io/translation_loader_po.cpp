@@ -182,6 +182,12 @@ struct POReader {
 				}
 				// The plural source text that follows is read but not kept.
 				l = l.substr(12).strip_edges();
+				// Every form needs a "msgstr[n]" line of its own, so a count the rest of the file cannot
+				// hold fails here, before a list of that size is made, as it would once the lines ran out.
+				const uint64_t bytes_left = f->get_length() - f->get_position();
+				if (plural_forms < 0 || uint64_t(plural_forms) > bytes_left) {
+					ERR_FAIL_V_MSG(false, vformat("Number of 'msgstr[]' doesn't match with number of plural forms: %s:%d.", path, line_number));
+				}
 				plural_msgs.clear();
 				plural_msgs.resize(plural_forms);
 				plural_index = -1;
