@@ -3,6 +3,19 @@
 #include "core/io/resource_uid.h"
 #include "core/object/class_db.h"
 
+Error ImageFormatLoader::read_whole_file(Ref<FileAccess> p_file, Vector<uint8_t> &r_bytes, int &r_size) {
+	const uint64_t length = p_file->get_length();
+	ERR_FAIL_COND_V(length == 0, ERR_FILE_CORRUPT);
+	ERR_FAIL_COND_V(length > uint64_t(INT32_MAX), ERR_FILE_CORRUPT);
+	const Error err = r_bytes.resize(length);
+	if (err != OK) {
+		return err;
+	}
+	const int64_t read = p_file->get_buffer(r_bytes.ptrw(), length);
+	r_size = read > 0 ? int(MIN(uint64_t(read), length)) : 0;
+	return OK;
+}
+
 bool ImageFormatLoader::recognize(const String &p_extension) const {
 	List<String> extensions;
 	get_recognized_extensions(&extensions);

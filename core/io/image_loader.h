@@ -31,6 +31,11 @@ public:
 protected:
 	static void _bind_methods();
 
+	// Reads the whole file for a decoder that takes an int length: files over 2 GiB or empty are
+	// corrupt, and only the bytes that arrived are counted, so a short read is a file cut short, never
+	// stale memory.
+	static Error read_whole_file(Ref<FileAccess> p_file, Vector<uint8_t> &r_bytes, int &r_size);
+
 public:
 	// Decodes the file from its current position into p_image.
 	virtual Error load_image(Ref<Image> p_image, Ref<FileAccess> p_fileaccess, BitField<ImageFormatLoader::LoaderFlags> p_flags = FLAG_NONE, float p_scale = 1.0) = 0;

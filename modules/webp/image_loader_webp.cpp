@@ -11,18 +11,12 @@ Ref<Image> _webp_mem_loader_func(const uint8_t *p_webp, int p_size) {
 }
 
 Error ImageLoaderWebP::load_image(Ref<Image> p_image, Ref<FileAccess> f, BitField<ImageFormatLoader::LoaderFlags> p_flags, float p_scale) {
-	const uint64_t src_image_len = f->get_length();
-	ERR_FAIL_COND_V(src_image_len == 0, ERR_FILE_CORRUPT);
-	// The decoder takes an int length; no WebP file this large is read.
-	ERR_FAIL_COND_V(src_image_len > uint64_t(INT32_MAX), ERR_FILE_CORRUPT);
 	Vector<uint8_t> src_image;
-	const Error err = src_image.resize(src_image_len);
+	int got = 0;
+	const Error err = read_whole_file(f, src_image, got);
 	if (err != OK) {
 		return err;
 	}
-	// Only the bytes that arrived are decoded: a short read is a file cut short, never stale memory.
-	const int64_t read = f->get_buffer(src_image.ptrw(), src_image_len);
-	const int got = read > 0 ? int(MIN(uint64_t(read), src_image_len)) : 0;
 	return WebPCommon::webp_load_image_from_buffer(p_image.ptr(), src_image.ptr(), got);
 }
 
